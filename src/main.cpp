@@ -1,0 +1,138 @@
+// merak: the command line, the platform choice, then the program.
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/character_chart.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/key_script.h"
+#include "platform/program_exit.h"
+#include "platform/scripted_run.h"
+#include "shell/program.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: merak [OPTION]... [TASK|kRuNtAvE] [0|1|2] [KEYBOARD-FILE] [ACCESS-WORD]\n"
+    "A measurement workstation: converter cards, excitation, filters, spectra, statistics,\n"
+    "histograms, rainflow counting and fatigue life.\n"
+    "\n"
+    "Positional parameters:\n"
+    "  TASK           the task to read at start (kRuNtAvE: start with a new task)\n"
+    "  0|1|2          keyboard mode: 0 normal, 1 record keys, 2 play recorded keys back\n"
+    "  KEYBOARD-FILE  the recording (default KEYBOARD.DEM)\n"
+    "  ACCESS-WORD    the word that allows recording\n"
+    "\n"
+    "Options:\n"
+    "  --display NAME   sdl (a window), tty (this terminal), headless (no output) or auto\n"
+    "                   (default: the window when a graphical display is available, else\n"
+    "                   the terminal)\n"
+    "  --keys KEYS      type KEYS, in virtual time (implies --virtual-time)\n"
+    "  --dump OUT       with --keys: when the keys are used up and the program waits for a\n"
+    "                   key, write OUT.txt (the text screen) and OUT.png (the picture), end\n"
+    "  --virtual-time   run on the virtual clock (nothing waits in real time)\n"
+    "  --charset        show the character and colour chart of the display, Esc ends\n"
+    "  --help           show this help and end\n"
+    "  --version        show the version and end\n"
+    "\n";
+
+enum OptionId {
+  kDisplay = 1000,
+  kKeys,
+  kDump,
+  kVirtualTime,
+  kCharset,
+  kHelp,
+  kVersion,
+};
+
+const option kOptions[] = {
+    {"display", required_argument, nullptr, kDisplay},
+    {"keys", required_argument, nullptr, kKeys},
+    {"dump", required_argument, nullptr, kDump},
+    {"virtual-time", no_argument, nullptr, kVirtualTime},
+    {"charset", no_argument, nullptr, kCharset},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+struct CommandLine {
+  std::string display = "auto";
+  bool displayGiven = false;
+  bool haveKeys = false;
+  std::string keys;
+  std::string dump;
+  bool virtualTime = false;
+  bool charset = false;
+  std::vector<std::string> positional;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "merak: %s\nTry 'merak --help' for more information.\n", message.c_str());
+  std::exit(2);
+}
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine cl;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, "+", kOptions, nullptr)) != -1) {
+    switch (c) {
+      case kDisplay:
+        cl.display = optarg;
+        cl.displayGiven = true;
+        break;
+      case kKeys:
+        cl.haveKeys = true;
+        cl.keys = optarg;
+        break;
+      case kDump: cl.dump = optarg; break;
+      case kVirtualTime: cl.virtualTime = true; break;
+      case kCharset: cl.charset = true; break;
+      case kHelp:
+        std::fputs(kUsage, stdout);
+        std::fputs(plat::kKeyScriptHelp, stdout);
+        std::exit(0);
+      case kVersion:
+        std::printf("merak %s\n", MERAK_VERSION);
+        std::exit(0);
+      case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+      default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) cl.positional.emplace_back(argv[i]);
+  if (!cl.dump.empty() && !cl.haveKeys) usageError("--dump needs --keys");
+  return cl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl = parseCommandLine(argc, argv);
+
+  std::unique_ptr<plat::KeyScriptFeeder> feeder;
+  if (cl.haveKeys) {
+    std::string error;
+    auto steps = plat::parseKeyScript(cl.keys, &error);
+    if (!steps) usageError("--keys: " + error);
+    if (!cl.displayGiven) cl.display = "headless";
+    cl.virtualTime = true;
+    feeder = std::make_unique<plat::KeyScriptFeeder>(std::move(*steps), cl.dump);
+    plat::setInputFeeder(feeder.get());
+  }
+  if (cl.virtualTime) plat::useVirtualClock();
+
+  std::string error = plat::selectDisplay(cl.display);
+  if (!error.empty()) {
+    std::fprintf(stderr, "merak: %s\n", error.c_str());
+    return 1;
+  }
+
+  int code = cl.charset ? plat::runCharacterChart() : shell::runProgram(cl.positional);
+  plat::exitProgram(code);
+}

@@ -1,0 +1,12 @@
+// The program proper: everything after the command line has been read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// Runs merak with its positional parameters; returns the exit code.
+int runProgram(const std::vector<std::string>& args);
+
+}  // namespace shell
