@@ -133,6 +133,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  int code = cl.charset ? plat::runCharacterChart() : shell::runProgram(cl.positional);
+  int code = cl.charset ? plat::runCharacterChart() : merak::runProgram(cl.positional);
   plat::exitProgram(code);
 }

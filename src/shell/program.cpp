@@ -5,7 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
-namespace shell {
+namespace merak {
 namespace {
 
 void putText(int x, int y, const std::string& s, uint8_t attr) {
@@ -31,4 +31,4 @@ int runProgram(const std::vector<std::string>&) {
   return 0;
 }
 
-}  // namespace shell
+}  // namespace merak

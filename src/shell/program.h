@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace merak {
 
 // Runs merak with its positional parameters; returns the exit code.
 int runProgram(const std::vector<std::string>& args);
 
-}  // namespace shell
+}  // namespace merak
