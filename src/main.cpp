@@ -36,6 +36,7 @@ const char* const kUsage =
     "                   key, write OUT.txt (the text screen) and OUT.png (the picture), end\n"
     "  --virtual-time   run on the virtual clock (nothing waits in real time)\n"
     "  --charset        show the character and colour chart of the display, Esc ends\n"
+    // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
     "\n";
@@ -48,6 +49,7 @@ enum OptionId {
   kCharset,
   kHelp,
   kVersion,
+  // further option ids above this line
 };
 
 const option kOptions[] = {
@@ -58,6 +60,7 @@ const option kOptions[] = {
     {"charset", no_argument, nullptr, kCharset},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    // further options above this line
     {nullptr, 0, nullptr, 0},
 };
 
@@ -101,6 +104,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case kVersion:
         std::printf("merak %s\n", MERAK_VERSION);
         std::exit(0);
+      // further option cases above this line
       case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
     }
