@@ -41,7 +41,7 @@ void drawCharacterChart() {
   for (int block = 0; block < 4; ++block) {
     for (int code = 0; code < 256; ++code) {
       int col = code % 32, row = code / 32;
-      int x = 2 + (block % 2) * 38 + col;
+      int x = 2 + (block % 2) * 33 + col;
       int y = 3 + (block / 2) * 9 + row;
       s.put(x, y, {static_cast<uint8_t>(code), kAttrs[block]});
     }
@@ -53,18 +53,18 @@ void drawCharacterChart() {
     s.put(x, y, {0xFE, static_cast<uint8_t>(attr)});
   }
   // joined frames: single, double and the mixed corners of the windows
-  frame(67, 3, 78, 7, 0x70, true);
-  frame(67, 9, 78, 13, 0x1F, false);
-  s.put(67, 9, {0xD5, 0x1F});
-  s.put(78, 9, {0xB8, 0x1F});
-  for (int x = 68; x < 78; ++x) s.put(x, 9, {0xCD, 0x1F});
-  frame(67, 15, 78, 19, 0x4F, false);
-  s.put(72, 15, {0xC2, 0x4F});
-  s.put(72, 19, {0xC1, 0x4F});
-  for (int y = 16; y < 19; ++y) s.put(72, y, {0xB3, 0x4F});
-  s.put(67, 17, {0xC3, 0x4F});
-  s.put(78, 17, {0xB4, 0x4F});
-  for (int x = 68; x < 78; ++x) s.put(x, 17, {static_cast<uint8_t>(x == 72 ? 0xC5 : 0xC4), 0x4F});
+  frame(68, 3, 79, 7, 0x70, true);
+  frame(68, 9, 79, 13, 0x1F, false);
+  s.put(68, 9, {0xD5, 0x1F});
+  s.put(79, 9, {0xB8, 0x1F});
+  for (int x = 69; x < 79; ++x) s.put(x, 9, {0xCD, 0x1F});
+  frame(68, 15, 79, 19, 0x4F, false);
+  s.put(73, 15, {0xC2, 0x4F});
+  s.put(73, 19, {0xC1, 0x4F});
+  for (int y = 16; y < 19; ++y) s.put(73, y, {0xB3, 0x4F});
+  s.put(68, 17, {0xC3, 0x4F});
+  s.put(79, 17, {0xB4, 0x4F});
+  for (int x = 69; x < 79; ++x) s.put(x, 17, {static_cast<uint8_t>(x == 73 ? 0xC5 : 0xC4), 0x4F});
   s.setCursor(2, 25);
 }
 
