@@ -1,0 +1,55 @@
+// The operations the rest of the program reaches the converter and the graphics hardcopy
+// through. The shell binds them at start-up; until the acquisition and hardcopy code bind their
+// own, every entry does nothing (a sample reads as 0, a text stays as it is).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace merak {
+
+// The text file a converter section is written to (out) or read from (in).
+struct ConfigText {
+  std::ostream* out = nullptr;
+  std::istream* in = nullptr;
+};
+
+// Operations of converterConfigSection.
+namespace configOp {
+constexpr int writeSettings = 1;
+constexpr int readSettings = 2;
+constexpr int writeProtocol = 3;
+constexpr int writeTaskSection = 4;
+constexpr int readTaskSection = 5;
+}  // namespace configOp
+
+struct AcquisitionServices {
+  std::function<void()> initConverter;
+  std::function<void()> releaseConverter;
+  std::function<void()> runMeasurement;
+  std::function<void(int kind)> converterAction;
+  std::function<void(std::string& text, int kind, int channel)> describeChannel;
+  std::function<int16_t(int channel)> readChannelSample;
+  // Returns the I/O result (0 = success).
+  std::function<int(ConfigText& file, int op)> converterConfigSection;
+};
+
+// The table itself; callers use the forwarding calls below.
+AcquisitionServices& acquisitionServices();
+// Every entry back to doing nothing.
+void bindIdleAcquisitionServices();
+
+void initConverter();
+void releaseConverter();
+void runMeasurement();
+void converterAction(int kind);
+void describeChannel(std::string& text, int kind, int channel);
+int16_t readChannelSample(int channel);
+int converterConfigSection(ConfigText& file, int op);
+
+// The whole-screen graphics hardcopy the graph views call after writing their header line.
+extern std::function<void()> hardcopyService;
+
+}  // namespace merak
