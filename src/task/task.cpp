@@ -1,0 +1,487 @@
+#include "task/task.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include "platform/program_exit.h"
+
+namespace merak {
+
+std::string cutText(std::string_view text, std::size_t maxLength) {
+  return std::string(text.substr(0, std::min(text.size(), maxLength)));
+}
+
+ChannelTable channelTable;
+
+int32_t adLevelMin = 0, adLevelMax = 4096;
+int32_t daLevelMin = 0, daLevelMax = 4096;
+uint16_t controlInputMask = 0xFFFF;
+uint16_t templateControlWord = 0x0800;
+
+int16_t adChannelCount = 1;
+int16_t daChannelCount = 0;
+int16_t dataValid = 0;
+int16_t triggerChannel = 1;
+int16_t triggerMode = 0;
+int16_t spectrumWindow = 0;
+int16_t spectrumEqualize = 0;
+BoundedText<kTaskNameLength> taskName = "Initial set";
+std::array<BoundedText<kRemarkLength>, 3> taskRemarks;
+double sampleRate = 500.0;
+double excitationRate = 500.0;
+double viewRate = 500.0;
+int32_t viewSampleCount = 0;
+int32_t sampleCount = 0;
+double filterFrequency = 100.0;
+BoundedText<kTaskDirLength> taskDir;
+BoundedText<kTaskFileNameLength> taskFileName = "BASICKON";
+bool taskModified = false;
+int32_t blockStart = 0, blockEnd = 0;
+int32_t adBlockStart = 0, adBlockEnd = 0;
+int16_t currentChannel = 1;
+int32_t maxSamplesPerChannel = 0;
+int16_t memoryTooSmall = 0;
+BoundedText<kProtocolDeviceLength> protocolDevice;
+
+int16_t butterworthOrder = 6;
+int16_t summationWidth = 6;
+double outlierWidth = 3.0;
+double bandHalfWidth = 0.0;
+int16_t frequencyAxisLog = 0;
+int16_t amplitudeAxis = 0;
+int16_t rmsSpectrum = 0;
+int16_t windowGainCorrection = 0;
+int16_t weightingFilter = 0;
+int16_t remarkDisplay = 0;
+int16_t stationarityDivisions = 10;
+
+int16_t levelOverflow = 0;
+
+SampleStore sampleStore;
+plat::DateTime measurementTime{};
+
+namespace {
+
+std::function<void(int)> converterActionHook;
+
+void recheckConverter() {
+  if (converterActionHook) converterActionHook(7);
+}
+
+// Base word and digital output for inserted channels, taken from channel 1 on the first insert
+// after a card selection.
+bool insertBaseKnown = false;
+uint16_t insertBaseWord = 0;
+uint16_t insertDigitalOut = 0;
+
+// Kind of the channel clampBlock saw last.
+bool lastClampWasDa = false;
+
+struct FreeDeleter {
+  void operator()(int16_t* p) const { std::free(p); }
+};
+std::unique_ptr<int16_t, FreeDeleter> pool;
+int configuredPoolMiB = kDefaultPoolMiB;
+
+// Saturating conversions; NaN has no sensible level and becomes 0.
+int32_t roundToInt32(double x) {
+  if (std::isnan(x)) return 0;
+  double r = std::nearbyint(x);
+  if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (r <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(r);
+}
+
+int16_t roundToLevel16(double x) {
+  int32_t r = roundToInt32(x);
+  return static_cast<int16_t>(std::clamp<int32_t>(r, -32767, 32767));
+}
+
+bool isDa(int ch) { return ch <= 0; }
+
+std::string twoColumns(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%2d", n);
+  return buf;
+}
+
+std::string currentDirectoryText() {
+  std::error_code ec;
+  auto dir = std::filesystem::current_path(ec);
+  return ec ? std::string() : dir.string();
+}
+
+}  // namespace
+
+void forgetInsertBase() { insertBaseKnown = false; }
+
+void setConverterActionHook(std::function<void(int kind)> hook) { converterActionHook = std::move(hook); }
+
+// ---- Pool ----------------------------------------------------------------------------------
+
+bool setPoolMiB(std::string_view text) {
+  if (text.empty() || text.size() > 6) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > kMaxPoolMiB) return false;
+  configuredPoolMiB = value;
+  return true;
+}
+
+int poolMiB() { return configuredPoolMiB; }
+
+bool reserveSamplePool(std::size_t bytes) {
+  pool.reset();
+  sampleStore = SampleStore{};
+  std::size_t units = bytes / (kSamplesPerUnit * sizeof(int16_t));
+  if (units == 0 || units > std::numeric_limits<uint32_t>::max()) return false;
+  // calloc: the pages stay untouched until samples land in them, and unused ones read as 0.
+  auto* p = static_cast<int16_t*>(std::calloc(units * kSamplesPerUnit, sizeof(int16_t)));
+  if (!p) return false;
+  pool.reset(p);
+  sampleStore.poolSegment = 0;
+  sampleStore.poolParagraphs = static_cast<uint32_t>(units);
+  return true;
+}
+
+void reserveSamplePoolOrExit() {
+  std::size_t bytes = static_cast<std::size_t>(configuredPoolMiB) << 20;
+  if (bytes <= 65536 || !reserveSamplePool(bytes)) {
+    std::fputs("Neni rezerva pameti pro ulozeni dat!\nPouzijte pocitac s vetsi operacni pameti.\n", stderr);
+    plat::exitProgram(255);
+  }
+}
+
+std::span<int16_t> poolSamples() {
+  if (!pool) return {};
+  return {pool.get(), static_cast<std::size_t>(sampleStore.poolParagraphs) * kSamplesPerUnit};
+}
+
+int32_t channelCapacity(int ch) {
+  if (!ChannelTable::valid(ch) || ch == kTemplateIndex || !pool) return 0;
+  const ChannelRecord& rec = channelTable[ch];
+  uint32_t end = sampleStore.poolSegment + sampleStore.poolParagraphs;
+  if (rec.sampleSegment < sampleStore.poolSegment || rec.sampleSegment >= end) return 0;
+  int64_t room = static_cast<int64_t>(end - rec.sampleSegment) * kSamplesPerUnit;
+  int64_t wanted = isDa(ch) ? std::max<int32_t>(rec.bufferCapacity, 0) : maxSamplesPerChannel;
+  return static_cast<int32_t>(std::min(room, wanted));
+}
+
+std::span<int16_t> channelSamples(int ch) {
+  int32_t n = channelCapacity(ch);
+  if (n <= 0) return {};
+  const ChannelRecord& rec = channelTable[ch];
+  std::size_t first = static_cast<std::size_t>(rec.sampleSegment - sampleStore.poolSegment) * kSamplesPerUnit;
+  return {pool.get() + first, static_cast<std::size_t>(n)};
+}
+
+// ---- Task ----------------------------------------------------------------------------------
+
+void buildChannelTemplate() {
+  bool da = isDa(currentChannel);
+  int32_t lo = da ? daLevelMin : adLevelMin;
+  int32_t hi = da ? daLevelMax : adLevelMax;
+  ChannelRecord t;
+  t.controlWord = templateControlWord;
+  // The middle of the range, not half its width: ranges that start below 0 would otherwise put
+  // C1 onto C2.
+  t.cal1Level = lo + (hi - lo) / 2;
+  t.cal2Level = hi;
+  t.dataMax = hi;
+  t.dataMin = lo;
+  t.trigger0Level = static_cast<int16_t>(t.cal1Level);
+  t.trigger1Level = static_cast<int16_t>(hi);
+  t.viewLow = t.scopeLow = lo;
+  t.viewHigh = t.scopeHigh = hi;
+  channelTemplate() = t;
+}
+
+void initialiseTask() {
+  adChannelCount = 1;
+  dataValid = 0;
+  triggerChannel = 1;
+  triggerMode = 0;
+  spectrumWindow = 0;
+  spectrumEqualize = 0;
+  taskName = "Initial set";
+  for (auto& r : taskRemarks) r.clear();
+  sampleRate = viewRate = excitationRate = 500.0;
+  viewSampleCount = 0;
+  filterFrequency = 100.0;
+  butterworthOrder = 6;
+  summationWidth = 6;
+  outlierWidth = 3.0;
+  frequencyAxisLog = amplitudeAxis = rmsSpectrum = windowGainCorrection = weightingFilter = 0;
+  remarkDisplay = 0;
+  stationarityDivisions = 10;
+  currentChannel = 1;
+  taskDir = currentDirectoryText();
+  taskFileName = "BASICKON";
+  taskModified = false;
+  if (protocolDevice.empty()) protocolDevice = "PRN";
+  adBlockStart = adBlockEnd = 0;
+  lastClampWasDa = false;
+  buildChannelTemplate();
+  for (int i = kFirstChannelIndex; i <= kMaxAdChannels; ++i) channelTable[i] = channelTemplate();
+  layoutSampleStore();
+}
+
+void clearData() {
+  dataValid = 0;
+  sampleCount = 0;
+  blockStart = blockEnd = 0;
+}
+
+void layoutSampleStore() {
+  clearData();
+  memoryTooSmall = 0;
+  // Counts outside the table would address slots that do not exist.
+  int da = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  int ad = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
+  SampleStore& s = sampleStore;
+  uint64_t next = s.poolSegment;
+  for (int i = 1 - da; i <= 0; ++i) {
+    channelTable[i].sampleSegment = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
+    next += unitsForSamples(channelTable[i].bufferCapacity);
+  }
+  uint64_t daUnits = next - s.poolSegment;
+  if (daUnits + kMinAdUnits > s.poolParagraphs) {
+    memoryTooSmall = 1;
+    // The AD locations may now lie on the DA buffers: nothing may be stored there.
+    maxSamplesPerChannel = 0;
+    s.adPoolSegment = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
+    s.adPoolParagraphs = 0;
+    s.paragraphsPerAdChannel = 0;
+    return;
+  }
+  s.adPoolSegment = static_cast<uint32_t>(next);
+  s.adPoolParagraphs = static_cast<uint32_t>(s.poolParagraphs - daUnits);
+  s.paragraphsPerAdChannel = s.adPoolParagraphs / static_cast<uint32_t>(ad);
+  for (int j = 1; j <= ad; ++j)
+    channelTable[j].sampleSegment = s.adPoolSegment + s.paragraphsPerAdChannel * static_cast<uint32_t>(j - 1);
+  maxSamplesPerChannel = static_cast<int32_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(s.paragraphsPerAdChannel) * kSamplesPerUnit, INT32_MAX));
+}
+
+void insertChannel(int position) {
+  if (adChannelCount >= kMaxAdChannels || position < 1 || position > adChannelCount + 1 ||
+      position > kMaxAdChannels)
+    return;
+  if (!insertBaseKnown) {
+    insertBaseWord = channelTable[1].controlWord;
+    insertDigitalOut = channelTable[1].digitalOut;
+    insertBaseKnown = true;
+  }
+  uint16_t channel1Input = static_cast<uint16_t>(channelTable[1].controlWord & ~controlInputMask);
+  for (int i = kMaxAdChannels; i > position; --i) channelTable[i] = channelTable[i - 1];
+  ChannelRecord& rec = channelTable[position];
+  rec = channelTemplate();
+  uint16_t m = controlInputMask;
+  rec.controlWord = static_cast<uint16_t>((insertBaseWord & m) +
+                                          ((position + channel1Input - 1) & static_cast<uint16_t>(~m)));
+  rec.digitalOut = insertDigitalOut;
+  ++adChannelCount;
+  if (triggerMode > 0 && triggerChannel >= position) ++triggerChannel;
+  layoutSampleStore();
+  recheckConverter();
+  taskModified = true;
+}
+
+void deleteChannel(int position) {
+  if (adChannelCount <= 1 || position < 1 || position > adChannelCount || position > kMaxAdChannels) return;
+  for (int i = position; i < kMaxAdChannels; ++i) channelTable[i] = channelTable[i + 1];
+  --adChannelCount;
+  taskModified = true;
+  // As insertChannel does, keep a defined trigger on the channel it named; deleting that
+  // channel leaves no trigger.
+  if (triggerMode > 0 && triggerChannel == position) {
+    triggerMode = 0;
+  } else if (triggerMode > 0 && triggerChannel > position) {
+    --triggerChannel;
+  }
+  if (triggerChannel > adChannelCount) triggerMode = 0;
+  if (sampleCount == 0) layoutSampleStore();
+  recheckConverter();
+}
+
+void selectViewChannel(int ch) {
+  if (isDa(ch)) {
+    viewRate = excitationRate;
+    viewSampleCount = ChannelTable::valid(ch) ? channelTable[ch].definedCount : 0;
+  } else {
+    viewRate = sampleRate;
+    viewSampleCount = sampleCount;
+  }
+  clampBlock(ch);
+}
+
+void clampBlock(int ch) {
+  bool da = isDa(ch);
+  if (!da && lastClampWasDa) {
+    blockStart = adBlockStart;
+    blockEnd = adBlockEnd;
+  }
+  if (viewSampleCount <= 0) {
+    // Nothing to select: the empty task's block rather than 0..-1.
+    blockStart = blockEnd = 0;
+  } else {
+    if (blockEnd >= viewSampleCount || blockEnd < 0) blockEnd = viewSampleCount - 1;
+    if (blockEnd < blockStart) {
+      blockStart = 0;
+      blockEnd = viewSampleCount - 1;
+    }
+    if (blockStart < 0) blockStart = 0;
+  }
+  if (!da) {
+    adBlockStart = blockStart;
+    adBlockEnd = blockEnd;
+  }
+  lastClampWasDa = da;
+}
+
+void scanChannelExtremes(int ch) {
+  selectViewChannel(ch);
+  auto samples = channelSamples(ch);
+  std::size_t n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(std::max(viewSampleCount, 0)));
+  if (n == 0) return;
+  auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+  ChannelRecord& rec = channelTable[ch];
+  rec.dataMax = *hi;
+  rec.dataMin = *lo;
+}
+
+bool scanRangeExtremes(int ch, int32_t from, int32_t to, int32_t& outMax, int32_t& outMin) {
+  selectViewChannel(ch);
+  auto samples = channelSamples(ch);
+  int64_t last = std::min<int64_t>(static_cast<int64_t>(samples.size()), viewSampleCount) - 1;
+  int64_t first = std::max<int64_t>(from, 0);
+  last = std::min<int64_t>(to, last);
+  if (first > last) return false;
+  auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first);
+  auto [lo, hi] = std::minmax_element(begin, samples.begin() + static_cast<std::ptrdiff_t>(last + 1));
+  outMax = *hi;
+  outMin = *lo;
+  ChannelRecord& rec = channelTable[ch];
+  rec.dataMax = std::max(rec.dataMax, outMax);
+  rec.dataMin = std::min(rec.dataMin, outMin);
+  return true;
+}
+
+// ---- Conversions ---------------------------------------------------------------------------
+
+double levelToPhysical(const ChannelRecord& rec, double level) {
+  double v = (level - rec.zeroLevel) * rec.sensitivity;
+  if (rec.decibels == 0) return v;
+  if (v <= 0) v = 0.000001;
+  return 20.0 * std::log(v / rec.dbReference) / std::log(10.0) + rec.dbAtReference;
+}
+
+double levelToPhysical(int ch, double level) { return levelToPhysical(channelTable[ch], level); }
+
+int16_t physicalToLevel(const ChannelRecord& rec, double value) {
+  double p = value;
+  if (rec.decibels != 0) p = std::exp((p - rec.dbAtReference) / 20.0 * std::log(10.0)) * rec.dbReference;
+  double e = p / rec.sensitivity + rec.zeroLevel;
+  if (std::isnan(e)) {
+    levelOverflow = 1;
+    return 0;
+  }
+  // The limit applies to the rounded level: -32767.4 is still a level in range.
+  double r = std::nearbyint(e);
+  if (r < -32767.0) {
+    levelOverflow = -1;
+    return -32767;
+  }
+  if (r > 32767.0) {
+    levelOverflow = 1;
+    return 32767;
+  }
+  levelOverflow = 0;
+  return static_cast<int16_t>(r);
+}
+
+int16_t physicalToLevel(int ch, double value) { return physicalToLevel(channelTable[ch], value); }
+
+std::string unitText(int ch) {
+  const ChannelRecord& rec = channelTable[ch];
+  return rec.decibels != 0 ? std::string("dB") : std::string(rec.unit);
+}
+
+bool recalibrate(int ch, int32_t level, int kind) {
+  ChannelRecord& rec = channelTable[ch];
+  const double s = rec.sensitivity;
+  const double p1 = (static_cast<double>(rec.cal1Level) - rec.zeroLevel) * s;
+  const double p2 = (static_cast<double>(rec.cal2Level) - rec.zeroLevel) * s;
+  const double pT0 = (static_cast<double>(rec.trigger0Level) - rec.zeroLevel) * s;
+  const double pT1 = (static_cast<double>(rec.trigger1Level) - rec.zeroLevel) * s;
+  switch (kind) {
+    case kNewZero: {
+      int64_t d = static_cast<int64_t>(rec.zeroLevel) - level;
+      auto shift32 = [d](int32_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v - d, INT32_MIN, INT32_MAX));
+      };
+      auto shift16 = [d](int16_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v - d, -32767, 32767)); };
+      rec.zeroLevel = level;
+      rec.cal1Level = shift32(rec.cal1Level);
+      rec.cal2Level = shift32(rec.cal2Level);
+      rec.trigger0Level = shift16(rec.trigger0Level);
+      rec.trigger1Level = shift16(rec.trigger1Level);
+      break;
+    }
+    case kNewCal1:
+    case kNewCal2: {
+      int32_t c1 = kind == kNewCal1 ? level : rec.cal1Level;
+      int32_t c2 = kind == kNewCal2 ? level : rec.cal2Level;
+      if (c1 == c2) return true;
+      double sNew = (p2 - p1) / (static_cast<double>(c2) - c1);
+      // Equal physical values of C1 and C2 give no scale; the old calibration stays.
+      if (sNew == 0.0 || !std::isfinite(sNew)) return true;
+      rec.cal1Level = c1;
+      rec.cal2Level = c2;
+      rec.sensitivity = sNew;
+      rec.zeroLevel = roundToInt32(c1 - p1 / sNew);
+      rec.trigger0Level = roundToLevel16(pT0 / sNew + rec.zeroLevel);
+      rec.trigger1Level = roundToLevel16(pT1 / sNew + rec.zeroLevel);
+      break;
+    }
+    case kNewTrigger0: rec.trigger0Level = roundToLevel16(level); break;
+    case kNewTrigger1: rec.trigger1Level = roundToLevel16(level); break;
+    default: return false;
+  }
+  if (rec.trigger1Level < rec.trigger0Level) rec.trigger1Level = rec.trigger0Level;
+  taskModified = true;
+  return false;
+}
+
+std::string channelLabel(int ch) {
+  const ChannelRecord& rec = channelTable[ch];
+  if (isDa(ch)) return "B" + twoColumns(daChannelNumber(ch)) + ": " + rec.name;
+  return "#" + twoColumns(ch) + ": " + rec.name;
+}
+
+// ---- Time stamp ----------------------------------------------------------------------------
+
+void captureMeasurementTime() { measurementTime = plat::localDateTime(); }
+
+std::string timeStampedRemark(std::string_view oldLine, const plat::DateTime& t) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d-%02d:%02d:%02d ", t.year % 10000, t.month % 100, t.day % 100,
+                t.hour % 100, t.minute % 100, t.second % 100);
+  std::string line(stamp, 20);
+  // Everything after the stamp's 20 characters stays, up to the line's full length.
+  if (oldLine.size() > 20) line += oldLine.substr(20);
+  return cutText(line, kRemarkLength);
+}
+
+void stampTaskRemark() { taskRemarks[0] = timeStampedRemark(taskRemarks[0], measurementTime); }
+
+}  // namespace merak
