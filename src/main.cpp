@@ -13,6 +13,7 @@
 #include "platform/program_exit.h"
 #include "platform/scripted_run.h"
 #include "shell/program.h"
+#include "task/task.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ const char* const kUsage =
     "                   key, write OUT.txt (the text screen) and OUT.png (the picture), end\n"
     "  --virtual-time   run on the virtual clock (nothing waits in real time)\n"
     "  --charset        show the character and colour chart of the display, Esc ends\n"
+    "  --pool-mib N     size of the sample memory in MiB (1..2048, default 64)\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -49,6 +51,7 @@ enum OptionId {
   kCharset,
   kHelp,
   kVersion,
+  kPoolMib,
   // further option ids above this line
 };
 
@@ -60,6 +63,7 @@ const option kOptions[] = {
     {"charset", no_argument, nullptr, kCharset},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"pool-mib", required_argument, nullptr, kPoolMib},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -104,6 +108,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case kVersion:
         std::printf("merak %s\n", MERAK_VERSION);
         std::exit(0);
+      case kPoolMib:
+        if (!merak::setPoolMiB(optarg)) usageError("--pool-mib needs a whole number of MiB from 1 to 2048");
+        break;
       // further option cases above this line
       case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
