@@ -43,27 +43,33 @@ void drawCell(Image& img, int col, int row, Cell cell, bool blinkOn, bool mono) 
   }
 }
 
-void drawCursor(Image& img, const TextScreen& s, bool blinkOn, bool mono) {
-  if (!s.cursorVisible() || !blinkOn) return;
+void drawCursor(Image& img, const TextScreen& s, bool mono) {
+  auto r = cursorRect();
+  if (!r) return;
+  Cell c = s.get(s.cursorX(), s.cursorY());
+  uint32_t rgb = mono ? 0xAAAAAA : kStandardPalette[c.attr & 0x0F];
+  for (int y = r->y; y < r->y + r->height; ++y)
+    for (int x = r->x; x < r->x + r->width; ++x) img.rgb[static_cast<size_t>(y) * img.width + x] = rgb;
+}
+
+}  // namespace
+
+std::optional<PixelRect> cursorRect() {
+  const TextScreen& s = textScreen();
+  if (!s.cursorVisible()) return std::nullopt;
   int x = s.cursorX(), y = s.cursorY();
-  if (x < 1 || x > TextScreen::columns || y < 1 || y > TextScreen::rows) return;
+  if (x < 1 || x > TextScreen::columns || y < 1 || y > TextScreen::rows) return std::nullopt;
   int start = (s.cursorShape() >> 8) & 0x1F, end = s.cursorShape() & 0x1F;
   if (end < 8 && start < 8) {  // shapes of the 8-line CGA cell, as the VGA BIOS scales them
     start *= 2;
     end = end * 2 + 1;
   }
   if (end >= kCellHeight) end = kCellHeight - 1;
-  if (start > end) return;
-  Cell c = s.get(x, y);
-  uint32_t rgb = mono ? 0xAAAAAA : kStandardPalette[c.attr & 0x0F];
-  for (int row = start; row <= end; ++row)
-    for (int col = 0; col < 8; ++col)
-      img.rgb[static_cast<size_t>((y - 1) * kCellHeight + row) * img.width + (x - 1) * kCellWidth + col] = rgb;
+  if (start > end) return std::nullopt;
+  return PixelRect{(x - 1) * kCellWidth, (y - 1) * kCellHeight + start, 8, end - start + 1};
 }
 
-}  // namespace
-
-Image renderTextScreen(bool blinkOn) {
+Image renderTextScreen(bool blinkOn, bool withCursor) {
   const TextScreen& s = textScreen();
   Image img;
   img.width = TextScreen::columns * kCellWidth;
@@ -75,13 +81,13 @@ Image renderTextScreen(bool blinkOn) {
   for (int row = 0; row < TextScreen::rows; ++row)
     for (int col = 0; col < TextScreen::columns; ++col)
       drawCell(img, col, row, s.get(col + 1, row + 1), blinkOn, mono);
-  drawCursor(img, s, blinkOn, mono);
+  if (withCursor && blinkOn) drawCursor(img, s, mono);
   return img;
 }
 
-Image renderPicture(bool blinkOn) {
+Image renderPicture(bool blinkOn, bool withCursor) {
   const Video& v = video();
-  if (v.mode == VideoMode::text || v.framebuffer.width == 0) return renderTextScreen(blinkOn);
+  if (v.mode == VideoMode::text || v.framebuffer.width == 0) return renderTextScreen(blinkOn, withCursor);
   const Framebuffer& fb = v.framebuffer;
   Image img;
   img.width = fb.width;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,14 @@ constexpr int kCellWidth = 9;
 constexpr int kCellHeight = 16;
 
 // blinkOn: the phase of blinking characters and of the cursor (true shows both).
-Image renderPicture(bool blinkOn = true);
-Image renderTextScreen(bool blinkOn = true);
+Image renderPicture(bool blinkOn = true, bool withCursor = true);
+Image renderTextScreen(bool blinkOn = true, bool withCursor = true);
+
+// Where the text cursor is drawn in the text picture, when it is visible on the screen.
+struct PixelRect {
+  int x, y, width, height;
+};
+std::optional<PixelRect> cursorRect();
 
 // Writes an RGB PNG; returns false when the file cannot be written.
 bool writePng(const std::string& path, const Image& image);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr Uint32 kFrameMs = 16;
 constexpr Uint32 kBlinkMs = 267;  // about the VGA blink rate
+constexpr Uint32 kBlinkForMs = 10000;
 
 PhysicalKey physicalKeyOf(SDL_Keycode sym) {
   switch (sym) {
@@ -95,6 +96,8 @@ class SdlDisplay final : public Display {
     if (audio_) SDL_CloseAudioDevice(audio_);
     audio_ = 0;
     if (texture_) SDL_DestroyTexture(texture_);
+    if (textureOff_) SDL_DestroyTexture(textureOff_);
+    textureOff_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     texture_ = nullptr;
@@ -106,28 +109,62 @@ class SdlDisplay final : public Display {
  private:
   bool blinkOn() const { return (SDL_GetTicks() / kBlinkMs) % 2 == 0; }
 
-  // Something on the screen blinks: the cursor, or a cell with bit 7 in text mode.
-  bool anythingBlinks() const {
+  // Cells with bit 7 blink in text mode; the cursor blinks when it is shown.
+  bool cellsBlink() const {
     if (video().mode != VideoMode::text) return false;
-    const TextScreen& s = textScreen();
-    if (s.cursorVisible()) return true;
-    const Cell* c = s.cells();
+    const Cell* c = textScreen().cells();
     for (int i = 0; i < TextScreen::columns * TextScreen::rows; ++i)
       if (c[i].attr & 0x80) return true;
     return false;
   }
 
-  bool changed() const {
+  bool cursorShown() const { return video().mode == VideoMode::text && textScreen().cursorVisible(); }
+  // Blinking stops 10 s after the last key or change of the screen, and while the window is
+  // in the background, so a program waiting for a key costs no CPU.
+  bool blinks() const {
+    return (cellsBlinking_ || cursorShown()) && focused_ && SDL_GetTicks() - lastActivity_ < kBlinkForMs;
+  }
+  bool phase() const { return blinks() ? blinkOn() : true; }
+
+  bool contentChanged() const {
     return textScreen().version() != shownText_ || video().version.load() != shownVideo_ ||
-           video().mode != shownMode_ || (blinks_ && blinkOn() != shownBlink_) || exposed_;
+           video().mode != shownMode_;
+  }
+
+  bool changed() const {
+    return contentChanged() || phase() != shownBlink_ || exposed_;
   }
 
   int nextWakeMs(int timeoutMs) {
     int wake = timeoutMs;
     auto limit = [&](int ms) { wake = wake < 0 ? ms : std::min(wake, ms); };
     if (changed()) limit(static_cast<int>(kFrameMs));
-    if (blinks_) limit(static_cast<int>(kBlinkMs - SDL_GetTicks() % kBlinkMs));
+    if (blinks()) limit(static_cast<int>(kBlinkMs - SDL_GetTicks() % kBlinkMs));
     return wake;
+  }
+
+  SDL_Texture* upload(SDL_Texture* tex, const Image& img) {
+    if (!tex || img.width != texW_ || img.height != texH_) {
+      if (tex) SDL_DestroyTexture(tex);
+      tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                              img.width, img.height);
+    }
+    SDL_UpdateTexture(tex, nullptr, img.rgb.data(), img.width * 4);
+    return tex;
+  }
+
+  // The picture is rendered only when the screen changed; blinking then just swaps the two
+  // prepared pictures and draws the cursor on top.
+  void rebuildTextures() {
+    shownText_ = textScreen().version();
+    shownVideo_ = video().version.load();
+    shownMode_ = video().mode;
+    cellsBlinking_ = cellsBlink();
+    Image on = renderPicture(true, false);
+    texture_ = upload(texture_, on);
+    if (cellsBlinking_) textureOff_ = upload(textureOff_, renderPicture(false, false));
+    texW_ = on.width;
+    texH_ = on.height;
   }
 
   void presentIfDue() {
@@ -135,21 +172,12 @@ class SdlDisplay final : public Display {
     Uint32 now = SDL_GetTicks();
     if (now - lastPresent_ < kFrameMs) return;
     lastPresent_ = now;
-    shownText_ = textScreen().version();
-    shownVideo_ = video().version.load();
-    shownMode_ = video().mode;
-    shownBlink_ = blinkOn();
-    blinks_ = anythingBlinks();
-    exposed_ = false;
-    Image img = renderPicture(shownBlink_);
-    if (!texture_ || img.width != texW_ || img.height != texH_) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   img.width, img.height);
-      texW_ = img.width;
-      texH_ = img.height;
+    if (contentChanged() || !texture_) {
+      rebuildTextures();
+      lastActivity_ = now;
     }
-    SDL_UpdateTexture(texture_, nullptr, img.rgb.data(), img.width * 4);
+    shownBlink_ = phase();
+    exposed_ = false;
     int w, h;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     // every mode fills a 4:3 monitor
@@ -161,8 +189,20 @@ class SdlDisplay final : public Display {
     SDL_Rect dst{(w - dw) / 2, (h - dh) / 2, dw, dh};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderCopy(renderer_, (cellsBlinking_ && !shownBlink_) ? textureOff_ : texture_, nullptr, &dst);
+    if (shownBlink_ && cursorShown()) drawCursor(dst);
     SDL_RenderPresent(renderer_);
+  }
+
+  void drawCursor(const SDL_Rect& dst) {
+    auto r = cursorRect();
+    if (!r || texW_ == 0 || texH_ == 0) return;
+    uint32_t rgb = kStandardPalette[textScreen().get(textScreen().cursorX(), textScreen().cursorY()).attr & 0x0F];
+    double sx = static_cast<double>(dst.w) / texW_, sy = static_cast<double>(dst.h) / texH_;
+    SDL_Rect c{dst.x + static_cast<int>(r->x * sx), dst.y + static_cast<int>(r->y * sy),
+               std::max(1, static_cast<int>(r->width * sx)), std::max(1, static_cast<int>(r->height * sy))};
+    SDL_SetRenderDrawColor(renderer_, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+    SDL_RenderFillRect(renderer_, &c);
   }
 
   void handle(const SDL_Event& ev) {
@@ -171,9 +211,15 @@ class SdlDisplay final : public Display {
         closed_ = true;
         abnormalEnd();
       case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+        lastActivity_ = SDL_GetTicks();
         exposed_ = true;
         break;
-      case SDL_KEYDOWN: onKeyDown(ev.key.keysym); break;
+      case SDL_KEYDOWN:
+        lastActivity_ = SDL_GetTicks();
+        onKeyDown(ev.key.keysym);
+        break;
       case SDL_KEYUP: updateShiftState(); break;
       case SDL_TEXTINPUT: onText(ev.text.text); break;
       default: break;
@@ -265,11 +311,14 @@ class SdlDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* textureOff_ = nullptr;
+  bool cellsBlinking_ = false;
+  bool focused_ = true;
+  Uint32 lastActivity_ = 0;
   int texW_ = 0, texH_ = 0;
   uint64_t shownText_ = ~0ull, shownVideo_ = ~0ull;
   VideoMode shownMode_ = VideoMode::text;
   bool shownBlink_ = true;
-  bool blinks_ = true;
   bool exposed_ = true;
   bool closed_ = false;
   Uint32 lastPresent_ = 0;
