@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/program_exit.h"
+#include "shell/services.h"
 
 namespace merak {
 
@@ -68,11 +69,8 @@ plat::DateTime measurementTime{};
 
 namespace {
 
-std::function<void(int)> converterActionHook;
-
-void recheckConverter() {
-  if (converterActionHook) converterActionHook(7);
-}
+// The card rechecks its highest system frequency for the new channel count.
+void recheckConverter() { converterAction(7); }
 
 // Base word and digital output for inserted channels, taken from channel 1 on the first insert
 // after a card selection.
@@ -120,8 +118,6 @@ std::string currentDirectoryText() {
 }  // namespace
 
 void forgetInsertBase() { insertBaseKnown = false; }
-
-void setConverterActionHook(std::function<void(int kind)> hook) { converterActionHook = std::move(hook); }
 
 // ---- Pool ----------------------------------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -128,9 +127,6 @@ extern uint16_t templateControlWord;
 // The card selection calls this: the next inserted channel takes channel 1's word as its base.
 void forgetInsertBase();
 
-// converterAction of the acquisition services; the shell binds it at start-up, until then
-// insertChannel and deleteChannel call nothing.
-void setConverterActionHook(std::function<void(int kind)> hook);
 
 // ---- Task globals --------------------------------------------------------------------------
 

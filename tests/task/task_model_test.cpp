@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/services.h"
 #include "task/task.h"
 
 namespace merak {
@@ -23,12 +24,13 @@ class TaskModel : public ::testing::Test {
     forgetInsertBase();
     daChannelCount = 0;
     actions.clear();
-    setConverterActionHook([this](int kind) { actions.push_back(kind); });
+    bindIdleAcquisitionServices();
+    acquisitionServices().converterAction = [this](int kind) { actions.push_back(kind); };
     ASSERT_TRUE(reserveSamplePool(4096 * kUnitBytes));
     initialiseTask();
   }
   void TearDown() override {
-    setConverterActionHook(nullptr);
+    bindIdleAcquisitionServices();
     daChannelCount = 0;
   }
   // Pretends a measurement of n samples per AD channel has been taken.
