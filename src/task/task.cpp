@@ -109,10 +109,13 @@ std::string twoColumns(int n) {
   return buf;
 }
 
+// With its closing separator, as a split path gives it, so a file name can follow directly.
 std::string currentDirectoryText() {
   std::error_code ec;
-  auto dir = std::filesystem::current_path(ec);
-  return ec ? std::string() : dir.string();
+  std::string dir = std::filesystem::current_path(ec).string();
+  if (ec || dir.empty()) return "./";
+  if (dir.back() != '/') dir += '/';
+  return dir;
 }
 
 }  // namespace

@@ -79,7 +79,9 @@ TEST_F(TaskModel, InitialiseSetsDefaultsAndKeepsDaCountAndProtocolDevice) {
   EXPECT_EQ(stationarityDivisions, 10);
   EXPECT_FALSE(taskModified);
   EXPECT_EQ(protocolDevice, "LPT2");
-  EXPECT_FALSE(taskDir.empty());
+  ASSERT_FALSE(taskDir.empty());
+  EXPECT_EQ(taskDir.back(), '/');
+  EXPECT_EQ(taskDir.front(), '/');
   for (int i : {-9, 0, 1, 32}) {
     EXPECT_TRUE(channelTable[i].name.empty()) << i;
     EXPECT_EQ(channelTable[i].zeroLevel, 0) << i;
