@@ -1,0 +1,115 @@
+// Rainflow counting with mean values: turning points picked with a hysteresis of the ignored
+// range, closed cycles found with the three-point rule, and every cycle classified by mean level
+// and amplitude class on the level grid. The history is closed by the grid top at both ends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "evaluation/level_grid.h"
+
+namespace merak {
+
+struct ChannelRecord;
+
+// The channel's counting parameters.
+struct RainflowParameters {
+  double ignoredRange = 0.0;
+  int16_t rainflowLevelCount = 0;  // below 10: automatic grid
+  double rainflowLowLevel = -1.0;
+  double rainflowHighLevel = 1.0;
+};
+RainflowParameters rainflowParametersOf(const ChannelRecord& rec);
+
+// Counters are 32 bits wide everywhere, so no cell wraps however long the record.
+class MeanAmplitudeTable {
+ public:
+  void reset(int levels, int halfLevels);
+  uint32_t operator()(int level, int cls) const { return cells_[index(level, cls)]; }
+  uint32_t& operator()(int level, int cls) { return cells_[index(level, cls)]; }
+  int levels() const { return levels_; }          // L (rows 0..L)
+  int halfLevels() const { return halfLevels_; }  // L div 2 (columns 0..L div 2)
+
+ private:
+  std::size_t index(int level, int cls) const {
+    return static_cast<std::size_t>(level) * static_cast<std::size_t>(halfLevels_ + 1) +
+           static_cast<std::size_t>(cls);
+  }
+  int levels_ = 0, halfLevels_ = 0;
+  std::vector<uint32_t> cells_;
+};
+
+enum class RainflowStatus {
+  counted,
+  gridNarrowerThanIgnoredRange,  // nothing counted, as the method says
+  gridWithoutWidth,              // equal user limits or a grid of zero width: refused
+};
+
+struct RainflowTables {
+  MeanAmplitudeTable meanAmplitudeCounts;  // mean level 0..L x amplitude class 0..L div 2
+  std::vector<uint32_t> amplitudeCounts;   // amplitude class 0..L div 2
+  std::vector<uint32_t> maximaCounts;      // level 0..L
+  std::vector<uint32_t> minimaCounts;      // level 0..L
+  bool countsValid = false;
+  RainflowStatus status = RainflowStatus::counted;
+  uint64_t cyclesCounted = 0;  // closed cycles above the ignored range
+
+  // Empties every table, sized for `grid`.
+  void clear(const LevelGrid& grid);
+};
+
+extern RainflowTables rainflowTables;
+
+// The turning-point selector. Values are physical.
+struct ExtremeSelector {
+  int32_t nextIndex = 0, firstIndex = 0, lastIndex = -1;
+  double current = 0.0, previous = 0.0, candidate = 0.0, lastExtreme = 0.0;
+  int slopeDirection = 1;
+  int candidateKind = 1;
+};
+
+extern ExtremeSelector extremeSelector;
+
+// Physical value of every converter level of one channel, taken from levelToPhysical so that
+// the counting sees exactly the values every other view shows.
+class LevelToPhysicalTable {
+ public:
+  LevelToPhysicalTable() = default;
+  explicit LevelToPhysicalTable(const ChannelRecord& rec);
+  double operator()(int16_t level) const { return values_[static_cast<std::size_t>(level + 32768)]; }
+  bool empty() const { return values_.empty(); }
+
+ private:
+  std::vector<double> values_;
+};
+
+// ---- Engines over plain data -----------------------------------------------------------------
+
+// The grid a counting run uses: automatic over lo..hi (the physical values of the channel's
+// extremes) when rainflowLevelCount < 10, else the user grid.
+LevelGrid rainflowGridFor(const RainflowParameters& p, double lo, double hi);
+
+// Counts physical values, all of them (first = 0, last = size - 1).
+RainflowTables countRainflowValues(std::span<const double> values, const RainflowParameters& p,
+                                   const LevelGrid& grid);
+// Counts converter levels converted by `toPhysical`.
+RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
+                                   const RainflowParameters& p, const LevelGrid& grid);
+
+// Turning points of physical values with the hysteresis `ignoredRange`, in delivery order (the
+// pending candidate at the end is not delivered).
+std::vector<double> turningPointsOf(std::span<const double> values, double ignoredRange);
+
+// ---- Entry points over the task's channels ---------------------------------------------------
+
+// Starts the selector on samples start..end of `channel` and empties the tables (countsValid
+// false). The block is cut to the samples the channel holds.
+void startExtremeSelection(int channel, int32_t start, int32_t end);
+// The next accepted turning point; found false at the end of the block.
+void nextExtreme(double& value, bool& found);
+// Fills levelGrid and rainflowTables from samples start..end of `channel`; countsValid is true
+// afterwards, whatever the status.
+void countRainflow(int channel, int32_t start, int32_t end);
+
+}  // namespace merak
