@@ -1,0 +1,268 @@
+#include "platform/display/tty/tty_graphics.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace plat {
+namespace {
+
+void appendNumber(std::string& out, long n) { out += std::to_string(n); }
+
+std::string base64(const unsigned char* data, size_t n) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((n + 2) / 3 * 4);
+  for (size_t i = 0; i < n; i += 3) {
+    uint32_t v = static_cast<uint32_t>(data[i]) << 16;
+    if (i + 1 < n) v |= static_cast<uint32_t>(data[i + 1]) << 8;
+    if (i + 2 < n) v |= data[i + 2];
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < n ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+// The source pixel range [first, last) under target step i of n over a length of `size`.
+std::pair<int, int> sourceSpan(int i, int n, int size) {
+  int a = static_cast<int>(static_cast<long long>(i) * size / n);
+  int b = static_cast<int>(static_cast<long long>(i + 1) * size / n);
+  return {a, std::max(b, a + 1)};
+}
+
+}  // namespace
+
+PictureSize fitFourByThree(int width, int height, double pixelAspect) {
+  if (width <= 0 || height <= 0 || pixelAspect <= 0) return {};
+  PictureSize s;
+  if (width * pixelAspect * 3 > height * 4.0) {
+    s.height = height;
+    s.width = static_cast<int>(std::lround(height * 4.0 / 3.0 / pixelAspect));
+  } else {
+    s.width = width;
+    s.height = static_cast<int>(std::lround(width * pixelAspect * 3.0 / 4.0));
+  }
+  s.width = std::clamp(s.width, 1, width);
+  s.height = std::clamp(s.height, 1, height);
+  return s;
+}
+
+uint8_t nearestTextColour(uint32_t rgb) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    uint32_t p = kStandardPalette[i];
+    long dr = static_cast<long>((rgb >> 16) & 0xFF) - static_cast<long>((p >> 16) & 0xFF);
+    long dg = static_cast<long>((rgb >> 8) & 0xFF) - static_cast<long>((p >> 8) & 0xFF);
+    long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(p & 0xFF);
+    long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+std::string sixelPicture(const Framebuffer& fb, int width, int height) {
+  std::string out;
+  if (fb.width <= 0 || fb.height <= 0 || width <= 0 || height <= 0) return out;
+  std::vector<int> srcX(width);
+  for (int x = 0; x < width; ++x) srcX[x] = static_cast<int>(static_cast<long long>(x) * fb.width / width);
+  // P2 = 1: no background fill, every pixel is written by its own colour below
+  out += "\x1bP0;1;0q\"1;1;";
+  appendNumber(out, width);
+  out += ';';
+  appendNumber(out, height);
+  for (int i = 0; i < 16; ++i) {
+    uint32_t c = fb.palette[i];
+    out += '#';
+    appendNumber(out, i);
+    out += ";2;";
+    appendNumber(out, (((c >> 16) & 0xFF) * 100 + 127) / 255);
+    out += ';';
+    appendNumber(out, (((c >> 8) & 0xFF) * 100 + 127) / 255);
+    out += ';';
+    appendNumber(out, ((c & 0xFF) * 100 + 127) / 255);
+  }
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 6);
+  std::vector<uint8_t> bits(width);
+  for (int band = 0; band < height; band += 6) {
+    int lines = std::min(6, height - band);
+    std::array<bool, 16> used{};
+    for (int k = 0; k < lines; ++k) {
+      int sy = static_cast<int>(static_cast<long long>(band + k) * fb.height / height);
+      for (int x = 0; x < width; ++x) {
+        uint8_t c = fb.at(srcX[x], sy) & 0x0F;
+        row[static_cast<size_t>(k) * width + x] = c;
+        used[c] = true;
+      }
+    }
+    bool firstColour = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!used[c]) continue;
+      if (!firstColour) out += '$';
+      firstColour = false;
+      out += '#';
+      appendNumber(out, c);
+      for (int x = 0; x < width; ++x) {
+        uint8_t b = 0;
+        for (int k = 0; k < lines; ++k)
+          if (row[static_cast<size_t>(k) * width + x] == c) b |= static_cast<uint8_t>(1 << k);
+        bits[x] = b;
+      }
+      // trailing empty columns need not be sent
+      int end = width;
+      while (end > 0 && bits[end - 1] == 0) --end;
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && bits[x + run] == bits[x]) ++run;
+        char ch = static_cast<char>(63 + bits[x]);
+        if (run > 3) {
+          out += '!';
+          appendNumber(out, run);
+          out += ch;
+        } else {
+          out.append(static_cast<size_t>(run), ch);
+        }
+        x += run;
+      }
+    }
+    if (band + 6 < height) out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string kittyPicture(const Framebuffer& fb, int cols, int rows) {
+  std::string out;
+  if (fb.width <= 0 || fb.height <= 0) return out;
+  std::vector<unsigned char> rgb(static_cast<size_t>(fb.width) * fb.height * 3);
+  for (size_t i = 0; i < fb.pixels.size(); ++i) {
+    uint32_t c = fb.palette[fb.pixels[i] & 0x0F];
+    rgb[i * 3] = static_cast<unsigned char>(c >> 16);
+    rgb[i * 3 + 1] = static_cast<unsigned char>(c >> 8);
+    rgb[i * 3 + 2] = static_cast<unsigned char>(c);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rgb.size()));
+  std::vector<unsigned char> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, rgb.data(), static_cast<uLong>(rgb.size()), 6) != Z_OK)
+    return out;
+  std::string payload = base64(packed.data(), packedSize);
+  constexpr size_t kChunk = 4096;
+  for (size_t pos = 0; pos < payload.size() || pos == 0; pos += kChunk) {
+    bool more = pos + kChunk < payload.size();
+    out += "\x1b_G";
+    if (pos == 0) {
+      out += "a=T,f=24,o=z,i=1,q=2,C=1,s=";
+      appendNumber(out, fb.width);
+      out += ",v=";
+      appendNumber(out, fb.height);
+      out += ",c=";
+      appendNumber(out, cols);
+      out += ",r=";
+      appendNumber(out, rows);
+      out += ',';
+    }
+    out += more ? "m=1;" : "m=0;";
+    out.append(payload, pos, kChunk);
+    out += "\x1b\\";
+    if (payload.empty()) break;
+  }
+  return out;
+}
+
+std::string kittyRemovePicture() { return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\"; }
+
+std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, double cellAspect,
+                                  CellArt art) {
+  std::vector<TermCell> cells(static_cast<size_t>(std::max(cols, 0)) * std::max(rows, 0));
+  if (fb.width <= 0 || fb.height <= 0 || cols <= 0 || rows <= 0) return cells;
+  std::array<uint8_t, 16> colourOf;
+  for (int i = 0; i < 16; ++i) colourOf[i] = nearestTextColour(fb.palette[i]);
+  uint8_t background = colourOf[0];
+  for (TermCell& c : cells) c = TermCell{U' ', 7, background};
+
+  int dotCols = art == CellArt::braille ? 2 : 1;
+  int dotRows = art == CellArt::braille ? 4 : 2;
+  // a dot is a cell's width / dotCols by its height / dotRows
+  double dotAspect = cellAspect * dotRows / dotCols;
+  PictureSize dots = fitFourByThree(cols * dotCols, rows * dotRows, dotAspect);
+  int picCols = (dots.width + dotCols - 1) / dotCols;
+  int picRows = (dots.height + dotRows - 1) / dotRows;
+  int x0 = (cols - picCols) / 2;
+
+  std::vector<std::pair<int, int>> spanX(dots.width), spanY(dots.height);
+  for (int i = 0; i < dots.width; ++i) spanX[i] = sourceSpan(i, dots.width, fb.width);
+  for (int i = 0; i < dots.height; ++i) spanY[i] = sourceSpan(i, dots.height, fb.height);
+
+  // colour counts under one dot
+  auto countDot = [&](int dx, int dy, std::array<int, 16>& counts) {
+    if (dx >= dots.width || dy >= dots.height) return;
+    auto [xa, xb] = spanX[dx];
+    auto [ya, yb] = spanY[dy];
+    for (int y = ya; y < yb; ++y)
+      for (int x = xa; x < xb; ++x) ++counts[colourOf[fb.at(x, y) & 0x0F]];
+  };
+
+  for (int cy = 0; cy < picRows; ++cy) {
+    for (int cx = 0; cx < picCols; ++cx) {
+      TermCell& cell = cells[static_cast<size_t>(cy) * cols + x0 + cx];
+      std::array<std::array<int, 16>, 8> dotCounts{};
+      std::array<int, 16> total{};
+      for (int j = 0; j < dotRows; ++j)
+        for (int i = 0; i < dotCols; ++i) {
+          auto& counts = dotCounts[j * dotCols + i];
+          countDot(cx * dotCols + i, cy * dotRows + j, counts);
+          for (int c = 0; c < 16; ++c) total[c] += counts[c];
+        }
+      if (art == CellArt::halfBlocks) {
+        // each half its most frequent colour, the picture background only where nothing else is
+        auto colourOfHalf = [&](const std::array<int, 16>& counts) {
+          int best = -1;
+          for (int c = 0; c < 16; ++c)
+            if (c != background && counts[c] > 0 && (best < 0 || counts[c] > counts[best])) best = c;
+          return static_cast<uint8_t>(best < 0 ? background : best);
+        };
+        uint8_t top = colourOfHalf(dotCounts[0]), bottom = colourOfHalf(dotCounts[1]);
+        if (top == bottom) {
+          cell = TermCell{top == background ? U' ' : U'\u2588', top, background};
+        } else if (bottom >= 8 && top < 8) {  // bright colours stay in the foreground
+          cell = TermCell{U'\u2584', bottom, top};
+        } else {
+          cell = TermCell{U'\u2580', top, bottom};
+        }
+        continue;
+      }
+      int bg = background;
+      for (int c = 0; c < 16; ++c)
+        if (total[c] > total[bg]) bg = c;
+      int fg = -1;
+      for (int c = 0; c < 16; ++c)
+        if (c != bg && total[c] > 0 && (fg < 0 || total[c] > total[fg])) fg = c;
+      cell.bg = static_cast<uint8_t>(bg);
+      if (fg < 0) continue;
+      cell.fg = static_cast<uint8_t>(fg);
+      // dot numbering of the braille block: column 0 rows 0..2 = 1, 2, 4, row 3 = 0x40;
+      // column 1 rows 0..2 = 8, 16, 32, row 3 = 0x80
+      static constexpr uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+      uint8_t pattern = 0;
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 2; ++i) {
+          const auto& counts = dotCounts[j * 2 + i];
+          int sum = 0;
+          for (int c = 0; c < 16; ++c) sum += counts[c];
+          if (sum - counts[bg] > 0) pattern |= kDotBit[j][i];
+        }
+      cell.ch = pattern ? static_cast<char32_t>(0x2800 + pattern) : U' ';
+    }
+  }
+  return cells;
+}
+
+}  // namespace plat
