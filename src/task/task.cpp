@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/program_exit.h"
 #include "shell/services.h"
@@ -109,6 +110,17 @@ std::string twoColumns(int n) {
   return buf;
 }
 
+// Smallest and largest of a non-empty run of samples; a value loop the compiler can vectorise,
+// unlike minmax_element's iterator search.
+std::pair<int16_t, int16_t> sampleExtremes(std::span<const int16_t> s) {
+  int16_t lo = INT16_MAX, hi = INT16_MIN;
+  for (int16_t v : s) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return {lo, hi};
+}
+
 // With its closing separator, as a split path gives it, so a file name can follow directly.
 std::string currentDirectoryText() {
   std::error_code ec;
@@ -155,7 +167,8 @@ bool reserveSamplePool(std::size_t bytes) {
 void reserveSamplePoolOrExit() {
   std::size_t bytes = static_cast<std::size_t>(configuredPoolMiB) << 20;
   if (bytes <= 65536 || !reserveSamplePool(bytes)) {
-    std::fputs("Neni rezerva pameti pro ulozeni dat!\nPouzijte pocitac s vetsi operacni pameti.\n", stderr);
+    std::fputs("Neni rezerva pameti pro ulozeni dat!\nPouzijte pocitac s vetsi operacni pameti.\n",
+               stderr);
     plat::exitProgram(255);
   }
 }
@@ -179,7 +192,8 @@ std::span<int16_t> channelSamples(int ch) {
   int32_t n = channelCapacity(ch);
   if (n <= 0) return {};
   const ChannelRecord& rec = channelTable[ch];
-  std::size_t first = static_cast<std::size_t>(rec.sampleSegment - sampleStore.poolSegment) * kSamplesPerUnit;
+  std::size_t first =
+      static_cast<std::size_t>(rec.sampleSegment - sampleStore.poolSegment) * kSamplesPerUnit;
   return {pool.get() + first, static_cast<std::size_t>(n)};
 }
 
@@ -266,9 +280,10 @@ void layoutSampleStore() {
   s.adPoolParagraphs = static_cast<uint32_t>(s.poolParagraphs - daUnits);
   s.paragraphsPerAdChannel = s.adPoolParagraphs / static_cast<uint32_t>(ad);
   for (int j = 1; j <= ad; ++j)
-    channelTable[j].sampleSegment = s.adPoolSegment + s.paragraphsPerAdChannel * static_cast<uint32_t>(j - 1);
-  maxSamplesPerChannel = static_cast<int32_t>(
-      std::min<uint64_t>(static_cast<uint64_t>(s.paragraphsPerAdChannel) * kSamplesPerUnit, INT32_MAX));
+    channelTable[j].sampleSegment =
+        s.adPoolSegment + s.paragraphsPerAdChannel * static_cast<uint32_t>(j - 1);
+  maxSamplesPerChannel = static_cast<int32_t>(std::min<uint64_t>(
+      static_cast<uint64_t>(s.paragraphsPerAdChannel) * kSamplesPerUnit, INT32_MAX));
 }
 
 void insertChannel(int position) {
@@ -285,8 +300,8 @@ void insertChannel(int position) {
   ChannelRecord& rec = channelTable[position];
   rec = channelTemplate();
   uint16_t m = controlInputMask;
-  rec.controlWord = static_cast<uint16_t>((insertBaseWord & m) +
-                                          ((position + channel1Input - 1) & static_cast<uint16_t>(~m)));
+  rec.controlWord = static_cast<uint16_t>(
+      (insertBaseWord & m) + ((position + channel1Input - 1) & static_cast<uint16_t>(~m)));
   rec.digitalOut = insertDigitalOut;
   ++adChannelCount;
   if (triggerMode > 0 && triggerChannel >= position) ++triggerChannel;
@@ -296,7 +311,8 @@ void insertChannel(int position) {
 }
 
 void deleteChannel(int position) {
-  if (adChannelCount <= 1 || position < 1 || position > adChannelCount || position > kMaxAdChannels) return;
+  if (adChannelCount <= 1 || position < 1 || position > adChannelCount || position > kMaxAdChannels)
+    return;
   for (int i = position; i < kMaxAdChannels; ++i) channelTable[i] = channelTable[i + 1];
   --adChannelCount;
   taskModified = true;
@@ -350,12 +366,13 @@ void clampBlock(int ch) {
 void scanChannelExtremes(int ch) {
   selectViewChannel(ch);
   auto samples = channelSamples(ch);
-  std::size_t n = std::min<std::size_t>(samples.size(), static_cast<std::size_t>(std::max(viewSampleCount, 0)));
+  std::size_t n =
+      std::min<std::size_t>(samples.size(), static_cast<std::size_t>(std::max(viewSampleCount, 0)));
   if (n == 0) return;
-  auto [lo, hi] = std::minmax_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(n));
+  auto [lo, hi] = sampleExtremes(samples.first(n));
   ChannelRecord& rec = channelTable[ch];
-  rec.dataMax = *hi;
-  rec.dataMin = *lo;
+  rec.dataMax = hi;
+  rec.dataMin = lo;
 }
 
 bool scanRangeExtremes(int ch, int32_t from, int32_t to, int32_t& outMax, int32_t& outMin) {
@@ -365,10 +382,10 @@ bool scanRangeExtremes(int ch, int32_t from, int32_t to, int32_t& outMax, int32_
   int64_t first = std::max<int64_t>(from, 0);
   last = std::min<int64_t>(to, last);
   if (first > last) return false;
-  auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first);
-  auto [lo, hi] = std::minmax_element(begin, samples.begin() + static_cast<std::ptrdiff_t>(last + 1));
-  outMax = *hi;
-  outMin = *lo;
+  auto [lo, hi] = sampleExtremes(
+      samples.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
+  outMax = hi;
+  outMin = lo;
   ChannelRecord& rec = channelTable[ch];
   rec.dataMax = std::max(rec.dataMax, outMax);
   rec.dataMin = std::min(rec.dataMin, outMin);
@@ -388,7 +405,8 @@ double levelToPhysical(int ch, double level) { return levelToPhysical(channelTab
 
 int16_t physicalToLevel(const ChannelRecord& rec, double value) {
   double p = value;
-  if (rec.decibels != 0) p = std::exp((p - rec.dbAtReference) / 20.0 * std::log(10.0)) * rec.dbReference;
+  if (rec.decibels != 0)
+    p = std::exp((p - rec.dbAtReference) / 20.0 * std::log(10.0)) * rec.dbReference;
   double e = p / rec.sensitivity + rec.zeroLevel;
   if (std::isnan(e)) {
     levelOverflow = 1;
@@ -428,7 +446,9 @@ bool recalibrate(int ch, int32_t level, int kind) {
       auto shift32 = [d](int32_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v - d, INT32_MIN, INT32_MAX));
       };
-      auto shift16 = [d](int16_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v - d, -32767, 32767)); };
+      auto shift16 = [d](int16_t v) {
+        return static_cast<int16_t>(std::clamp<int64_t>(v - d, -32767, 32767));
+      };
       rec.zeroLevel = level;
       rec.cal1Level = shift32(rec.cal1Level);
       rec.cal2Level = shift32(rec.cal2Level);
@@ -452,9 +472,14 @@ bool recalibrate(int ch, int32_t level, int kind) {
       rec.trigger1Level = roundToLevel16(pT1 / sNew + rec.zeroLevel);
       break;
     }
-    case kNewTrigger0: rec.trigger0Level = roundToLevel16(level); break;
-    case kNewTrigger1: rec.trigger1Level = roundToLevel16(level); break;
-    default: return false;
+    case kNewTrigger0:
+      rec.trigger0Level = roundToLevel16(level);
+      break;
+    case kNewTrigger1:
+      rec.trigger1Level = roundToLevel16(level);
+      break;
+    default:
+      return false;
   }
   if (rec.trigger1Level < rec.trigger0Level) rec.trigger1Level = rec.trigger0Level;
   taskModified = true;
@@ -473,8 +498,8 @@ void captureMeasurementTime() { measurementTime = plat::localDateTime(); }
 
 std::string timeStampedRemark(std::string_view oldLine, const plat::DateTime& t) {
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d-%02d:%02d:%02d ", t.year % 10000, t.month % 100, t.day % 100,
-                t.hour % 100, t.minute % 100, t.second % 100);
+  std::snprintf(stamp, sizeof stamp, "%04d.%02d.%02d-%02d:%02d:%02d ", t.year % 10000,
+                t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
   std::string line(stamp, 20);
   // Everything after the stamp's 20 characters stays, up to the line's full length.
   if (oldLine.size() > 20) line += oldLine.substr(20);

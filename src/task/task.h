@@ -22,6 +22,8 @@ std::string cutText(std::string_view text, std::size_t maxLength);
 
 // A std::string that never holds more than N characters: construction, assignment and += cut.
 // It is a std::string otherwise, so it concatenates, compares and binds to const std::string&.
+// Calls that take a std::string& (getline, append) bypass the cut: read into a std::string and
+// assign.
 template <std::size_t N>
 class BoundedText : public std::string {
  public:
@@ -127,14 +129,13 @@ extern uint16_t templateControlWord;
 // The card selection calls this: the next inserted channel takes channel 1's word as its base.
 void forgetInsertBase();
 
-
 // ---- Task globals --------------------------------------------------------------------------
 
-extern int16_t adChannelCount;    // 1..32
-extern int16_t daChannelCount;    // 0..10, from the converter configuration
-extern int16_t dataValid;         // >= 1 while the AD channels hold samples
+extern int16_t adChannelCount;  // 1..32
+extern int16_t daChannelCount;  // 0..10, from the converter configuration
+extern int16_t dataValid;       // >= 1 while the AD channels hold samples
 extern int16_t triggerChannel;
-extern int16_t triggerMode;       // 0 none, 1 inside T0..T1, 2 outside
+extern int16_t triggerMode;  // 0 none, 1 inside T0..T1, 2 outside
 extern int16_t spectrumWindow;
 extern int16_t spectrumEqualize;
 extern BoundedText<kTaskNameLength> taskName;
@@ -218,7 +219,8 @@ std::span<int16_t> poolSamples();
 
 // Unit count of a DA buffer of `capacity` samples.
 constexpr uint32_t unitsForSamples(int64_t capacity) {
-  return capacity <= 0 ? 0 : static_cast<uint32_t>((capacity + kSamplesPerUnit - 1) / kSamplesPerUnit);
+  return capacity <= 0 ? 0
+                       : static_cast<uint32_t>((capacity + kSamplesPerUnit - 1) / kSamplesPerUnit);
 }
 // Samples channel ch can hold where it lies: maxSamplesPerChannel for an AD channel,
 // bufferCapacity for a DA channel, never past the end of the pool.
@@ -248,7 +250,13 @@ int16_t physicalToLevel(int ch, double value);
 std::string unitText(int ch);
 
 // Kinds of recalibrate.
-enum RecalibrateKind : int { kNewZero = 0, kNewCal1 = 1, kNewCal2 = 2, kNewTrigger0 = 3, kNewTrigger1 = 4 };
+enum RecalibrateKind : int {
+  kNewZero = 0,
+  kNewCal1 = 1,
+  kNewCal2 = 2,
+  kNewTrigger0 = 3,
+  kNewTrigger1 = 4
+};
 // Moves one calibration point to `level`, keeping the physical meaning of the stored levels;
 // true on a conflict (nothing changed).
 bool recalibrate(int ch, int32_t level, int kind);

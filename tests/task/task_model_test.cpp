@@ -119,11 +119,20 @@ TEST(PhysicalToLevelTest, RoundsAndSaturatesAtPlusMinus32767) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0, 1.0, -32767.4, -32767, 0},  {0, 1.0, -32767.6, -32767, -1}, {0, 1.0, 32767.4, 32767, 0},
-      {0, 1.0, 32767.6, 32767, 1},    {0, 1.0, 1e12, 32767, 1},       {0, 1.0, -1e12, -32767, -1},
-      {0, 1.0, -32768.0, -32767, -1}, {0, 1.0, 2.5, 2, 0},            {0, 1.0, 3.5, 4, 0},
-      {0, 1.0, -2.5, -2, 0},          {100, 0.5, 10.0, 120, 0},       {100, -0.5, 10.0, 80, 0},
-      {0, 1.0, inf, 32767, 1},        {0, 1.0, -inf, -32767, -1},
+      {0, 1.0, -32767.4, -32767, 0},
+      {0, 1.0, -32767.6, -32767, -1},
+      {0, 1.0, 32767.4, 32767, 0},
+      {0, 1.0, 32767.6, 32767, 1},
+      {0, 1.0, 1e12, 32767, 1},
+      {0, 1.0, -1e12, -32767, -1},
+      {0, 1.0, -32768.0, -32767, -1},
+      {0, 1.0, 2.5, 2, 0},
+      {0, 1.0, 3.5, 4, 0},
+      {0, 1.0, -2.5, -2, 0},
+      {100, 0.5, 10.0, 120, 0},
+      {100, -0.5, 10.0, 80, 0},
+      {0, 1.0, inf, 32767, 1},
+      {0, 1.0, -inf, -32767, -1},
       {0, 0.0, 0.0, 0, 1},  // 0/0: no level at all, reported as an overflow
   };
   for (const Case& c : cases) {
@@ -145,14 +154,16 @@ TEST(LevelToPhysicalTest, DecibelsAtAndAroundZeroLevel) {
     double dbReference, dbAtReference, level, expected;
   };
   const Case cases[] = {
-      {1.0, 0.0, 100, -120.0},   // v = 0 is taken as 0.000001
-      {1.0, 6.0, 100, -114.0},   {10.0, 3.0, 100, -137.0}, {1.0, 0.0, 50, -120.0},  // below zero as well
-      {1.0, 0.0, 1100, 20.0},    {2.0, 1.0, 300, 1.0},
+      {1.0, 0.0, 100, -120.0},  // v = 0 is taken as 0.000001
+      {1.0, 6.0, 100, -114.0}, {10.0, 3.0, 100, -137.0},
+      {1.0, 0.0, 50, -120.0},  // below zero as well
+      {1.0, 0.0, 1100, 20.0},  {2.0, 1.0, 300, 1.0},
   };
   for (const Case& c : cases) {
     rec.dbReference = c.dbReference;
     rec.dbAtReference = c.dbAtReference;
-    EXPECT_NEAR(levelToPhysical(rec, c.level), c.expected, 1e-9) << c.level << " ref " << c.dbReference;
+    EXPECT_NEAR(levelToPhysical(rec, c.level), c.expected, 1e-9)
+        << c.level << " ref " << c.dbReference;
   }
   rec.dbReference = 1.0;
   rec.dbAtReference = 0.0;
@@ -198,14 +209,16 @@ TEST_F(TaskModel, PoolDivisionPutsDaBuffersFirstAndSharesTheRest) {
     SCOPED_TRACE(c.poolUnits);
     EXPECT_EQ(sampleCount, 0);
     EXPECT_EQ(dataValid, 0);
-    for (int i = -9; i <= 0; ++i) EXPECT_EQ(channelTable[i].sampleSegment, static_cast<uint32_t>((i + 9) * 128));
+    for (int i = -9; i <= 0; ++i)
+      EXPECT_EQ(channelTable[i].sampleSegment, static_cast<uint32_t>((i + 9) * 128));
     EXPECT_EQ(memoryTooSmall, c.tooSmall);
     EXPECT_EQ(sampleStore.paragraphsPerAdChannel, c.perChannel);
     EXPECT_EQ(maxSamplesPerChannel, static_cast<int32_t>(c.perChannel * 8));
     if (c.tooSmall == 0) {
       EXPECT_EQ(sampleStore.adPoolSegment, 1280u);
       for (int j = 1; j <= c.adChannels; ++j)
-        EXPECT_EQ(channelTable[j].sampleSegment, 1280 + c.perChannel * static_cast<uint32_t>(j - 1));
+        EXPECT_EQ(channelTable[j].sampleSegment,
+                  1280 + c.perChannel * static_cast<uint32_t>(j - 1));
     }
     // Whatever the division, no channel reaches past the pool.
     auto pool = poolSamples();
@@ -251,9 +264,9 @@ TEST_F(TaskModel, InsertChannelLimitsAndTriggerRenumbering) {
     int expectedTrigger;
   };
   const Case cases[] = {
-      {5, 2, 1, 5, true, 6},    {5, 5, 2, 5, true, 6},   {5, 6, 1, 5, true, 5},  // appended after it
-      {5, 2, 0, 5, true, 5},    {5, 0, 1, 5, false, 5},  {5, 7, 1, 5, false, 5},
-      {32, 3, 1, 5, false, 5},  {31, 32, 1, 5, true, 5}, {1, 1, 1, 1, true, 2},
+      {5, 2, 1, 5, true, 6},   {5, 5, 2, 5, true, 6},   {5, 6, 1, 5, true, 5},  // appended after it
+      {5, 2, 0, 5, true, 5},   {5, 0, 1, 5, false, 5},  {5, 7, 1, 5, false, 5},
+      {32, 3, 1, 5, false, 5}, {31, 32, 1, 5, true, 5}, {1, 1, 1, 1, true, 2},
   };
   for (const Case& c : cases) {
     initialiseTask();
@@ -318,9 +331,9 @@ TEST_F(TaskModel, DeleteChannelKeepsSamplesAndTheTriggerOnItsChannel) {
     int expectedMode, expectedTrigger;
   };
   const Case cases[] = {
-      {5, 2, 1, 5, true, 1, 4},   {5, 5, 1, 5, true, 0, 5},  // the trigger channel itself
-      {5, 5, 2, 3, true, 2, 3},   {5, 3, 1, 3, true, 0, 3},  {5, 1, 1, 1, true, 0, 1},
-      {1, 1, 1, 1, false, 1, 1},  {5, 0, 1, 5, false, 1, 5}, {5, 6, 1, 5, false, 1, 5},
+      {5, 2, 1, 5, true, 1, 4},  {5, 5, 1, 5, true, 0, 5},  // the trigger channel itself
+      {5, 5, 2, 3, true, 2, 3},  {5, 3, 1, 3, true, 0, 3},  {5, 1, 1, 1, true, 0, 1},
+      {1, 1, 1, 1, false, 1, 1}, {5, 0, 1, 5, false, 1, 5}, {5, 6, 1, 5, false, 1, 5},
       {5, 2, 0, 5, true, 0, 5},
   };
   for (const Case& c : cases) {
@@ -366,9 +379,10 @@ TEST_F(TaskModel, ClampBlockKeepsTheBlockInsideTheRecord) {
     int32_t count, start, end, expectedStart, expectedEnd;
   };
   const Case cases[] = {
-      {100, 10, 20, 10, 20},  {100, 10, 100, 10, 99}, {100, 10, 5000, 10, 99}, {100, 50, 20, 0, 99},
-      {100, 10, -1, 10, 99},  {100, -5, 20, 0, 20},   {100, 99, 99, 99, 99},   {100, 150, 200, 0, 99},
-      {1, 0, 0, 0, 0},        {0, 10, 20, 0, 0},      {0, 0, 0, 0, 0},
+      {100, 10, 20, 10, 20}, {100, 10, 100, 10, 99}, {100, 10, 5000, 10, 99},
+      {100, 50, 20, 0, 99},  {100, 10, -1, 10, 99},  {100, -5, 20, 0, 20},
+      {100, 99, 99, 99, 99}, {100, 150, 200, 0, 99}, {1, 0, 0, 0, 0},
+      {0, 10, 20, 0, 0},     {0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     sampleCount = c.count;
@@ -428,13 +442,13 @@ TEST_F(TaskModel, RecalibrateKeepsThePhysicalMeaningOfEveryLevel) {
   const Case cases[] = {
       {kNewZero, 300, 300, 1300, 2300, 800, 1800, 0.01},
       {kNewZero, -50, -50, 950, 1950, 450, 1450, 0.01},
-      {kNewCal1, 1600, 1100, 1600, 2100, 1350, 1850, 0.02},   // C1 now stands for 10 units
-      {kNewCal2, 3100, -900, 1100, 3100, 100, 2100, 0.005},   // C2 now stands for 20 units
-      {kNewCal2, 600, 1600, 1100, 600, 1350, 1350, -0.02},    // C2 below C1: negative scale
+      {kNewCal1, 1600, 1100, 1600, 2100, 1350, 1850, 0.02},  // C1 now stands for 10 units
+      {kNewCal2, 3100, -900, 1100, 3100, 100, 2100, 0.005},  // C2 now stands for 20 units
+      {kNewCal2, 600, 1600, 1100, 600, 1350, 1350, -0.02},   // C2 below C1: negative scale
       {kNewTrigger0, 700, 100, 1100, 2100, 700, 1600, 0.01},
-      {kNewTrigger0, 2000, 100, 1100, 2100, 2000, 2000, 0.01},  // T1 follows T0 up
-      {kNewTrigger1, 300, 100, 1100, 2100, 600, 600, 0.01},     // T1 is kept not below T0
-      {kNewTrigger1, 40000, 100, 1100, 2100, 600, 32767, 0.01}, // saturates in 16 bits
+      {kNewTrigger0, 2000, 100, 1100, 2100, 2000, 2000, 0.01},   // T1 follows T0 up
+      {kNewTrigger1, 300, 100, 1100, 2100, 600, 600, 0.01},      // T1 is kept not below T0
+      {kNewTrigger1, 40000, 100, 1100, 2100, 600, 32767, 0.01},  // saturates in 16 bits
   };
   for (const Case& c : cases) {
     ChannelRecord& r = calibratedChannel();
@@ -550,8 +564,9 @@ TEST(PoolOptionTest, AcceptsWholeMebibytesInRange) {
     const char* text;
     bool ok;
   };
-  const Case cases[] = {{"64", true}, {"1", true},    {"2048", true}, {"0", false},  {"2049", false},
-                        {"", false},  {"12x", false}, {"-5", false},  {"1e3", false}, {"99999999999", false}};
+  const Case cases[] = {{"64", true},    {"1", true},           {"2048", true}, {"0", false},
+                        {"2049", false}, {"", false},           {"12x", false}, {"-5", false},
+                        {"1e3", false},  {"99999999999", false}};
   for (const Case& c : cases) EXPECT_EQ(setPoolMiB(c.text), c.ok) << c.text;
   ASSERT_TRUE(setPoolMiB("3"));
   EXPECT_EQ(poolMiB(), 3);
