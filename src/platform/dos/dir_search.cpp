@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +12,7 @@
 namespace plat {
 namespace {
 
-SearchRec recordOf(const std::string& dir, const std::string& name, const struct stat& st) {
+SearchRec recordOf(const std::string& name, const struct stat& st) {
   SearchRec r;
   r.name = name;
   r.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -22,7 +21,8 @@ SearchRec recordOf(const std::string& dir, const std::string& name, const struct
   else if (S_ISREG(st.st_mode)) r.attr |= attr::kArchive;
   else r.attr |= attr::kSystem;  // devices, sockets, pipes: not plain files
   if (name.size() > 1 && name[0] == '.' && name != "..") r.attr |= attr::kHidden;
-  if (::access((dir + name).c_str(), W_OK) != 0) r.attr |= attr::kReadOnly;
+  // From the mode bits, not access(): the attribute describes the file, not who asks.
+  if ((st.st_mode & 0222) == 0) r.attr |= attr::kReadOnly;
   return r;
 }
 
@@ -61,7 +61,7 @@ int DirSearch::findFirst(std::string_view pattern, uint8_t attributes, SearchRec
     struct stat st;
     if (::stat((dir + name).c_str(), &st) != 0 && ::lstat((dir + name).c_str(), &st) != 0)
       continue;  // vanished meanwhile
-    SearchRec r = recordOf(dir, name, st);
+    SearchRec r = recordOf(name, st);
     if (wanted(r, attributes)) found_.push_back(std::move(r));
   }
   ::closedir(d);

@@ -121,8 +121,8 @@ std::string expandPath(std::string_view name) {
   for (char c : name) path += c == '\\' ? '/' : c;
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
     return path;
-  bool trailingSlash = !path.empty() && path.back() == '/';
   if (path.empty() || path[0] != '/') path = currentDir() + path;
+  bool trailingSlash = path.back() == '/';
   std::vector<std::string> comps;
   size_t i = 0;
   while (i <= path.size()) {
