@@ -1,33 +1,90 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/text_screen.h"
+#include "platform/display.h"
+#include "platform/program_exit.h"
+#include "shell/graphics_startup.h"
+#include "shell/main_menu.h"
+#include "shell/menu_entries.h"
+#include "shell/services.h"
+#include "shell/title_screen.h"
+#include "task/task.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 
 namespace merak {
 namespace {
 
-void putText(int x, int y, const std::string& s, uint8_t attr) {
-  for (size_t i = 0; i < s.size(); ++i)
-    plat::textScreen().put(x + static_cast<int>(i), y, {static_cast<uint8_t>(s[i]), attr});
+// Messages before the menus run go to the terminal, so the display is given back first.
+void fatalMessage(const std::string& text) {
+  plat::display().shutdown();
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void clearScreen() {
+  setTextWindow(1, 1, kScreenColumns, kScreenRows);
+  setTextColour(attr::screen);
+  clearTextWindow();
+}
+
+// Run on a signal or std::terminate while the main menu runs: the converter must not be left
+// driving the timer, and the terminal must be usable again.
+void abnormalTermination() {
+  plat::clearAbnormalEnd();
+  releaseConverter();
+  closeGraphicsIfOpen();
+  entry::clearIoError();
+  plat::display().shutdown();
+  std::fputs("\nChybove ukonceni programu. Interrupt system osetren.\n", stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
 
-// Until the shell is complete: a screen that shows the program is alive and takes keys.
-int runProgram(const std::vector<std::string>&) {
-  auto& s = plat::textScreen();
-  s.reset();
-  putText(30, 10, "merak 1.95", 0x0F);
-  putText(20, 12, "Stisknete klavesu, Esc ukonci program.", 0x07);
-  for (;;) {
-    plat::KeyEvent k = plat::keyboard().readKey();
-    if (k.ch == 27) break;
-    std::string shown = "Klavesa: znak " + std::to_string(k.ch) + ", kod " + std::to_string(k.scan) + "   ";
-    putText(20, 14, shown, 0x70);
+int runProgram(const std::vector<std::string>& args) {
+  std::string failedName, error;
+  if (!registerGraphics(failedName, error)) {
+    fatalMessage(failedName + ": " + error + "\n");
+    return 1;
   }
-  s.reset();
+  if (!probeGraphics(error)) {
+    fatalMessage("Graphics init error: " + error + "\nSupported CGA, Hercules, EGA and VGA only. \n");
+    return 1;
+  }
+
+  reserveSamplePoolOrExit();
+
+  resetScreenState();
+  resetKeyState();
+  clearScreen();
+
+  bindIdleAcquisitionServices();
+  entry::bindHardcopy();
+
+  if (!testGraphics())
+    errorBox("Nelze inicializovat grafiku. Pouzijte Hercules, CGA, EGA nebo VGA.", attr::error);
+
+  entry::startKeyboardPlayback(args);
+  hideCursor();
+  showTitleScreen();
+  entry::readSettings(args);
+
+  plat::setAbnormalEnd(abnormalTermination);
+  initConverter();
+  mainMenu();
+  releaseConverter();
+  plat::clearAbnormalEnd();
+
+  entry::writeSettings();
+  closeGraphicsIfOpen();
+  clearScreen();
+  popCursor();
+  entry::clearIoError();
+  entry::closeKeyboardFile();
   return 0;
 }
 

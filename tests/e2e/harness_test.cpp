@@ -104,7 +104,7 @@ TEST(CommandLine, KeysAndDumpWriteTheScreenWhenTheKeysAreUsedUp) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
   EXPECT_EQ(lines, 25);
-  EXPECT_NE(text.find("merak"), std::string::npos);
+  EXPECT_NE(text.find("Kanaly"), std::string::npos);  // the main menu after the title screen
   std::string png = readFile(out + ".png");
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");

@@ -1,0 +1,15 @@
+// The main menu bar and its quit and save questions.
+#pragma once
+
+#include <string>
+
+namespace merak {
+
+extern const std::string kMainMenuText;
+// The item the menu opens on (1-based); kept between calls.
+extern int mainMenuPosition;
+
+// Runs the main menu until the user quits.
+void mainMenu();
+
+}  // namespace merak
