@@ -14,7 +14,7 @@ const std::string kVersionText = "1.95 10/09/96 ";
 namespace {
 
 // The program's name in a 5 x 5 letter grid; each grid row becomes two screen rows, each dot two
-// columns, with a shaded lower half and a shadow to the right.
+// columns, with a shadow to the right.
 constexpr std::array<const char*, 5> kLetters[] = {
     {"X...X", "XX.XX", "X.X.X", "X...X", "X...X"},  // M
     {"XXXXX", "X....", "XXXX.", "X....", "XXXXX"},  // E
@@ -28,18 +28,19 @@ constexpr int kBannerIndent = 10;
 
 std::string bannerRow(int screenRow) {
   const int gridRow = screenRow / 2;
-  const uint8_t full = screenRow % 2 == 0 ? 0xDB : 0xB2;
+  const char full = static_cast<char>(0xDB);
+  const char shade = static_cast<char>(screenRow % 2 == 0 ? 0xB2 : 0xB1);
   std::string line(kBannerIndent, ' ');
   for (const auto& letter : kLetters) {
     const char* dots = letter[gridRow];
     for (int i = 0; i < 5; ++i) {
       bool on = dots[i] == 'X';
       bool shadow = !on && i > 0 && dots[i - 1] == 'X';
-      char c = on ? static_cast<char>(full) : shadow ? static_cast<char>(0xB1) : ' ';
+      char c = on ? full : shadow ? shade : ' ';
       line.append(kDotColumns, c);
     }
     bool trailingShadow = dots[4] == 'X';
-    line += trailingShadow ? static_cast<char>(0xB1) : ' ';
+    line += trailingShadow ? shade : ' ';
     line.append(kLetterGap - 1, ' ');
   }
   return line.substr(0, 79);
