@@ -1,0 +1,28 @@
+#include "ui/task_texts.h"
+
+#include "task/task.h"
+#include "ui/number_text.h"
+
+namespace merak {
+
+std::string blockText(int32_t first, int32_t last, double rate) {
+  return "Usek " + std::to_string(first) + " .. " + std::to_string(last) + " vzorku = " +
+         numText(first / rate, 10) + " .. " + numText(last / rate, 10) + " sec.";
+}
+
+std::string lengthText(int32_t n, double rate) {
+  return "Delka  " + std::to_string(n) + " vzorku = " + numText(n / rate, 10) + " sec.";
+}
+
+std::string channelBlockTitle(int ch) {
+  return channelLabel(ch) + "  " + blockText(blockStart, blockEnd, viewRate);
+}
+
+std::string channelRangeText(int ch, bool spaced) {
+  const bool da = ch <= 0;
+  const double low = levelToPhysical(ch, da ? daLevelMin : adLevelMin);
+  const double high = levelToPhysical(ch, da ? daLevelMax : adLevelMax);
+  return numText(low, 7) + (spaced ? " / " : "/") + numText(high, 7) + " " + unitText(ch);
+}
+
+}  // namespace merak
