@@ -14,6 +14,7 @@
 #include "platform/scripted_run.h"
 #include "shell/program.h"
 #include "task/task.h"
+#include "platform/dos/devices.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ const char* const kUsage =
     "  --virtual-time   run on the virtual clock (nothing waits in real time)\n"
     "  --charset        show the character and colour chart of the display, Esc ends\n"
     "  --pool-mib N     size of the sample memory in MiB (1..2048, default 64)\n"
+    "  --lpt1 TARGET    where printer LPT1 (PRN) goes: a file (appended to) or '|COMMAND',\n"
+    "                   run without a shell with each job on its input (default: LPT1.PRN\n"
+    "                   in the current directory); --lpt2, --lpt3 likewise\n"
+    "  --com1 TARGET    the serial port COM1 (AUX): a device or file that exists, or\n"
+    "                   '|COMMAND' (default /dev/ttyS0); --com2 likewise (/dev/ttyS1)\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -52,6 +58,11 @@ enum OptionId {
   kHelp,
   kVersion,
   kPoolMib,
+  kLpt1,
+  kLpt2,
+  kLpt3,
+  kCom1,
+  kCom2,
   // further option ids above this line
 };
 
@@ -64,6 +75,11 @@ const option kOptions[] = {
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"pool-mib", required_argument, nullptr, kPoolMib},
+    {"lpt1", required_argument, nullptr, kLpt1},
+    {"lpt2", required_argument, nullptr, kLpt2},
+    {"lpt3", required_argument, nullptr, kLpt3},
+    {"com1", required_argument, nullptr, kCom1},
+    {"com2", required_argument, nullptr, kCom2},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -111,6 +127,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case kPoolMib:
         if (!merak::setPoolMiB(optarg)) usageError("--pool-mib needs a whole number of MiB from 1 to 2048");
         break;
+      case kLpt1:
+      case kLpt2:
+      case kLpt3:
+      case kCom1:
+      case kCom2: {
+        static const char* const kPorts[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
+        std::string error = plat::setDeviceTarget(kPorts[c - kLpt1], optarg);
+        if (!error.empty()) usageError(error);
+        break;
+      }
       // further option cases above this line
       case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
