@@ -11,12 +11,6 @@ LevelGrid levelGrid;
 
 void resetLevelGrid() { levelGrid = LevelGrid{}; }
 
-int clampRound(double v, int lo, int hi) {
-  if (!(v >= lo)) return lo;  // also NaN
-  if (v > hi) return hi;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 bool LevelGrid::usable() const {
   double span = gridHigh - gridLow;
   return gridLevels > 0 && std::isfinite(span) && span > 0.0;

@@ -29,8 +29,16 @@ extern LevelGrid levelGrid;
 void resetLevelGrid();
 
 // Limits v to lo..hi, then rounds to the nearest integer (ties to even). Limiting first keeps
-// huge or infinite values out of the integer conversion; NaN gives lo.
-int clampRound(double v, int lo, int hi);
+// huge or infinite values out of the integer conversion; NaN gives lo. Inline: the counting
+// loops call it per cycle and per turning point.
+inline int clampRound(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v > hi) return hi;
+  // Adding and taking away 2^52 rounds to an integer in the current (nearest, ties to even) mode.
+  constexpr double kShift = 4503599627370496.0;
+  double r = v >= 0 ? (v + kShift) - kShift : -((-v + kShift) - kShift);
+  return static_cast<int>(r);
+}
 
 // The automatic level width: s grown by tenths until one significant digit holds it, then
 // rounded to that digit (0.94 -> 2, 0.078125 -> 0.08). 0 for 0.

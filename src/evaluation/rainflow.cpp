@@ -60,27 +60,32 @@ bool selectNext(ExtremeSelector& s, const ValueAt& valueAt, double ignoredRange,
                 RainflowTables* tables, double& value) {
   bool found = false;
   double current = s.current, previous = s.previous, candidate = s.candidate;
-  double dir = s.slopeDirection;
+  double dir = s.slopeDirection, kind = s.candidateKind;
+  // levelIndexOf of the grid, with its division kept as written.
+  const double low = grid.gridLow, span = grid.gridHigh - grid.gridLow;
+  const int levels = grid.gridLevels;
+  const bool gridUsable = grid.usable();
+  auto levelOf = [&](double v) { return gridUsable ? clampRound((v - low) / span * levels, 0, levels) : 0; };
   int32_t i = s.nextIndex;
   const int32_t last = s.lastIndex;
   while (!found && i <= last) {
     current = valueAt(i);
     ++i;
     if (dir * previous > dir * current) {
-      if (dir == s.candidateKind) {
+      if (dir == kind) {
         if (dir * previous > dir * candidate) candidate = previous;
       } else if (std::fabs(candidate - previous) > ignoredRange) {
         value = candidate;
         found = true;
         if (tables) {
           if (candidate > s.lastExtreme)
-            ++tables->maximaCounts[static_cast<std::size_t>(grid.levelIndexOf(candidate))];
+            ++tables->maximaCounts[static_cast<std::size_t>(levelOf(candidate))];
           else if (candidate < s.lastExtreme)
-            ++tables->minimaCounts[static_cast<std::size_t>(grid.levelIndexOf(candidate))];
+            ++tables->minimaCounts[static_cast<std::size_t>(levelOf(candidate))];
         }
         s.lastExtreme = candidate;
         candidate = previous;
-        s.candidateKind = -s.candidateKind;
+        kind = -kind;
       }
       dir = -dir;
     }
@@ -90,6 +95,7 @@ bool selectNext(ExtremeSelector& s, const ValueAt& valueAt, double ignoredRange,
   s.previous = previous;
   s.candidate = candidate;
   s.slopeDirection = static_cast<int>(dir);
+  s.candidateKind = static_cast<int>(kind);
   s.nextIndex = i;
   return found;
 }

@@ -1,0 +1,133 @@
+// Rainflow counting and the histogram of a 10,000,000-sample random load history, against one
+// plain pass that finds the block's minimum and maximum. The ratios to that pass are printed at
+// the end of the run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "evaluation/histogram.h"
+#include "evaluation/level_grid.h"
+#include "evaluation/rainflow.h"
+#include "task/task.h"
+
+namespace {
+
+using namespace merak;
+
+constexpr std::size_t kSamples = 10'000'000;
+
+// kind 0: independent samples (every other sample turns); kind 1: a smooth random load (a
+// first-order filtered noise), where most samples lie between turning points.
+const std::vector<int16_t>& history(int kind) {
+  static std::vector<int16_t> h[2];
+  if (h[kind].empty()) {
+    std::mt19937 gen(20240601u + static_cast<unsigned>(kind));
+    std::normal_distribution<double> d(0.0, 1.0);
+    h[kind].resize(kSamples);
+    double y = 0;
+    for (int16_t& x : h[kind]) {
+      if (kind == 0) {
+        x = static_cast<int16_t>(std::clamp(d(gen) * 4000.0, -32767.0, 32767.0));
+      } else {
+        y = 0.98 * y + d(gen) * 400.0;
+        x = static_cast<int16_t>(std::clamp(y, -32767.0, 32767.0));
+      }
+    }
+  }
+  return h[kind];
+}
+
+ChannelRecord channel() {
+  ChannelRecord rec;
+  rec.sensitivity = 0.01;
+  rec.zeroLevel = 0;
+  return rec;
+}
+
+void MinMaxPass(benchmark::State& state) {
+  const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    int16_t lo = h[0], hi = h[0];
+    for (int16_t x : h) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    benchmark::DoNotOptimize(lo);
+    benchmark::DoNotOptimize(hi);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
+void RainflowCount(benchmark::State& state) {
+  const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
+  ChannelRecord rec = channel();
+  RainflowParameters p = rainflowParametersOf(rec);
+  p.ignoredRange = 0.5;
+  for (auto _ : state) {
+    // What a counting run does: the conversion table, the extremes, the grid, the count.
+    LevelToPhysicalTable toPhysical(rec);
+    auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+    LevelGrid grid = rainflowGridFor(p, toPhysical(*lo), toPhysical(*hi));
+    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
+    benchmark::DoNotOptimize(t.cyclesCounted);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
+void HistogramCount(benchmark::State& state) {
+  const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
+  ChannelRecord rec = channel();
+  for (auto _ : state) {
+    LevelToPhysicalTable toPhysical(rec);
+    auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+    Histogram hist =
+        computeHistogramLevels(h, toPhysical, automaticHistogramInterval(toPhysical(*lo), toPhysical(*hi)), 100);
+    benchmark::DoNotOptimize(hist.histMaxCount);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
+BENCHMARK(MinMaxPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RainflowCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HistogramCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Collects the times so that the ratios can be printed after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.error_occurred == false) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* arg : {"0", "1"}) {
+      auto base = times_.find(std::string("MinMaxPass/") + arg);
+      if (base == times_.end() || base->second <= 0) continue;
+      for (const char* name : {"RainflowCount/", "HistogramCount/"}) {
+        auto it = times_.find(name + std::string(arg));
+        if (it != times_.end())
+          std::printf("%s%s / MinMaxPass/%s = %.2f (goal for rainflow: at most 10)\n", name, arg, arg,
+                      it->second / base->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
