@@ -1,0 +1,309 @@
+#include "processing/fft_spectrum.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "processing/spectrum_windows.h"
+#include "ui/number_text.h"
+
+namespace merak {
+
+SpectrumSettings spectrumSettings;
+SpectrumResult spectrumResult;
+
+void initSpectrumSettings() { spectrumSettings = SpectrumSettings{}; }
+
+namespace {
+
+constexpr double kRmsFactor = 0.7071065623731627;
+constexpr double kDegrees = 57.29577951308232;
+
+// Stored settings come from task files unchecked; keep them where the loops stay finite and the
+// tables are indexed inside their bounds.
+SpectrumInput sanitised(SpectrumInput in) {
+  SpectrumSettings& s = in.settings;
+  s.segmentLengthChoice = std::clamp<int16_t>(s.segmentLengthChoice, 1, 6);
+  s.segmentStep = std::clamp<int16_t>(s.segmentStep, 1, 4096);
+  s.smoothingPasses = std::clamp<int16_t>(s.smoothingPasses, 0, 99);
+  if (in.window < 0 || in.window >= kWindowCount) in.window = 0;
+  if (in.weighting < 0 || in.weighting > 3) in.weighting = 0;
+  return in;
+}
+
+double wrapDegrees(double a) {
+  while (a >= 180) a -= 360;
+  while (a < -180) a += 360;
+  return a;
+}
+
+double phaseOf(int32_t re, int32_t im) {
+  if (re > 0) return std::atan(static_cast<double>(im) / re) * kDegrees;
+  if (re < 0) return std::atan(static_cast<double>(im) / re) * kDegrees + (im > 0 ? 180 : -180);
+  return im > 0 ? 90 : im < 0 ? -90 : 0;
+}
+
+// Loads one segment as 16-bit values (level - zeroLevel scaled into +-16383), centres and
+// windows it; returns the physical units per FFT unit.
+double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
+                   const SpectrumInput& in, std::vector<int32_t>& x) {
+  const int N = static_cast<int>(x.size());
+  const int n = static_cast<int>(std::min<int64_t>(N, int64_t{right} - p + 1));
+  std::vector<int64_t> v(n);
+  int64_t D = 0;
+  for (int i = 0; i < n; ++i) {
+    v[i] = int64_t{samples[p + i]} - in.zeroLevel;
+    D = std::max(D, std::abs(v[i]));
+  }
+  int j = 0;
+  while ((D >> j) > 16383 || ((D >> j) == 16383 && (D & ((int64_t{1} << j) - 1)) != 0)) ++j;
+  std::fill(x.begin(), x.end(), 0);
+  const double div = std::ldexp(1.0, j);
+  for (int i = 0; i < n; ++i)
+    x[i] = j > 0 ? static_cast<int32_t>(std::nearbyint(static_cast<double>(v[i]) / div))
+                 : static_cast<int32_t>(v[i]);
+  double scale = std::abs(in.sensitivity) * div;
+  if (in.settings.centreSegments == 2) {
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += x[i];
+    const int64_t m = sum / N;
+    for (int i = 0; i < n; ++i) x[i] -= static_cast<int32_t>(m);
+  }
+  applyWindow(in.window, x);
+  // Centring and the Kaiser-Bessel window (peak 2.49) can leave the +-16383 the transform
+  // needs; halve once more for each bit over, instead of letting the 16-bit values wrap.
+  int32_t peak = 0;
+  for (int32_t value : x) peak = std::max(peak, std::abs(value));
+  while (peak > 16383) {
+    for (int32_t& value : x) value = static_cast<int32_t>(std::nearbyint(value * 0.5));
+    peak = (peak + 1) / 2;
+    scale *= 2;
+  }
+  return scale;
+}
+
+std::string startText(int32_t p) { return "Start: " + intText(p, 6); }
+
+}  // namespace
+
+int spectrumSegmentLength(int choice, int64_t blockLength) {
+  double N;
+  if (choice <= 1) {
+    double L = static_cast<double>(std::max<int64_t>(blockLength, 1));
+    N = std::nearbyint(std::exp(std::nearbyint(std::log(L) / std::log(2.0)) * std::log(2.0)));
+  } else {
+    N = std::ldexp(1.0, std::min(choice, 6) + 6);
+  }
+  return static_cast<int>(std::clamp(N, 64.0, 4096.0));
+}
+
+void realFft(std::span<int32_t> x) {
+  const int N = static_cast<int>(x.size());
+  const int L = std::countr_zero(static_cast<unsigned>(N));
+  const int half = N / 2;
+  int32_t* z = x.data();  // z_n = (z[2n], z[2n + 1])
+  // Decimation in frequency. Sums and the twiddle products are formed in 32 bits and halved
+  // before they are stored: with inputs within +-16383 every stored value then fits 16 bits,
+  // and wherever 16-bit arithmetic would not have wrapped the result is the same.
+  for (int s = 1; s <= L - 1; ++s) {
+    const int H = N >> (s + 1);
+    const int shift = s + 12 - L;
+    for (int base = 0; base < half; base += 2 * H) {
+      for (int m = 0; m < H; ++m) {
+        int32_t* u = z + 2 * (base + m);
+        int32_t* v = z + 2 * (base + m + H);
+        const int t = m << shift;
+        const int32_t wr = cosTable[t], wi = cosTable[t + 1024];
+        const int32_t dr = u[0] - v[0], di = u[1] - v[1];
+        u[0] = (u[0] + v[0]) >> 1;
+        u[1] = (u[1] + v[1]) >> 1;
+        v[0] = (q14(dr, wr) - q14(di, wi)) >> 1;
+        v[1] = (q14(di, wr) + q14(dr, wi)) >> 1;
+      }
+    }
+  }
+  // Bit-reversed order over L - 1 bits.
+  for (int i = 0, r = 0; i < half; ++i) {
+    if (i < r) {
+      std::swap(z[2 * i], z[2 * r]);
+      std::swap(z[2 * i + 1], z[2 * r + 1]);
+    }
+    int bit = half >> 1;
+    while (bit > 0 && (r & bit)) {
+      r ^= bit;
+      bit >>= 1;
+    }
+    r |= bit;
+  }
+  // Split into the spectrum of the real sequence, halving again.
+  const int step = 4096 / N;
+  for (int k = 1; k <= N / 4; ++k) {
+    const int32_t c = cosTable[k * step], d = cosTable[k * step + 1024];
+    int32_t* A = z + 2 * k;
+    int32_t* B = z + 2 * (half - k);
+    const int32_t f = A[1] + B[1], e = A[0] - B[0];
+    const int32_t g = q14(c, f) + q14(d, e);
+    const int32_t h = A[0] + B[0];
+    const int32_t m = q14(d, f) - q14(c, e);
+    const int32_t t = A[1] - B[1];
+    A[0] = (h + g) >> 1;
+    A[1] = (m + t) >> 1;
+    B[0] = (h - g) >> 1;
+    B[1] = (m - t) >> 1;
+  }
+  // Line 0 is the sum of both parts of z_0, halved once as a whole: halving the two parts
+  // separately would floor twice and show an odd constant one unit low.
+  z[0] = (z[0] + z[1]) >> 1;
+  z[1] = 0;
+}
+
+void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right,
+                       const SpectrumInput& rawInput, SpectrumResult& out,
+                       const SpectrumStatusFn& status) {
+  const SpectrumInput in = sanitised(rawInput);
+  const SpectrumSettings& s = in.settings;
+  const int N = spectrumSegmentLength(s.segmentLengthChoice, int64_t{right} - left + 1);
+  const int M = N / 2;
+  out.segmentLength = static_cast<int16_t>(N);
+  out.lineCount = static_cast<int16_t>(M);
+  out.lineAmplitude.assign(M, 0.0f);
+  out.linePhase.assign(M, 0.0f);
+  out.segmentCount = 0;
+  out.smoothingDone = 0;
+  out.maxAmplitude = 0;
+  out.rmsFactor = in.rms ? kRmsFactor : 1.0;
+  if (right < left || left < 0 || static_cast<std::size_t>(right) >= samples.size()) return;
+
+  const double g = in.gainCorrection ? windowGainFactor(in.window) : 1.0;
+  std::vector<double> sums(M, 0.0);
+  std::vector<int32_t> x(N);
+  int32_t p = left;
+  for (bool first = true;; first = false) {
+    if (!first && int64_t{p} + N > right) break;
+    if (status) status(first ? startText(p) + " L=" + intText(N, 5) : startText(p));
+    out.sampleScale = loadSegment(samples, p, right, in, x);
+    realFft(x);
+    const double factor = out.sampleScale * g;
+    for (int k = 0; k < M; ++k) {
+      const double re = x[2 * k], im = x[2 * k + 1];
+      sums[k] += std::nearbyint(std::sqrt(re * re + im * im)) * factor;
+    }
+    ++out.segmentCount;
+    if (s.segmentLengthChoice > 1 && s.averaged == 1 && int64_t{p} + s.segmentStep <= INT32_MAX)
+      p += s.segmentStep;
+    else
+      break;
+  }
+  for (int k = 0; k < M; ++k) out.lineAmplitude[k] = static_cast<float>(sums[k]);
+
+  if (out.segmentCount == 1) {
+    // A negative sensitivity must not make every line's phase count.
+    const double floor = 3 * std::abs(in.sensitivity);
+    for (int k = 0; k < M; ++k)
+      if (out.lineAmplitude[k] > floor) out.linePhase[k] = static_cast<float>(phaseOf(x[2 * k], x[2 * k + 1]));
+  }
+
+  if (status) status("Smooth & average");
+  for (int i = 0; i < s.smoothingPasses; ++i) smoothSpectrumOf(out);
+  for (float& a : out.lineAmplitude) a = static_cast<float>(a / static_cast<double>(out.segmentCount));
+
+  if (in.weighting != 0) {
+    for (int k = 0; k < M; ++k) {
+      double w = weightingDecibels(in.weighting, lineFrequencyOf(k, N, in.fs));
+      out.lineAmplitude[k] = static_cast<float>(out.lineAmplitude[k] * std::pow(10.0, w / 20));
+    }
+  }
+  out.maxAmplitude = 0;
+  for (float a : out.lineAmplitude) out.maxAmplitude = std::max(out.maxAmplitude, double{a});
+}
+
+void smoothSpectrumOf(SpectrumResult& r) {
+  const int M = static_cast<int>(r.lineAmplitude.size());
+  if (M >= 3) {
+    std::vector<float> a = r.lineAmplitude;
+    for (int k = 1; k <= M - 2; ++k)
+      r.lineAmplitude[k] = static_cast<float>(0.25 * a[k - 1] + 0.5 * a[k] + 0.25 * a[k + 1]);
+    if (r.segmentCount == 1 && static_cast<int>(r.linePhase.size()) == M) {
+      std::vector<float> f = r.linePhase;
+      for (int k = 1; k <= M - 2; ++k) {
+        double step = wrapDegrees(f[k] - f[k - 1]) + wrapDegrees(f[k] - f[k + 1]);
+        r.linePhase[k] = static_cast<float>(wrapDegrees(f[k] - 0.25 * step));
+      }
+    }
+  }
+  ++r.smoothingDone;
+  if (r.maxAmplitude > 0) {
+    r.maxAmplitude = 0;
+    for (float a : r.lineAmplitude) r.maxAmplitude = std::max(r.maxAmplitude, double{a});
+  }
+}
+
+namespace {
+
+constexpr int kWeightPoints = 34;
+constexpr double kWeightF[kWeightPoints] = {
+    10,  12.5, 16,   20,   25,   31.5, 40,   50,   63,   80,    100,   125,   160,   200,   250,   315,   400,
+    500, 630,  800,  1000, 1250, 1600, 2000, 2500, 3150, 4000,  5000,  6300,  8000,  10000, 12500, 16000, 20000};
+constexpr double kWeightDb[3][kWeightPoints] = {
+    {-70.4, -63.4, -56.7, -50.5, -44.7, -39.4, -34.6, -30.2, -26.2, -22.5, -19.1, -16.1,
+     -13.4, -10.9, -8.6,  -6.6,  -4.8,  -3.2,  -1.9,  -0.8,  0.0,   0.6,   1.0,   1.2,
+     1.3,   1.2,   1.0,   0.5,   -0.1,  -1.1,  -2.5,  -4.3,  -6.6,  -9.3},
+    {-38.2, -33.2, -28.5, -24.2, -20.5, -17.1, -14.2, -11.6, -9.3, -7.4, -5.6, -4.2,
+     -3.0,  -2.0,  -1.3,  -0.8,  -0.5,  -0.3,  -0.1,  0.0,   0.0,  0.0,  0.0,  -0.1,
+     -0.2,  -0.4,  -0.7,  -1.2,  -1.9,  -2.9,  -4.3,  -6.1,  -8.4, -11.1},
+    {-14.3, -11.2, -8.5, -6.2, -4.4, -3.0, -2.0, -1.3, -0.8, -0.5, -0.3, -0.2,
+     -0.1,  0.0,   0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  0.0,  -0.1, -0.2,
+     -0.3,  -0.5,  -0.8, -1.3, -2.0, -3.0, -4.4, -6.2, -8.5, -11.2}};
+
+double lin(const double* w, int i, double f) {
+  return w[i] + (w[i + 1] - w[i]) * (f - kWeightF[i]) / (kWeightF[i + 1] - kWeightF[i]);
+}
+
+// The curve at f, searching on from segment `i` (lines come in rising order).
+double weightAt(const double* w, double f, int& i) {
+  if (f <= kWeightF[0]) return lin(w, 0, f);
+  if (f >= kWeightF[kWeightPoints - 1]) return lin(w, kWeightPoints - 2, f);
+  if (i < 0 || i > kWeightPoints - 2 || f <= kWeightF[i]) i = 0;
+  while (!(kWeightF[i] < f && f <= kWeightF[i + 1])) ++i;
+  const double w0 = lin(w, i, f);
+  const double wp = i > 0 ? lin(w, i - 1, f) : w0;
+  const double wn = i + 2 <= kWeightPoints - 1 ? lin(w, i + 1, f) : w0;
+  const double span = kWeightF[i + 1] - kWeightF[i];
+  const double u = (kWeightF[i + 1] - f) / span, v = (f - kWeightF[i]) / span;
+  return w0 + (wp - w0) * u * u / 2 + (wn - w0) * v * v / 2;
+}
+
+}  // namespace
+
+double weightingDecibels(int filter, double f) {
+  if (filter < 1 || filter > 3) return 0;
+  int i = 0;
+  return weightAt(kWeightDb[filter - 1], f, i);
+}
+
+double spectrumValueOf(double a, const SpectrumValueContext& c) {
+  const double floor = 3 * std::abs(c.sensitivity);
+  if (c.amplitudeAxis != 0 && a < floor) a = floor;
+  const bool db = c.amplitudeAxis == 2;
+  if (c.spectrumKind == 0) return db ? 20 * std::log10(a * c.rmsFactor / c.dbReference) + c.dbAtReference
+                                     : a * c.rmsFactor;
+  if (db) return 40 * std::log10(a / c.dbReference) + c.dbAtReference;
+  double power = a * a * 0.5;
+  return c.spectrumKind == 1 ? power : power / (c.fs / c.segmentLength);
+}
+
+std::string spectrumUnitTextOf(const std::string& unit, int16_t spectrumKind, int16_t amplitudeAxis) {
+  if (amplitudeAxis == 2) return "dB";
+  if (spectrumKind == 1) return unit + "^2";
+  if (spectrumKind == 2) return unit + "^2/Hz";
+  return unit;
+}
+
+int lineOfFrequencyOf(double f, int segmentLength, double fs) {
+  double k = std::nearbyint(f / fs * segmentLength);
+  if (!(k >= INT32_MIN && k <= INT32_MAX)) return k > 0 ? INT32_MAX : 0;
+  return static_cast<int>(k);
+}
+
+}  // namespace merak

@@ -1,0 +1,98 @@
+// Line spectrum of a block of one channel: segments of N samples (a power of two, 64..4096),
+// optional centring, a window, a 16-bit fixed-point real FFT, averaging over the segments,
+// smoothing, sound-level weighting and the phase of single spectra; and how a line amplitude is
+// turned into the value the spectrum screens show.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace merak {
+
+// The spectrum options that live in the task file and for the run (the others are task
+// parameters: spectrumWindow, amplitudeAxis, rmsSpectrum, windowGainCorrection, weightingFilter).
+struct SpectrumSettings {
+  int16_t spectrumKind = 0;         // 0 amplitude, 1 power, 2 power spectral density
+  int16_t segmentLengthChoice = 4;  // 1 automatic, 2..6: N = 256 .. 4096
+  int16_t segmentStep = 512;        // start-to-start distance of averaged segments
+  int16_t centreSegments = 1;       // 1 no, 2 yes
+  int16_t smoothingPasses = 0;
+  uint8_t averaged = 1;
+  uint8_t showPhase = 1;
+};
+extern SpectrumSettings spectrumSettings;
+void initSpectrumSettings();
+
+struct SpectrumResult {
+  int16_t segmentLength = 0;  // N
+  int16_t lineCount = 0;      // N / 2; line k lies at k fs / N
+  std::vector<float> lineAmplitude;  // physical units; the mean for line 0
+  std::vector<float> linePhase;      // degrees, only for a single segment
+  int16_t segmentCount = 0;
+  int16_t smoothingDone = 0;
+  double maxAmplitude = 0;
+  double sampleScale = 1;  // physical units per FFT unit of the current segment
+  double rmsFactor = 1;
+};
+extern SpectrumResult spectrumResult;
+
+// Everything a computation reads, so it can run without a task.
+struct SpectrumInput {
+  SpectrumSettings settings;
+  int16_t window = 0;
+  bool gainCorrection = false;
+  int16_t weighting = 0;  // 0 none, 1 A, 2 B, 3 C
+  bool rms = false;
+  int32_t zeroLevel = 0;
+  double sensitivity = 1.0;
+  double fs = 500.0;
+};
+
+// Progress texts for the top-left corner of the graphics screen.
+using SpectrumStatusFn = std::function<void(const std::string& text)>;
+
+// Segment length for a block of L samples: the nearest power of two on a log scale for the
+// automatic choice, else 2^(choice + 6); always 64..4096.
+int spectrumSegmentLength(int segmentLengthChoice, int64_t blockLength);
+
+// The spectrum of samples[left..right] (right - left >= 20, inside the record) into `out`.
+void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right,
+                       const SpectrumInput& input, SpectrumResult& out,
+                       const SpectrumStatusFn& status = {});
+
+// One smoothing pass (the phase too, for a single segment); counts in smoothingDone and keeps
+// maxAmplitude the largest line.
+void smoothSpectrumOf(SpectrumResult& r);
+
+// Fixed-point real FFT of x (N = x.size(), a power of two 64..4096), in place. Inputs must lie
+// within +-16383. On return x[2k], x[2k+1] hold line k (k < N/2) as 2 X_k / N, line 0 as X_0 / N,
+// X_k = sum x_n e^(-j 2 pi k n / N). Every stage halves, so no intermediate leaves 16 bits.
+void realFft(std::span<int32_t> x);
+
+// Weighting curve in dB at f Hz (filter 1 A, 2 B, 3 C), interpolated from the one-third-octave
+// table.
+double weightingDecibels(int filter, double f);
+
+// Line spectrum values as shown: amplitude (RMS), power or density, linear or in decibels.
+struct SpectrumValueContext {
+  int16_t spectrumKind = 0;
+  int16_t amplitudeAxis = 0;  // 0 linear, 1 logarithmic, 2 decibels
+  double rmsFactor = 1;
+  double sensitivity = 1;
+  double dbReference = 1;
+  double dbAtReference = 0;
+  double fs = 500;
+  int segmentLength = 1024;
+};
+double spectrumValueOf(double amplitude, const SpectrumValueContext& c);
+std::string spectrumUnitTextOf(const std::string& unit, int16_t spectrumKind, int16_t amplitudeAxis);
+
+inline double lineFrequencyOf(int k, int segmentLength, double fs) {
+  return static_cast<double>(k) / segmentLength * fs;
+}
+int lineOfFrequencyOf(double f, int segmentLength, double fs);
+
+}  // namespace merak

@@ -1,0 +1,311 @@
+#include "processing/fft_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "processing/spectrum_windows.h"
+
+namespace merak {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Error bound of the transform in output units, as a complex magnitude. Each of the L - 1
+// stages adds at most 2.41: 0.5 for the floor of the halving of each part (0.71), and for the
+// twiddle product, before its halving, 1 per part for the two q14 roundings (1.41) plus the
+// quantised twiddle (|W - Wq| <= 0.5 sqrt 2 / 16384 on |d| <= 46340: 2.0); errors carried in
+// are averaged, not amplified. The split combines two such errors (2 eps) and adds 2.41 again.
+// Hence |error| <= 2.41 (2 L - 1); 55 units at N = 4096, against outputs up to 32766.
+double fftErrorBound(int N) { return 2.42 * (2 * std::log2(N) - 1); }
+
+uint32_t lcg(uint32_t& s) { return s = s * 1664525u + 1013904223u; }
+
+TEST(RealFft, AgreesWithADoublePrecisionDftForEveryLength) {
+  uint32_t seed = 12345;
+  for (int N = 64; N <= 4096; N *= 2) {
+    std::vector<std::vector<int32_t>> inputs;
+    std::vector<int32_t> noise(N), sine(N), extremes(N);
+    for (int i = 0; i < N; ++i) {
+      noise[i] = static_cast<int32_t>(lcg(seed) % 32767) - 16383;  // full scale
+      sine[i] = static_cast<int32_t>(std::lround(16383 * std::sin(2 * kPi * 7.3 * i / N + 0.4)));
+      extremes[i] = (i % 2 ? -16383 : 16383) * (i % 3 ? 1 : -1);
+    }
+    inputs = {noise, sine, extremes, std::vector<int32_t>(N, 16383), std::vector<int32_t>(N, -16383)};
+    std::vector<std::complex<double>> tw(N);
+    for (int j = 0; j < N; ++j) tw[j] = std::polar(1.0, -2 * kPi * j / N);
+    double worst = 0;
+    for (const auto& in : inputs) {
+      std::vector<int32_t> x = in;
+      realFft(x);
+      for (int k = 0; k < N / 2; ++k) {
+        std::complex<double> X = 0;
+        for (int n = 0; n < N; ++n) X += double(in[n]) * tw[(int64_t{k} * n) % N];
+        X *= (k == 0 ? 1.0 : 2.0) / N;
+        worst = std::max(worst, std::abs(std::complex<double>(x[2 * k], x[2 * k + 1]) - X));
+      }
+    }
+    EXPECT_LE(worst, fftErrorBound(N)) << "N " << N;
+  }
+}
+
+// Fixed-point spectrum of a sampled signal through the whole computation.
+SpectrumResult spectrumOf(const std::vector<int16_t>& s, SpectrumInput in) {
+  SpectrumResult r;
+  computeSpectrumOf(s, 0, static_cast<int32_t>(s.size()) - 1, in, r);
+  return r;
+}
+
+SpectrumInput singleSegment(int choice = 4) {
+  SpectrumInput in;
+  in.settings.segmentLengthChoice = static_cast<int16_t>(choice);
+  in.settings.averaged = 0;
+  return in;
+}
+
+std::vector<int16_t> sineLevels(int n, double amplitude, double cyclesPerN, int N, int zero,
+                                double phase = 0) {
+  std::vector<int16_t> s(n);
+  for (int i = 0; i < n; ++i)
+    s[i] = static_cast<int16_t>(zero + std::lround(amplitude * std::cos(2 * kPi * cyclesPerN * i / N + phase)));
+  return s;
+}
+
+TEST(Spectrum, SineAtALineShowsItsAmplitudeTimesTheSensitivity) {
+  SpectrumInput in = singleSegment();
+  in.zeroLevel = 100;
+  in.sensitivity = -0.5;
+  SpectrumResult r = spectrumOf(sineLevels(1024, 3000, 50, 1024, 100), in);
+  ASSERT_EQ(r.segmentLength, 1024);
+  EXPECT_NEAR(r.lineAmplitude[50], 1500.0, 1500 * 0.002);
+  for (int k = 0; k < 512; ++k)
+    if (k != 50) {
+      EXPECT_LT(r.lineAmplitude[k], 2.0) << k;
+    }
+  EXPECT_DOUBLE_EQ(r.maxAmplitude, r.lineAmplitude[50]);
+}
+
+TEST(Spectrum, ConstantShowsItsMeanAtLineZeroOnly) {
+  for (int level : {1001, 1000, -7, 20001}) {
+    SpectrumInput in = singleSegment();
+    in.sensitivity = 0.1;
+    SpectrumResult r = spectrumOf(std::vector<int16_t>(1024, static_cast<int16_t>(level)), in);
+    // Above 16383 the load halves the values, which can cost half a level (20001 -> 10000 * 2).
+    EXPECT_NEAR(r.lineAmplitude[0], std::abs(level) * 0.1, level > 16383 ? 0.1001 : 1e-3) << level;
+    for (int k = 1; k < 512; ++k) ASSERT_EQ(r.lineAmplitude[k], 0.0f) << level << " line " << k;
+  }
+}
+
+double windowWeight(int w, int i, int N) {
+  const double t = 2 * kPi * i / N;
+  switch (w) {
+    case 1: return 1 - std::abs(2.0 * i - N) / N;
+    case 2: return 0.5 - 0.5 * std::cos(t);
+    case 3: return 0.54 - 0.46 * std::cos(t);
+    case 4: return 0.42 - 0.5 * std::cos(t) + 0.08 * std::cos(2 * t);
+    case 5: {
+      if (i == 0) return 0;
+      int d = std::min(i, N - i);
+      return d <= N / 10 ? 0.5 - 0.5 * std::cos(10 * kPi * d / N) : 1.0;
+    }
+    case 6: return 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+    case 7: return 1 - 1.24 * std::cos(t) + 0.244 * std::cos(2 * t) - 0.00305 * std::cos(3 * t);
+    case 8: return std::pow(0.5, double(i) / N);
+    case 9: return std::pow(0.2, double(i) / N);
+    case 10: return std::pow(0.1, double(i) / N);
+    default: return 1;
+  }
+}
+
+TEST(Spectrum, EveryWindowWithGainCorrectionGivesTheAmplitudeWithinItsScalloping) {
+  const int N = 1024;
+  const double A = 4000;
+  for (int w = 0; w < kWindowCount; ++w) {
+    for (double cycles : {64.0, 64.5}) {
+      SpectrumInput in = singleSegment();
+      in.window = static_cast<int16_t>(w);
+      in.gainCorrection = true;
+      std::vector<int16_t> s = sineLevels(N, A, cycles, N, 0);
+      SpectrumResult r = spectrumOf(s, in);
+      // Reference: the same window in doubles, a plain DFT at the strongest line.
+      double expected = 0;
+      for (int k : {64, 65}) {
+        std::complex<double> X = 0;
+        for (int n = 0; n < N; ++n) X += windowWeight(w, n, N) * s[n] * std::polar(1.0, -2 * kPi * k * n / N);
+        expected = std::max(expected, 2 * std::abs(X) / N * windowGainFactor(w));
+      }
+      double got = std::max(r.lineAmplitude[64], r.lineAmplitude[65]);
+      SCOPED_TRACE(testing::Message() << windowName(w) << " at " << cycles << " cycles");
+      EXPECT_NEAR(got, expected, 0.003 * expected + 4);
+      if (cycles == 64.0) {
+        EXPECT_NEAR(got, A, 0.015 * A);
+      } else {
+        EXPECT_LT(got, A * 1.015);
+      }
+    }
+  }
+}
+
+TEST(Spectrum, KaiserBesselAndCentringDoNotWrapLargeValues) {
+  const int N = 1024;
+  SpectrumInput in = singleSegment();
+  in.window = 7;
+  SpectrumResult r = spectrumOf(sineLevels(N, 16000, 40, N, 0), in);
+  EXPECT_NEAR(r.lineAmplitude[40], 16000, 16000 * 0.01);  // the window's coherent gain is 1
+  // Values all above zero: centring moves them towards +-32766 after the scaling.
+  std::vector<int16_t> s(N);
+  for (int i = 0; i < N; ++i) s[i] = static_cast<int16_t>(i < N / 2 ? 32000 : 0);
+  SpectrumInput c = singleSegment();
+  c.settings.centreSegments = 2;
+  SpectrumResult q = spectrumOf(s, c);
+  // A square wave of amplitude 16000 has a fundamental of 4/pi * 16000.
+  EXPECT_NEAR(q.lineAmplitude[1], 4 / kPi * 16000, 60);
+  EXPECT_LT(q.lineAmplitude[0], 2.0);
+}
+
+TEST(Spectrum, SegmentLengthsAndCounts) {
+  struct Case { int choice; int length; int step; int N; int segments; };
+  const Case cases[] = {
+      {1, 21, 512, 64, 1},     // automatic minimum: 21 samples and 43 zeros
+      {1, 1448, 512, 1024, 1}, {1, 1449, 512, 2048, 1}, {1, 100000, 512, 4096, 1},
+      {2, 256 + 100, 100, 256, 1}, {2, 256 + 101, 100, 256, 2},
+      {6, 9000, 4096, 4096, 2},
+  };
+  for (const Case& c : cases) {
+    SpectrumInput in;
+    in.settings.segmentLengthChoice = static_cast<int16_t>(c.choice);
+    in.settings.segmentStep = static_cast<int16_t>(c.step);
+    SpectrumResult r = spectrumOf(std::vector<int16_t>(c.length, 5), in);
+    EXPECT_EQ(r.segmentLength, c.N) << c.choice << " " << c.length;
+    EXPECT_EQ(r.segmentCount, c.segments) << c.choice << " " << c.length;
+  }
+  // A step of 0 read from a task file must not loop for ever.
+  SpectrumInput in;
+  in.settings.segmentLengthChoice = 2;
+  in.settings.segmentStep = 0;
+  EXPECT_EQ(spectrumOf(std::vector<int16_t>(300, 5), in).segmentCount, 300 - 256);
+}
+
+TEST(Spectrum, PhaseOfASingleSpectrumOnly) {
+  const int N = 512;
+  for (double deg : {0.0, 60.0, -90.0, 135.0}) {
+    SpectrumInput in = singleSegment(3);
+    SpectrumResult r = spectrumOf(sineLevels(N, 5000, 20, N, 0, deg * kPi / 180), in);
+    EXPECT_NEAR(r.linePhase[20], deg, 0.1) << deg;
+    EXPECT_EQ(r.linePhase[33], 0.0f);  // below three levels
+  }
+  SpectrumInput avg;
+  avg.settings.segmentLengthChoice = 3;
+  avg.settings.segmentStep = 256;
+  SpectrumResult r = spectrumOf(sineLevels(2 * N, 5000, 20, N, 0, 1.0), avg);
+  ASSERT_GT(r.segmentCount, 1);
+  for (float p : r.linePhase) ASSERT_EQ(p, 0.0f);
+}
+
+TEST(Spectrum, SmoothingAveragesNeighboursAndKeepsTheEnds) {
+  SpectrumResult r;
+  r.lineAmplitude = {8, 0, 0, 4, 0, 0, 8};
+  r.linePhase = {0, -170, 170, -170, 0, 0, 0};
+  r.segmentCount = 1;
+  smoothSpectrumOf(r);
+  EXPECT_EQ(r.lineAmplitude, (std::vector<float>{8, 2, 1, 2, 1, 2, 8}));
+  EXPECT_EQ(r.smoothingDone, 1);
+  // Angles are smoothed across the +-180 seam: 170 between two -170 becomes 180, not 56.7.
+  EXPECT_NEAR(r.linePhase[2], -180.0, 1e-4);
+}
+
+double analyticWeighting(int filter, double f) {
+  const double f2 = f * f, a = 20.6 * 20.6, b = 12194.0 * 12194.0;
+  double r;
+  if (filter == 1) r = b * f2 * f2 / ((f2 + a) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + b));
+  else if (filter == 2) r = b * f2 * f / ((f2 + a) * std::sqrt(f2 + 158.5 * 158.5) * (f2 + b));
+  else r = b * f2 / ((f2 + a) * (f2 + b));
+  const double offset[] = {0, 2.00, 0.17, 0.06};
+  return 20 * std::log10(r) + offset[filter];
+}
+
+TEST(Weighting, TablePointsAndBetweenThem) {
+  EXPECT_DOUBLE_EQ(weightingDecibels(3, 10), -14.3);
+  EXPECT_DOUBLE_EQ(weightingDecibels(1, 10), -70.4);
+  for (int filter = 1; filter <= 3; ++filter) EXPECT_NEAR(weightingDecibels(filter, 1000), 0.0, 1e-12);
+  // Straight extrapolation below the first point.
+  EXPECT_NEAR(weightingDecibels(1, 0), -70.4 - 7.0 * 10 / 2.5, 1e-9);
+  // Between the one-third-octave points the curve stays close to the analytic weightings.
+  const double F[] = {10, 12.5, 16, 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400,
+                      500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000,
+                      12500, 16000, 20000};
+  for (int filter = 1; filter <= 3; ++filter)
+    for (int i = 0; i + 1 < 34; ++i) {
+      double mid = std::sqrt(F[i] * F[i + 1]);
+      EXPECT_NEAR(weightingDecibels(filter, mid), analyticWeighting(filter, mid), 0.25)
+          << "filter " << filter << " at " << mid;
+    }
+}
+
+TEST(Weighting, AppliedToTheLines) {
+  // fs 2048, N 2048: line k lies at k Hz.
+  SpectrumInput in = singleSegment(6);
+  in.fs = 4096;
+  in.weighting = 3;
+  std::vector<int16_t> s(4096);
+  for (int i = 0; i < 4096; ++i)
+    s[i] = static_cast<int16_t>(std::lround(3000 * std::cos(2 * kPi * 10 * i / 4096) + 3000 * std::cos(2 * kPi * 1000 * i / 4096)));
+  SpectrumResult r = spectrumOf(s, in);
+  EXPECT_NEAR(r.lineAmplitude[10], 3000 / std::pow(10.0, 14.3 / 20), 1.0);
+  EXPECT_NEAR(r.lineAmplitude[1000], 3000, 1.0);
+}
+
+TEST(SpectrumValue, KindsAndAxes) {
+  SpectrumValueContext c;
+  c.sensitivity = -0.01;
+  c.dbReference = 2;
+  c.dbAtReference = 6;
+  c.fs = 1000;
+  c.segmentLength = 500;
+  struct Case { int16_t kind, axis; double rms, a, expected; };
+  const Case cases[] = {
+      {0, 0, 1.0, 4, 4},
+      {0, 0, 0.7071065623731627, 4, 4 * 0.7071065623731627},
+      {0, 2, 1.0, 20, 20 * std::log10(10.0) + 6},
+      {1, 0, 1.0, 4, 8},
+      {1, 2, 1.0, 20, 40 * std::log10(10.0) + 6},
+      {2, 0, 1.0, 4, 8 / 2.0},
+      {2, 1, 1.0, 0.001, 0.03 * 0.03 * 0.5 / 2.0},  // log axes floor at three levels
+      {0, 2, 1.0, 0, 20 * std::log10(0.03 / 2) + 6},
+  };
+  for (const Case& k : cases) {
+    c.spectrumKind = k.kind;
+    c.amplitudeAxis = k.axis;
+    c.rmsFactor = k.rms;
+    EXPECT_NEAR(spectrumValueOf(k.a, c), k.expected, 1e-12) << k.kind << " " << k.axis << " " << k.a;
+  }
+  EXPECT_EQ(spectrumUnitTextOf("m/s", 0, 0), "m/s");
+  EXPECT_EQ(spectrumUnitTextOf("m/s", 1, 1), "m/s^2");
+  EXPECT_EQ(spectrumUnitTextOf("m/s", 2, 0), "m/s^2/Hz");
+  EXPECT_EQ(spectrumUnitTextOf("m/s", 2, 2), "dB");
+}
+
+TEST(SpectrumLines, FrequencyAndBackRoundToEven) {
+  EXPECT_DOUBLE_EQ(lineFrequencyOf(3, 1024, 2048), 6.0);
+  EXPECT_EQ(lineOfFrequencyOf(5.0, 1024, 2048), 2);  // 2.5 rounds to even
+  EXPECT_EQ(lineOfFrequencyOf(7.0, 1024, 2048), 4);  // 3.5
+  EXPECT_EQ(lineOfFrequencyOf(1e300, 1024, 2048), INT32_MAX);
+}
+
+TEST(SpectrumWindows, CosTableAndQ14) {
+  EXPECT_EQ(cosTable[0], 16384);
+  EXPECT_EQ(cosTable[1024], 0);
+  EXPECT_EQ(cosTable[2048], -16384);
+  for (int i = 0; i < 2048; i += 97) EXPECT_NEAR(cosTable[i + 1024], -16384 * std::sin(2 * kPi * i / 4096), 0.5);
+  EXPECT_EQ(q14(16384, 16384), 16384);
+  EXPECT_EQ(q14(1, 8192), 1);    // one half rounds up
+  EXPECT_EQ(q14(-1, 8192), 0);   // and so does minus one half
+  EXPECT_EQ(q14(-3, 8192), -1);
+  EXPECT_EQ(windowName(5), "kosinove (flat)");
+}
+
+}  // namespace
+}  // namespace merak
