@@ -15,6 +15,7 @@
 #include "shell/program.h"
 #include "task/task.h"
 #include "platform/dos/devices.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ const char* const kUsage =
     "                   in the current directory); --lpt2, --lpt3 likewise\n"
     "  --com1 TARGET    the serial port COM1 (AUX): a device or file that exists, or\n"
     "                   '|COMMAND' (default /dev/ttyS0); --com2 likewise (/dev/ttyS1)\n"
+    "  --adapter NAME   the graphics adapter to emulate: cga (640 x 200), ega (640 x 350),\n"
+    "                   vga (640 x 480) or herc (720 x 348); default: the display's (vga)\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -63,6 +66,7 @@ enum OptionId {
   kLpt3,
   kCom1,
   kCom2,
+  kAdapter,
   // further option ids above this line
 };
 
@@ -80,6 +84,7 @@ const option kOptions[] = {
     {"lpt3", required_argument, nullptr, kLpt3},
     {"com1", required_argument, nullptr, kCom1},
     {"com2", required_argument, nullptr, kCom2},
+    {"adapter", required_argument, nullptr, kAdapter},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -135,6 +140,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
         static const char* const kPorts[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2"};
         std::string error = plat::setDeviceTarget(kPorts[c - kLpt1], optarg);
         if (!error.empty()) usageError(error);
+        break;
+      }
+      case kAdapter: {
+        plat::Adapter adapter;
+        if (!plat::parseAdapterName(optarg, &adapter)) usageError("--adapter needs cga, ega, vga or herc");
+        plat::setEmulatedAdapter(adapter);
         break;
       }
       // further option cases above this line

@@ -40,7 +40,8 @@ double scaleFor(int pixels, double lo, double hi, bool log) {
 }
 
 int roundedCount(double v) {
-  if (!(v >= 0)) return 0;  // also NaN
+  // An infinite or undefined span has no grid values to count.
+  if (!std::isfinite(v) || v < 0) return 0;
   return v > 32767 ? 32767 : static_cast<int>(std::nearbyint(v));
 }
 
