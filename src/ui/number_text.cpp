@@ -66,10 +66,16 @@ std::string composeSci(const SciParts& p, int exponentDigits) {
 // The fixed text as printf rounds it, without a sign on an all-zero result.
 std::string fixedDigits(double x, int decimals) {
   decimals = std::clamp(decimals, 0, kMaxDecimals);
-  const int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(s.data(), s.size(), "%.*f", decimals, x);
-  s.resize(static_cast<size_t>(n));
+  char buf[80];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  std::string s;
+  if (n < static_cast<int>(sizeof buf)) {
+    s.assign(buf, static_cast<size_t>(n));
+  } else {
+    s.assign(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), "%.*f", decimals, x);
+    s.resize(static_cast<size_t>(n));
+  }
   if (s[0] == '-' && allZeroDigits(s, 1, s.size())) s.erase(0, 1);
   return s;
 }
