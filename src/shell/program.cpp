@@ -34,7 +34,6 @@ void clearScreen() {
 // Run on a signal or std::terminate while the main menu runs: the converter must not be left
 // driving the timer, and the terminal must be usable again.
 void abnormalTermination() {
-  plat::clearAbnormalEnd();
   releaseConverter();
   closeGraphicsIfOpen();
   entry::clearIoError();
@@ -43,9 +42,14 @@ void abnormalTermination() {
   std::fflush(stderr);
 }
 
+// Outside the main menu there is no converter to release, but the terminal must still be given
+// back (the platform does that after this procedure).
+void quietTermination() { closeGraphicsIfOpen(); }
+
 }  // namespace
 
 int runProgram(const std::vector<std::string>& args) {
+  plat::setAbnormalEnd(quietTermination);
   std::string failedName, error;
   if (!registerGraphics(failedName, error)) {
     fatalMessage(failedName + ": " + error + "\n");
@@ -77,7 +81,7 @@ int runProgram(const std::vector<std::string>& args) {
   initConverter();
   mainMenu();
   releaseConverter();
-  plat::clearAbnormalEnd();
+  plat::setAbnormalEnd(quietTermination);
 
   entry::writeSettings();
   closeGraphicsIfOpen();
@@ -85,6 +89,7 @@ int runProgram(const std::vector<std::string>& args) {
   popCursor();
   entry::clearIoError();
   entry::closeKeyboardFile();
+  plat::clearAbnormalEnd();
   return 0;
 }
 

@@ -165,5 +165,22 @@ TEST_F(MainMenuRun, AbnormalEndReleasesTheConverterAndSaysSo) {
   EXPECT_EQ(err, "\nChybove ukonceni programu. Interrupt system osetren.\n");
 }
 
+TEST_F(MainMenuRun, AnAbnormalEndBeforeTheMenuRestoresTheScreenSilently) {
+  ScriptedRun run(program);  // on the title screen: no converter started yet
+  int released = 0;
+  acquisitionServices().releaseConverter = [&] { ++released; };
+  plat::keyboard().setKeyPressHook([](plat::KeyEvent k) {
+    if (k.scan == plat::scan::f10) plat::abnormalEnd();
+    return false;
+  });
+  ::testing::internal::CaptureStderr();
+  run.type("{F10}");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(run.exitCode(), 255);
+  EXPECT_EQ(released, 0);
+  EXPECT_EQ(err, "");
+}
+
 }  // namespace
 }  // namespace merak
