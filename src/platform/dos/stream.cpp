@@ -141,6 +141,8 @@ int Stream::startCommand(const DeviceTarget& target) {
     ::dup2(sv[1], 0);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
+    // Nothing else of ours reaches the command (the window, the tick, other jobs).
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     ::signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
