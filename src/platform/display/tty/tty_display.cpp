@@ -114,8 +114,11 @@ void onStop(int) {
   signal(SIGTSTP, SIG_DFL);
   unblock(SIGTSTP);
   raise(SIGTSTP);
-  // continued
+  // continued, or never stopped (an orphaned process group ignores the stop)
   signal(SIGTSTP, onStop);
+  if (gState.active) enterTerminal();
+  gState.resumed = 1;
+  wake();
   errno = e;
 }
 
@@ -406,15 +409,25 @@ class TtyDisplay final : public Display {
     tooSmallShown_ = true;
     shownCols_ = cols_;
     shownRows_ = rows_;
-    std::string text = "Okno terminalu je male (" + std::to_string(cols_) + " x " +
-                       std::to_string(rows_) + " znaku). Zvetsete je alespon na 80 x 25 znaku.";
+    const std::string lines[] = {
+        "Okno terminalu je male (" + std::to_string(cols_) + " x " + std::to_string(rows_) + " znaku).",
+        "Zvetsete je alespon na 80 x 25 znaku."};
     out += "\x1b[?25l\x1b[0;97;41m";
     shownCursor_ = 0;
-    // wrapped to the width, each line placed on its own
-    int line = 1;
-    for (size_t pos = 0; pos < text.size() && line <= rows_; pos += static_cast<size_t>(cols_), ++line) {
-      out += "\x1b[" + std::to_string(line) + ";1H";
-      out += text.substr(pos, static_cast<size_t>(cols_));
+    // each line wrapped at its blanks to the width there is
+    int row = 1;
+    for (const std::string& text : lines) {
+      size_t pos = 0;
+      while (pos < text.size() && row <= rows_) {
+        size_t take = text.size() - pos;
+        if (take > static_cast<size_t>(cols_)) {
+          size_t blank = text.rfind(' ', pos + cols_);
+          take = blank != std::string::npos && blank > pos ? blank - pos : static_cast<size_t>(cols_);
+        }
+        out += "\x1b[" + std::to_string(row++) + ";1H" + text.substr(pos, take);
+        pos += take;
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+      }
     }
     out += "\x1b[0m";
   }
