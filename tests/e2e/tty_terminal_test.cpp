@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +17,8 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/graphics/graphics.h"
+#include "platform/video.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
@@ -110,9 +113,9 @@ std::string tempDir(const std::string& name) {
 }
 
 // The shell line that runs merak in dir and then shows how the terminal was left.
-std::string merakThenReport(const std::string& dir) {
-  return "cd " + shellQuoted(dir) + " && " + shellQuoted(MERAK_BINARY) +
-         " --display tty; echo EXIT=$?; echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | "
+std::string merakThenReport(const std::string& dir, const std::string& args = "") {
+  return "cd " + shellQuoted(dir) + " && " + shellQuoted(MERAK_BINARY) + " --display tty " + args +
+         "; echo EXIT=$?; echo \"MODES: $(stty -a | tr ' ;' '\\n\\n' | "
          "grep -E '^-?(icanon|isig|ixon|icrnl|echo)$' | tr '\\n' ' ').\"; sleep 60";
 }
 
@@ -210,17 +213,22 @@ TEST(TtyTerminal, SuspendFromTheShellAndResumeRedraw) {
 
 TEST(TtyTerminal, TerminationSignalRestoresTheTerminal) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  // at the title screen nothing else handles the signal; in the main menu the program's
-  // abnormal end does, and gives the terminal back through the display
+  // the character chart has no abnormal end of its own: the display answers the signal; the
+  // program's abnormal end gives the terminal back through the display
   const struct {
     const char* sig;
-    bool inMenu;
-  } cases[] = {{"TERM", false}, {"HUP", false}, {"TERM", true}};
+    const char* args;
+    const char* shown;
+    bool toMenu;
+  } cases[] = {{"TERM", "--charset", "znakova sada", false},
+               {"HUP", "--charset", "znakova sada", false},
+               {"HUP", "", "RERIREZU", false},
+               {"TERM", "", "RERIREZU", true}};
   for (const auto& c : cases) {
     Tmux t;
-    t.start(merakThenReport(tempDir("tty_signal")));
-    ASSERT_TRUE(t.waitFor("AD: RERIREZU")) << t.capture();
-    if (c.inMenu) {
+    t.start(merakThenReport(tempDir("tty_signal"), c.args));
+    ASSERT_TRUE(t.waitFor(c.shown)) << t.capture();
+    if (c.toMenu) {
       t.keys("x");
       ASSERT_TRUE(t.waitFor("Disk  System")) << t.capture();
     }
@@ -230,12 +238,99 @@ TEST(TtyTerminal, TerminationSignalRestoresTheTerminal) {
     ASSERT_EQ(std::system(("kill -" + std::string(c.sig) + " " + pid).c_str()), 0);
     ASSERT_TRUE(t.waitFor("MODES:")) << c.sig << "\n" << t.capture();
     std::string pane = t.capture();
-    EXPECT_EQ(pane.find("RERIREZU"), std::string::npos) << c.sig << ": the program's screen was left";
-    EXPECT_EQ(pane.find("Disk  System"), std::string::npos) << c.sig << ": the program's screen was left";
+    EXPECT_EQ(pane.find(c.shown), std::string::npos) << c.sig << ": the program's screen was left";
     EXPECT_EQ(pane.find("EXIT=0"), std::string::npos) << c.sig << ": a signal is no normal end";
     for (const char* mode : {"icanon", "isig", "ixon", "icrnl", "echo"})
       EXPECT_EQ(pane.find(std::string("-") + mode + " "), std::string::npos) << c.sig << " " << mode << "\n" << pane;
   }
+}
+
+// Run inside tmux (or an xterm) by the graphics test: shows a framebuffer; "line" is one
+// horizontal line, "demo" a graph drawn with the graphics library. A key goes back to text.
+TEST(TtyGraphicsShow, Child) {
+  const char* what = std::getenv("MERAK_TTY_GRAPHICS");
+  if (!what) GTEST_SKIP() << "runs only inside the terminal test";
+  plat::useRealClock();
+  ASSERT_EQ(plat::selectDisplay("tty"), "");
+  plat::Video& v = plat::video();
+  if (std::string(what) == "demo") {
+    int driver = plat::vgaDriver, mode = plat::vgaHi;
+    plat::initGraph(driver, mode);
+    ASSERT_EQ(plat::graphResult(), plat::grOk);
+    plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
+    plat::setColor(15);
+    plat::outTextXY(2, 0, "Zoom  Kurzor  Filtr  Spektrum  Tisk  Konec");
+    plat::setColor(7);
+    plat::rectangle(40, 30, 620, 440);
+    plat::setLineStyle(plat::dottedLn, 0, plat::normWidth);
+    for (int x = 40; x <= 620; x += 58) plat::line(x, 30, x, 440);
+    for (int y = 30; y <= 440; y += 41) plat::line(40, y, 620, y);
+    plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
+    plat::setColor(14);
+    plat::moveTo(40, 235);
+    for (int x = 40; x <= 620; ++x)
+      plat::lineTo(x, 235 - static_cast<int>(180 * std::sin((x - 40) / 46.0) * std::exp(-(x - 40) / 400.0)));
+    plat::setColor(12);
+    plat::moveTo(40, 235);
+    for (int x = 40; x <= 620; ++x) plat::lineTo(x, 235 - static_cast<int>(60 * std::cos((x - 40) / 15.0)));
+    plat::setColor(11);
+    plat::outTextXY(2, 466, "Sipky: kurzor  PgUp/PgDn: zvetseni  Esc=konec");
+  } else {
+    v.framebuffer.resize(640, 480);
+    v.framebuffer.palette = plat::kStandardPalette;
+    for (int x = 0; x < 640; ++x) v.framebuffer.pixels[240 * 640 + x] = 12;
+    v.mode = plat::VideoMode::graphics;
+    v.touch();
+  }
+  plat::keyboard().readKey();
+  if (std::string(what) == "demo") plat::closeGraph();
+  v.mode = plat::VideoMode::text;
+  v.touch();
+  plat::textScreen().reset();
+  const std::string again = "zpet v textu";
+  for (size_t i = 0; i < again.size(); ++i) plat::textScreen().put(1 + static_cast<int>(i), 1, {static_cast<uint8_t>(again[i]), 0x07});
+  plat::textScreen().touch();
+  plat::keyboard().readKey();
+  plat::setDisplay(nullptr);
+}
+
+std::string selfPath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = 0;
+  return self;
+}
+
+TEST(TtyTerminal, GraphicsScreenAsBrailleCellsFollowsTheFramebuffer) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  // tmux shows no pixels: the picture is braille cells. 160 x 50 cells are 320 x 200 dots,
+  // so the 4:3 picture is 267 dots (134 cells) wide and 200 dots high; pixel row 240 is dot
+  // row 100, the top dots of cell row 25.
+  t.start("MERAK_TTY_GRAPHICS=line " + shellQuoted(selfPath()) +
+              " --gtest_filter=TtyGraphicsShow.Child 2>/dev/null; clear; echo DONE; sleep 60",
+          160, 50);
+  ASSERT_TRUE(t.waitFor("⠉⠉⠉⠉")) << t.capture();
+  auto rows = t.lines();
+  ASSERT_GE(rows.size(), 26u);
+  // the 267th dot column is the left half of the 134th cell
+  std::string line(13, ' ');
+  for (int i = 0; i < 133; ++i) line += "⠉";
+  line += "⠁";
+  EXPECT_EQ(rows[25], line);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r != 25) EXPECT_EQ(rows[r].find("⠉"), std::string::npos) << "row " << r << ": " << rows[r];
+  }
+  // light red
+  bool red = false;
+  for (const std::string& l : t.lines(true)) red = red || l.find("\x1b[91m⠉") != std::string::npos;
+  EXPECT_TRUE(red);
+  t.keys("x");
+  ASSERT_TRUE(t.waitFor("zpet v textu")) << t.capture();
+  EXPECT_EQ(t.capture().find("⠉"), std::string::npos) << "the picture is gone with the text mode";
+  t.keys("x");
+  ASSERT_TRUE(t.waitFor("DONE")) << t.capture();
 }
 
 // Run inside tmux by KeysArriveWithTheirBiosCodes: writes every key it reads to a file.
@@ -261,10 +356,8 @@ TEST(TtyTerminal, KeysArriveWithTheirBiosCodes) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   std::string dir = tempDir("tty_keys");
   std::string log = dir + "/keys.txt";
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  self[n] = 0;
+  std::string self = selfPath();
+  ASSERT_FALSE(self.empty());
   Tmux t;
   t.start("MERAK_TTY_KEY_LOG=" + shellQuoted(log) + " " + shellQuoted(self) +
           " --gtest_filter=TtyKeyEcho.Child 2>/dev/null; clear; echo DONE; sleep 60");
