@@ -320,7 +320,8 @@ TEST(TtyTerminal, GraphicsScreenAsBrailleCellsFollowsTheFramebuffer) {
   line += "⠁";
   EXPECT_EQ(rows[25], line);
   for (size_t r = 0; r < rows.size(); ++r) {
-    if (r != 25) EXPECT_EQ(rows[r].find("⠉"), std::string::npos) << "row " << r << ": " << rows[r];
+    if (r == 25) continue;
+    EXPECT_EQ(rows[r].find("⠉"), std::string::npos) << "row " << r << ": " << rows[r];
   }
   // light red
   bool red = false;
