@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace merak {
@@ -159,30 +160,65 @@ ButterworthDesign designBandStop(int order, double centre, double halfWidth, dou
   return designBand(order, centre, halfWidth, fs, true);
 }
 
-void runCascade(const ButterworthDesign& design, std::span<double> values,
-                const ProgressFn& progress) {
-  const int S = design.sectionCount;
-  // Section outputs two samples back, one back and now; index 0 is the filter input.
-  std::array<double, kMaxSections + 1> row0{}, row1{}, row2{};
-  ProgressPercent percent(progress, 0, static_cast<int64_t>(values.size()) - 1);
-  const double g = design.gain;
-  for (std::size_t n = 0; n < values.size(); ++n) {
+namespace {
+
+// One kernel per section count, so the section rows live in registers; the sections of one
+// sample are independent enough to overlap in the pipeline.
+template <int S, bool AllPole>
+void cascadeKernel(const ButterworthDesign& d, double* values, std::size_t count,
+                   ProgressPercent& percent) {
+  double r0[S + 1] = {}, r1[S + 1] = {}, r2[S + 1];
+  double a1[S + 1], a2[S + 1], b0[S + 1], b1[S + 1], b2[S + 1];
+  for (int r = 1; r <= S; ++r) {
+    a1[r] = d.a1[r];
+    a2[r] = d.a2[r];
+    b0[r] = d.b0[r];
+    b1[r] = d.b1[r];
+    b2[r] = d.b2[r];
+  }
+  const double g = d.gain;
+  for (std::size_t n = 0; n < count;) {
     percent.at(static_cast<int64_t>(n));
-    row2[0] = values[n];
-    if (design.allPole) {
-      for (int r = 1; r <= S; ++r)
-        row2[r] = g * row2[r - 1] - design.a1[r] * row1[r] - design.a2[r] * row0[r];
-    } else {
-      for (int r = 1; r <= S; ++r)
-        row2[r] = design.b0[r] * row2[r - 1] + design.b1[r] * row1[r - 1] +
-                  design.b2[r] * row0[r - 1] - design.a1[r] * row1[r] - design.a2[r] * row0[r];
-    }
-    values[n] = row2[S];
-    for (int r = 0; r <= S; ++r) {
-      row0[r] = row1[r];
-      row1[r] = row2[r];
+    const std::size_t end =
+        static_cast<std::size_t>(std::min<int64_t>(percent.next(), static_cast<int64_t>(count)));
+    for (; n < end; ++n) {
+      r2[0] = values[n];
+#pragma GCC unroll 16
+      for (int r = 1; r <= S; ++r) {
+        if constexpr (AllPole)
+          r2[r] = g * r2[r - 1] - a1[r] * r1[r] - a2[r] * r0[r];
+        else
+          r2[r] = b0[r] * r2[r - 1] + b1[r] * r1[r - 1] + b2[r] * r0[r - 1] - a1[r] * r1[r] -
+                  a2[r] * r0[r];
+      }
+      values[n] = r2[S];
+#pragma GCC unroll 16
+      for (int r = 0; r <= S; ++r) {
+        r0[r] = r1[r];
+        r1[r] = r2[r];
+      }
     }
   }
+}
+
+template <bool AllPole, int... S>
+void dispatchCascade(const ButterworthDesign& d, double* v, std::size_t n, ProgressPercent& p,
+                     std::integer_sequence<int, S...>) {
+  ((d.sectionCount == S + 1 ? cascadeKernel<S + 1, AllPole>(d, v, n, p) : void()), ...);
+}
+
+}  // namespace
+
+void runCascade(const ButterworthDesign& design, std::span<double> values,
+                const ProgressFn& progress) {
+  ProgressPercent percent(progress, 0, static_cast<int64_t>(values.size()) - 1);
+  if (design.sectionCount < 1 || design.sectionCount > kMaxSections) return;
+  if (design.allPole)
+    dispatchCascade<true>(design, values.data(), values.size(), percent,
+                          std::make_integer_sequence<int, kMaxSections>{});
+  else
+    dispatchCascade<false>(design, values.data(), values.size(), percent,
+                           std::make_integer_sequence<int, kMaxSections>{});
 }
 
 FilterOutcome butterworthLowPass(std::span<int16_t> samples, const LevelScale& scale, double fs,

@@ -50,19 +50,20 @@ double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
                    const SpectrumInput& in, std::vector<int32_t>& x) {
   const int N = static_cast<int>(x.size());
   const int n = static_cast<int>(std::min<int64_t>(N, int64_t{right} - p + 1));
-  std::vector<int64_t> v(n);
+  const int16_t* src = samples.data() + p;
+  const int64_t zero = in.zeroLevel;
   int64_t D = 0;
-  for (int i = 0; i < n; ++i) {
-    v[i] = int64_t{samples[p + i]} - in.zeroLevel;
-    D = std::max(D, std::abs(v[i]));
-  }
+  for (int i = 0; i < n; ++i) D = std::max(D, std::abs(src[i] - zero));
   int j = 0;
   while ((D >> j) > 16383 || ((D >> j) == 16383 && (D & ((int64_t{1} << j) - 1)) != 0)) ++j;
-  std::fill(x.begin(), x.end(), 0);
   const double div = std::ldexp(1.0, j);
-  for (int i = 0; i < n; ++i)
-    x[i] = j > 0 ? static_cast<int32_t>(std::nearbyint(static_cast<double>(v[i]) / div))
-                 : static_cast<int32_t>(v[i]);
+  if (j == 0) {
+    for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(src[i] - zero);
+  } else {
+    const double inv = 1.0 / div;  // a power of two: the product is the exact quotient
+    for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(std::rint(static_cast<double>(src[i] - zero) * inv));
+  }
+  std::fill(x.begin() + n, x.end(), 0);
   double scale = std::abs(in.sensitivity) * div;
   if (in.settings.centreSegments == 2) {
     int64_t sum = 0;
@@ -76,7 +77,7 @@ double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
   int32_t peak = 0;
   for (int32_t value : x) peak = std::max(peak, std::abs(value));
   while (peak > 16383) {
-    for (int32_t& value : x) value = static_cast<int32_t>(std::nearbyint(value * 0.5));
+    for (int32_t& value : x) value = static_cast<int32_t>(std::rint(value * 0.5));
     peak = (peak + 1) / 2;
     scale *= 2;
   }
@@ -91,7 +92,7 @@ int spectrumSegmentLength(int choice, int64_t blockLength) {
   double N;
   if (choice <= 1) {
     double L = static_cast<double>(std::max<int64_t>(blockLength, 1));
-    N = std::nearbyint(std::exp(std::nearbyint(std::log(L) / std::log(2.0)) * std::log(2.0)));
+    N = std::rint(std::exp(std::rint(std::log(L) / std::log(2.0)) * std::log(2.0)));
   } else {
     N = std::ldexp(1.0, std::min(choice, 6) + 6);
   }
@@ -110,7 +111,17 @@ void realFft(std::span<int32_t> x) {
     const int H = N >> (s + 1);
     const int shift = s + 12 - L;
     for (int base = 0; base < half; base += 2 * H) {
-      for (int m = 0; m < H; ++m) {
+      {
+        // m = 0: W = 1, and q14(d, 16384) = d, q14(d, 0) = 0 exactly.
+        int32_t* u = z + 2 * base;
+        int32_t* v = z + 2 * (base + H);
+        const int32_t dr = u[0] - v[0], di = u[1] - v[1];
+        u[0] = (u[0] + v[0]) >> 1;
+        u[1] = (u[1] + v[1]) >> 1;
+        v[0] = dr >> 1;
+        v[1] = di >> 1;
+      }
+      for (int m = 1; m < H; ++m) {
         int32_t* u = z + 2 * (base + m);
         int32_t* v = z + 2 * (base + m + H);
         const int t = m << shift;
@@ -187,7 +198,7 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
     const double factor = out.sampleScale * g;
     for (int k = 0; k < M; ++k) {
       const double re = x[2 * k], im = x[2 * k + 1];
-      sums[k] += std::nearbyint(std::sqrt(re * re + im * im)) * factor;
+      sums[k] += std::rint(std::sqrt(re * re + im * im)) * factor;
     }
     ++out.segmentCount;
     if (s.segmentLengthChoice > 1 && s.averaged == 1 && int64_t{p} + s.segmentStep <= INT32_MAX)
@@ -301,7 +312,7 @@ std::string spectrumUnitTextOf(const std::string& unit, int16_t spectrumKind, in
 }
 
 int lineOfFrequencyOf(double f, int segmentLength, double fs) {
-  double k = std::nearbyint(f / fs * segmentLength);
+  double k = std::rint(f / fs * segmentLength);
   if (!(k >= INT32_MIN && k <= INT32_MAX)) return k > 0 ? INT32_MAX : 0;
   return static_cast<int>(k);
 }

@@ -4,13 +4,6 @@
 
 namespace merak {
 
-int16_t saturatedLevel(double value) {
-  if (std::isnan(value)) return 0;
-  if (value < -32767.0) return -32767;
-  if (value > 32767.0) return 32767;
-  return static_cast<int16_t>(std::nearbyint(value));
-}
-
 LevelScale::LevelScale(const std::function<double(int16_t)>& toPhysical,
                        std::function<int16_t(double)> toLevel)
     : table_(65536), toLevel_(std::move(toLevel)) {
@@ -19,8 +12,12 @@ LevelScale::LevelScale(const std::function<double(int16_t)>& toPhysical,
 }
 
 LevelScale LevelScale::linear(int32_t zeroLevel, double sensitivity) {
-  return LevelScale([=](int16_t l) { return (static_cast<double>(l) - zeroLevel) * sensitivity; },
-                    [=](double v) { return saturatedLevel(v / sensitivity + zeroLevel); });
+  LevelScale s([=](int16_t l) { return (static_cast<double>(l) - zeroLevel) * sensitivity; },
+               [=](double v) { return saturatedLevel(v / sensitivity + zeroLevel); });
+  s.linear_ = true;
+  s.zeroLevel_ = zeroLevel;
+  s.sensitivity_ = sensitivity;
+  return s;
 }
 
 ProgressPercent::ProgressPercent(const ProgressFn& report, int64_t first, int64_t last)

@@ -4,6 +4,7 @@
 // channel record.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -22,16 +23,27 @@ class LevelScale {
   static LevelScale linear(int32_t zeroLevel, double sensitivity);
 
   double physical(int16_t level) const { return table_[static_cast<uint16_t>(level)]; }
-  int16_t level(double value) const { return toLevel_(value); }
+  inline int16_t level(double value) const;
 
  private:
   std::vector<double> table_;
   std::function<int16_t(double)> toLevel_;
+  // The linear way back is inlined: it runs once per sample of every filter.
+  bool linear_ = false;
+  double zeroLevel_ = 0, sensitivity_ = 1;
 };
 
 // Rounds to the nearest integer, ties to even, and saturates at +-32767 (NaN gives 0): the store
 // of every operation that works in levels.
-int16_t saturatedLevel(double value);
+inline int16_t saturatedLevel(double value) {
+  if (!(value > -32767.0)) return value != value ? 0 : -32767;
+  if (value > 32767.0) return 32767;
+  return static_cast<int16_t>(std::rint(value));
+}
+
+int16_t LevelScale::level(double value) const {
+  return linear_ ? saturatedLevel(value / sensitivity_ + zeroLevel_) : toLevel_(value);
+}
 
 // Told the percentage of an operation whenever it changes.
 using ProgressFn = std::function<void(int percent)>;
@@ -44,6 +56,8 @@ class ProgressPercent {
   void at(int64_t n) {
     if (n >= nextAt_) advance(n);
   }
+  // First index at which the percentage changes: a loop may run up to it without checking.
+  int64_t next() const { return nextAt_; }
 
  private:
   void advance(int64_t n);

@@ -68,6 +68,9 @@ StatisticsResult statisticsOf(std::span<const int16_t> block, const LevelScale& 
 
 LevelScale channelLevelScale(int ch) {
   const ChannelRecord rec = channelTable[ch];
+  // Without the decibel presentation the conversions are the linear calibration, which gives
+  // the same levels as physicalToLevel.
+  if (rec.decibels == 0) return LevelScale::linear(rec.zeroLevel, rec.sensitivity);
   return LevelScale([rec](int16_t l) { return levelToPhysical(rec, l); },
                     [rec](double v) { return physicalToLevel(rec, v); });
 }
