@@ -479,7 +479,8 @@ class TtyDisplay final : public Display {
   void drawPicture(std::string& out) {
     const Framebuffer& fb = video().framebuffer;
     if (!pictureShown_) {
-      out += "\x1b[0m\x1b[2J\x1b[?25l";
+      // black around the picture, as on the monitor
+      out += "\x1b[0;40m\x1b[2J\x1b[?25l";
       shownCursor_ = 0;
       picturePainter_.invalidate();
     }
