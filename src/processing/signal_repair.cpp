@@ -72,7 +72,7 @@ RescaleOutcome integrateBlock(std::span<int16_t> samples, int32_t left, int32_t 
   const double g2 = (dt * g * static_cast<double>(rmax) - lo) / 4000;
   // A zero range (a signal without any deviation from its zero) would give a zero sensitivity.
   if (!(g2 != 0) || !std::isfinite(g2)) return RescaleOutcome::zeroRange;
-  const double z2 = std::nearbyint(-lo / g2);
+  const double z2 = std::rint(-lo / g2);
   ProgressPercent percent(progress, left, right);
   double u = 0;
   for (int32_t n = left; n <= right; ++n) {
@@ -98,7 +98,7 @@ RescaleOutcome differentiateBlock(std::span<int16_t> samples, int32_t left, int3
   }
   const double g2 = (vmax - vmin) / 4000;
   if (!(g2 != 0) || !std::isfinite(g2)) return RescaleOutcome::zeroRange;
-  const double z2 = std::nearbyint(-vmin / g2);
+  const double z2 = std::rint(-vmin / g2);
   ProgressPercent percent(progress, left, right);
   int16_t previous = samples[left];
   for (int32_t n = left; n <= right; ++n) {

@@ -12,7 +12,7 @@ constexpr double kPi = std::numbers::pi;
 std::array<int16_t, 3072> makeCosTable() {
   std::array<int16_t, 3072> t{};
   for (int i = 0; i < 3072; ++i)
-    t[i] = static_cast<int16_t>(std::nearbyint(16384 * std::cos(2 * kPi * i / 4096)));
+    t[i] = static_cast<int16_t>(std::rint(16384 * std::cos(2 * kPi * i / 4096)));
   return t;
 }
 
@@ -25,7 +25,7 @@ constexpr double kGainFactors[kWindowCount] = {
     1.0, 2.0, 2.0100401606425704, 1.8550778354336546, 2.3697916666666665, 1.1111111111111112,
     2.7890777375313456, 1.0, 1.3898916967509025, 2.0100401606425704, 2.5627240143369177};
 
-int32_t rounded(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t rounded(double v) { return static_cast<int32_t>(std::rint(v)); }
 
 template <class F>
 void weighEach(std::span<int32_t> x, F weight) {
