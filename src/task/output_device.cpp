@@ -1,0 +1,386 @@
+#include "task/output_device.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/dos/devices.h"
+#include "platform/dos/dos_path.h"
+#include "processing/spectrum_windows.h"
+#include "shell/services.h"
+#include "task/task.h"
+#include "ui/clock_sync.h"
+#include "ui/directory_browser.h"
+#include "ui/field_editor.h"
+#include "ui/io_error_text.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/number_text.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+#include "ui/task_texts.h"
+
+namespace merak {
+namespace {
+
+constexpr size_t kNameLength = 4095;
+constexpr int kFieldWidth = 46;
+const std::string kExitKeys = "\r\x1b";
+
+std::string gMask;
+bool gMaskSet = false;
+bool gStandardFromFile = false;
+std::string gLastName;
+
+struct Choice {
+  std::string name;
+  int mode = outputMode::append;
+  // The standard may come from a task file: it must be a regular file that is no link.
+  plat::Target target = plat::Target::any;
+};
+
+std::string trimBlanks(const std::string& s) {
+  size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+// Long names in boxes show their end, so a box always fits on the screen.
+std::string shortName(const std::string& name) {
+  return name.size() <= 50 ? name : "..." + name.substr(name.size() - 47);
+}
+
+int openDevice(plat::TextFile& file, const Choice& c) {
+  syncClock();
+  if (file.isOpen()) file.close();
+  return c.mode == outputMode::rewrite ? file.rewrite(c.name, c.target)
+                                       : file.appendOrCreate(c.name, c.target);
+}
+
+bool overwriteAgreed(const std::string& name) {
+  if (plat::isDeviceName(name) || !plat::fileExists(name)) return true;
+  return question("Soubor existuje. Prepsat? [a/n]", kYesNoKeys, attr::info) == 'A';
+}
+
+// The mask window: true with the edited text in name.
+bool editMask(std::string& name) {
+  openWindow(15, 15, 65, 17, attr::window, " Maska jmena souboru: ");
+  std::string text = plat::expandPath(outputDeviceMask());
+  uint8_t k = 0;
+  editLine(text, kFieldWidth, 3, 1, "", kExitKeys, k, kNameLength);
+  closeWindow();
+  text = trimBlanks(text);
+  if (k != key::enter || text.empty()) return false;
+  gMask = text;
+  gMaskSet = true;
+  name = text;
+  return true;
+}
+
+// A name to choose through the browser: "" when nothing was chosen.
+std::string browsed(const std::string& mask) {
+  std::string chosen;
+  browseDirectory(chosen, mask, 0, attr::window, attr::selected);
+  return chosen == "?" ? std::string() : chosen;
+}
+
+bool diskFileChoice(Choice& c) {
+  openWindow(35, 11, 56, 15, attr::window, "");
+  static const std::string items = padRight(" Zapis do souboru ", 18) +
+                                   padRight(" Pripoj k souboru ", 18) +
+                                   padRight(" Adresar  disku  ", 18);
+  int position = 1;
+  pickList(37, 12, items, 18, attr::window, attr::selected, attr::hot, position);
+  bool chosen = false;
+  if (position == 1 || position == 2) {
+    std::string name;
+    if (editMask(name)) {
+      if (position == 1) {
+        // A mask is no name to create: let the user pick the file it means.
+        if (plat::hasWildcards(name) || plat::directoryExists(name)) name = browsed(name);
+        chosen = !name.empty() && overwriteAgreed(name);
+        c.mode = outputMode::rewrite;
+      } else {
+        if (!plat::fileExists(name)) name = browsed(name);
+        chosen = !name.empty();
+        c.mode = outputMode::append;
+      }
+      c.name = name;
+    }
+  } else if (position == 3) {
+    std::string ignored;
+    browseDirectory(ignored, outputDeviceMask(), 1, attr::window, attr::selected);
+  }
+  closeWindow();
+  return chosen;
+}
+
+bool otherDeviceChoice(Choice& c, const std::string& deviceName) {
+  openWindow(10, 12, 70, 15, attr::window, "");
+  gotoXY(1, 1);
+  writeText(" [ AUX, COM1, COM2, LPT1, LPT2, LPT3, NUL, filename ]");
+  gotoXY(1, 2);
+  writeText(" Zarizeni= ");
+  std::string text = deviceName;
+  uint8_t k = 0;
+  editLine(text, kFieldWidth, 12, 2, "", kExitKeys, k, kNameLength);
+  bool chosen = false;
+  if (k == key::enter) {
+    std::string name = normaliseDeviceName(text);
+    if (!name.empty()) {
+      plat::TextFile probe;
+      int code = probe.openRead(name);
+      probe.close();
+      if (code != 0) {
+        showIoError(code);
+      } else if (overwriteAgreed(name)) {
+        c.name = name;
+        c.mode = outputMode::rewrite;
+        chosen = true;
+      }
+    }
+  }
+  closeWindow();
+  return chosen;
+}
+
+void changeStandard(std::string& deviceName) {
+  openWindow(10, 13, 70, 15, attr::window, "");
+  gotoXY(1, 1);
+  writeText(" Standard= ");
+  std::string text = deviceName;
+  uint8_t k = 0;
+  editLine(text, kFieldWidth, 12, 1, "", kExitKeys, k, kNameLength);
+  closeWindow();
+  if (k != key::enter) return;
+  deviceName = normaliseDeviceName(text);
+  if (deviceName.empty()) deviceName = "PRN";
+  protocolDevice = deviceName;
+  gStandardFromFile = false;
+}
+
+// At (2,2) of the outer window, whichever window is open over it.
+void showStandard(const std::string& deviceName) {
+  putText(12, 6, padRight("Standard= " + deviceName, 58), attr::window);
+}
+
+// Pads without ever cutting: the protocol keeps whole values.
+std::string padTo(std::string s, size_t n) {
+  if (s.size() < n) s.append(n - s.size(), ' ');
+  return s;
+}
+
+std::string levelLine(const char* label, int ch, int32_t level) {
+  return padTo(std::string(label) + intText(level, 6) + " = " +
+                   numTextPadded(levelToPhysical(ch, static_cast<double>(level)), 10) + " " +
+                   unitText(ch),
+               64);
+}
+
+int writeLines(plat::TextFile& file, const std::string& text) {
+  int code = 0;
+  size_t start = 0;
+  while (start < text.size() && code == 0) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    code = file.writeLine(line);
+    start = end + 1;
+  }
+  return code;
+}
+
+}  // namespace
+
+std::string normaliseDeviceName(const std::string& name) {
+  std::string t = trimBlanks(name);
+  if (plat::isDeviceName(t))
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return t;
+}
+
+void protocolDeviceFromFile() { gStandardFromFile = true; }
+bool protocolDeviceNeedsConfirmation() { return gStandardFromFile; }
+
+const std::string& lastOutputDeviceName() { return gLastName; }
+
+void resetOutputDeviceMask() {
+  gMask.clear();
+  gMaskSet = false;
+}
+
+const std::string& outputDeviceMask() {
+  if (!gMaskSet) {
+    gMask = plat::currentDir() + "*.*";
+    gMaskSet = true;
+  }
+  return gMask;
+}
+
+void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode, int& error) {
+  deviceName = normaliseDeviceName(deviceName);
+  if (deviceName.empty()) deviceName = "PRN";
+
+  if (mode == outputMode::rewrite || mode == outputMode::append) {
+    // A file named by a task file is not appended to before the user has agreed once.
+    if (gStandardFromFile && deviceName == normaliseDeviceName(protocolDevice) &&
+        !plat::isDeviceName(deviceName)) {
+      if (askYesNo("Protokol zapsat do " + shortName(deviceName) + "? [a/n]") != 'A') {
+        error = -1;
+        return;
+      }
+      gStandardFromFile = false;
+    }
+    error = openDevice(file, {deviceName, mode, plat::Target::plainFile});
+    gLastName = deviceName;
+    return;
+  }
+
+  CellBuffer row25;
+  saveRow(kStatusRow, row25);
+  statusLine("Vyber vystupniho zarizeni pro protokol.");
+  openWindow(10, 4, 70, 10, attr::window, " Vystupni zarizeni: ");
+  showStandard(deviceName);
+  openWindow(30, 7, 50, 13, attr::window, "");
+  static const std::string items =
+      " Pripoj ke stan.    Tiskarna     Diskovy soubor  Jine  zarizeni  Zmena standard.";
+  int position = 1;
+  error = -1;
+  for (;;) {
+    pickList(32, 8, items, 16, attr::window, attr::selected, attr::hot, position);
+    if (position < 1) break;
+    Choice c;
+    bool chosen = false;
+    switch (position) {
+      case 1:
+        c = {deviceName, outputMode::append, plat::Target::plainFile};
+        gStandardFromFile = false;  // the user saw it and chose it
+        chosen = true;
+        break;
+      case 2:
+        c = {"PRN", outputMode::append, plat::Target::any};
+        chosen = true;
+        break;
+      case 3: chosen = diskFileChoice(c); break;
+      case 4: chosen = otherDeviceChoice(c, deviceName); break;
+      case 5:
+        changeStandard(deviceName);
+        showStandard(deviceName);
+        break;
+      default: break;
+    }
+    if (!chosen) continue;
+    statusLine(" Ceka na odezvu zarizeni " + c.name);
+    error = openDevice(file, c);
+    gLastName = c.name;
+    break;
+  }
+  closeWindow();
+  closeWindow();
+  restoreRow(kStatusRow, row25);
+}
+
+}  // namespace merak
+
+namespace merak {
+
+void closeOutputDevice(plat::TextFile& file, int& error) { error = file.close(); }
+
+std::string configurationProtocolHead() {
+  std::string t = "Protokol nastaveni parametru systemu :  \n\n\n";
+  t += "Uloha: " + taskName + " : " + taskDir + taskFileName + "\n";
+  for (const auto& r : taskRemarks)
+    if (!r.empty()) t += r + "\n";
+  t += "Frekvence vzorkovani " + fixedTextCompact(sampleRate, 12, 3) +
+       " Hz     Frekv. cislic. filtru " + fixedTextCompact(filterFrequency, 11, 3) + " Hz\n";
+  t += padRight(windowName(spectrumWindow), 15) + " vahove okenko";
+  if (spectrumEqualize) t += ", vyrovnani spektra po analyze.";
+  t += "\n";
+  t += "Trigger: ";
+  if (triggerMode == 0)
+    t += "nedefinovan";
+  else
+    t += "kanal c. " + std::to_string(triggerChannel) +
+         (triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+  t += "\n";
+  if (daChannelCount > 0) {
+    t += " Parametry budicich kanalu:\n";
+    t += " Frekvence buzeni: " + fixedTextCompact(excitationRate, 10, 3) + " Hz\n";
+    for (int ch = 1 - daChannelCount; ch <= 0; ++ch) {
+      const ChannelRecord& r = channelTable[ch];
+      t += " DA" + intText(daChannelNumber(ch), 2) + ": Buffer " +
+           std::to_string(r.bufferCapacity) + " vz., definovano " +
+           std::to_string(r.definedCount) + " vz.\n";
+    }
+  }
+  return t;
+}
+
+std::string configurationProtocolChannel(int ch) {
+  const ChannelRecord& r = channelTable[ch];
+  std::string hardware;
+  describeChannel(hardware, 2, ch);
+  const std::string unit = unitText(ch);
+  std::string t = intText(ch, 3) + ":   " + hardware + "\n";
+  t += padTo(" Nazev    : " + r.name, 64) + "\n";
+  for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
+    t += padTo(*remark, 64) + "\n";
+  t += padTo(" Rozsah   : " + channelRangeText(ch, true), 70) + "\n";
+  t += padTo(" Citlivost: " + autoText(r.sensitivity, 12) + " " + unit +
+                 " na 1 hladinu AD prevodniku",
+             64) +
+       "\n";
+  t += padTo(" Reference: " + autoText(r.dbAtReference, 12) + " dB = " +
+                 autoText(r.dbReference, 12) + " " + unit,
+             64) +
+       "\n";
+  if (r.zeroLevel != r.cal1Level) t += levelLine(" Cejch 0  : ", ch, r.zeroLevel) + "\n";
+  t += levelLine(" Cejch 1  : ", ch, r.cal1Level) + "\n";
+  t += levelLine(" Cejch 2  : ", ch, r.cal2Level) + "\n";
+  t += levelLine(" Trigger 0: ", ch, r.trigger0Level) + "\n";
+  t += levelLine(" Trigger 1: ", ch, r.trigger1Level) + "\n";
+  return t;
+}
+
+void writeConfigurationProtocol() {
+  plat::TextFile file;
+  std::string device = protocolDevice;
+  int error = 0;
+  chooseOutputDevice(file, device, outputMode::dialog, error);
+  if (error != 0) {
+    if (error > 0) showIoError(error);
+    return;
+  }
+  protocolDevice = lastOutputDeviceName();
+
+  CellBuffer row25;
+  saveRow(kStatusRow, row25);
+  statusLine("Tisk protokolu o nastaveni parametru systemu...");
+  int code = writeLines(file, configurationProtocolHead());
+  if (code == 0) {
+    std::ostringstream converterPart;
+    ConfigText section;
+    section.out = &converterPart;
+    code = converterConfigSection(section, configOp::writeProtocol);
+    if (code == 0) code = writeLines(file, converterPart.str());
+  }
+  if (code == 0 && !keyPressed()) {
+    code = file.writeLine();
+    for (int ch = 1 - daChannelCount; ch <= adChannelCount && code == 0; ++ch) {
+      code = writeLines(file, configurationProtocolChannel(ch));
+      if (code == 0) code = file.writeLine();
+      if (keyPressed()) break;
+    }
+  }
+  int closeCode = 0;
+  closeOutputDevice(file, closeCode);
+  // The first failure is the one to report; a later close error would hide it.
+  if (code == 0) code = closeCode;
+  if (code != 0) showIoError(code);
+  flushKeys();
+  restoreRow(kStatusRow, row25);
+}
+
+}  // namespace merak
