@@ -1,0 +1,99 @@
+// EMMP 1208 (family 8) and DAS 8 (12): cards on a PC printer port, reached through its data,
+// status and control registers (B = the printer port base):
+//   off | read                                         | write
+//   0   |                                              | data
+//   1   | status: bit 7 busy, bits 3-6 a data nibble   |
+//   2   |                                              | control: bits 0-2 card register,
+//       |                                              | bit 3 strobe
+// Card registers: 0 input, 1 start, 2 digital output, 3 initialisation, 4/5 output 0 low/high,
+// 6/7 output 1 low/high. The nibble the status shows is chosen by control: 2 bits 11-8,
+// 1 bits 7-4, 0 bits 3-0. Every data and control write is done twice (the cable is slow).
+#include <algorithm>
+
+#include "acquisition/card_catalogue.h"
+#include "acquisition/card_driver.h"
+#include "platform/io_bus/io_bus.h"
+
+namespace merak::detail {
+namespace {
+
+constexpr uint32_t kPrinterPortPolls = 2000;
+
+void dataTwice(uint8_t v) {
+  out(0, v);
+  out(0, v);
+}
+void controlTwice(uint8_t v) {
+  out(2, v);
+  out(2, v);
+}
+uint8_t status() { return in(1); }
+
+// Starts a conversion of the selected input and reads it back nibble by nibble; -1 when the
+// card stays busy.
+int16_t readConversion(int* eOut, int* fOut) {
+  printerPortRegister(1, 0);
+  controlTwice(2);
+  uint8_t a = 0, b = 0;
+  uint32_t i = 0;
+  for (; i < kPrinterPortPolls; ++i) {
+    a = status();
+    b = status();
+    if (!(a & 0x80) && !(b & 0x80)) break;
+  }
+  if (i == kPrinterPortPolls) return timedOut();
+  int d = a | b;
+  controlTwice(1);
+  status();
+  int e = status();
+  controlTwice(0);
+  status();
+  int f = status();
+  if (eOut) *eOut = e;
+  if (fOut) *fOut = f;
+  return static_cast<int16_t>((((d & 0x78) << 1) | ((e >> 3) & 0x0F)) << 4 | ((f >> 3) & 0x0F));
+}
+
+}  // namespace
+
+void printerPortRegister(int reg, uint8_t value) {
+  controlTwice(static_cast<uint8_t>(reg));
+  dataTwice(value);
+  controlTwice(static_cast<uint8_t>(reg + 8));
+  controlTwice(static_cast<uint8_t>(reg));
+}
+
+int16_t printerPortConversion(int input, bool settleFirst, int* eOut, int* fOut) {
+  printerPortRegister(0, static_cast<uint8_t>(input));
+  if (settleFirst) settle(driver.settlingCount);
+  return readConversion(eOut, fOut);
+}
+
+void printerPortBurst(int input, std::span<int16_t> dst) {
+  printerPortRegister(0, static_cast<uint8_t>(input));
+  printerPortRegister(0, static_cast<uint8_t>(input));
+  for (std::size_t n = 0; n < dst.size(); ++n) {
+    dst[n] = readConversion(nullptr, nullptr);
+    if (dst[n] == -1 && driver.conversionTimedOut) {
+      std::fill(dst.begin() + static_cast<std::ptrdiff_t>(n), dst.end(), int16_t{-1});
+      return;
+    }
+  }
+}
+
+int testPrinterPort() {
+  const auto& bases = plat::printerPortBases();
+  uint16_t b = converter.baseAddress;
+  if (std::find(bases.begin(), bases.end(), b) == bases.end()) b = bases.empty() ? 0 : bases[0];
+  converter.baseAddress = b;
+  if (b < 0x200 || b > 0x3FC) return 1;
+  printerPortRegister(3, 0);
+  int e = 0, f = 0;
+  driver.conversionTimedOut = false;
+  int16_t level = printerPortConversion(0, true, &e, &f);
+  if (level == -1 && driver.conversionTimedOut) return 1;
+  // Nibbles that read all ones come from a port with nothing on it.
+  return e == 0xFF && f == 0xFF ? 2 : 0;
+}
+
+}  // namespace merak::detail

@@ -1,0 +1,82 @@
+// PCA 1226 (family 6): the card scans a programmed list of channels into a result buffer.
+//   off | read                                     | write
+//   0   | result words, low byte then high byte    | list data
+//   1   |                                          | list index
+//   2   | status: bit 0 scanning/failed, bit 1     | control: 0x60 next data is the digital
+//       | data ready                               | output, 0x40 the entry, 0x11 start a scan
+//   3   | acknowledge of the data flag             | end of the list
+//   4.. | outputs at 4 (low, high), digital output at 12
+// List position i describes measured channel count - i; the card returns the words from the last
+// position on, so the words come in channel order 1..count.
+#include <algorithm>
+
+#include "acquisition/card_catalogue.h"
+#include "acquisition/card_driver.h"
+#include "task/task.h"
+
+namespace merak {
+namespace {
+
+constexpr int P0 = 0, P1 = 1, P2 = 2, P3 = 3;
+
+uint8_t settlingClass(int s) {
+  if (s <= 2) return 0x00;
+  if (s <= 5) return 0x40;
+  if (s <= 20) return 0x80;
+  return 0xC0;
+}
+
+int channelCount() { return std::clamp<int>(adChannelCount, 0, kMaxAdChannels); }
+
+}  // namespace
+
+using namespace detail;
+
+void programScanList() {
+  int count = channelCount();
+  for (int i = 0; i < count; ++i) {
+    const ChannelRecord& rec = channelTable[count - i];
+    auto entry = static_cast<uint8_t>((rec.controlWord & 0x3F) | settlingClass(settlingConstant(rec.controlWord)));
+    out(P1, static_cast<uint8_t>(i));
+    out(P2, 0x60);
+    out(P0, static_cast<uint8_t>(rec.digitalOut));
+    out(P2, 0x40);
+    out(P0, entry);
+  }
+  out(P2, 0);
+  out(P3, 0);
+  in(P3);
+}
+
+void startScan() { out(P2, 0x11); }
+
+int finishScan(std::span<int16_t> words, bool restart, uint32_t pollLimit) {
+  if (!pollWhile([] { return (in(P2) & 0x02) == 0; }, pollLimit)) {
+    driver.conversionTimedOut = true;
+    std::fill(words.begin(), words.end(), int16_t{-1});
+    return 1;
+  }
+  in(P3);
+  if (restart) startScan();
+  for (int16_t& w : words) {
+    uint8_t lo = in(P0);
+    uint8_t hi = in(P0);
+    w = static_cast<int16_t>(lo | hi << 8);
+  }
+  return (in(P2) & 0x01) ? 2 : 0;
+}
+
+namespace detail {
+
+int testScanCard() {
+  driver.digitalOutOffset = 12;
+  driver.daOffset = 4;
+  programScanList();
+  cardReset(base());
+  startScan();
+  std::array<int16_t, kMaxAdChannels> words{};
+  return finishScan(std::span<int16_t>(words).first(static_cast<std::size_t>(channelCount())), false, 300000);
+}
+
+}  // namespace detail
+}  // namespace merak
