@@ -72,9 +72,9 @@ TEST_F(MainMenuRun, MainMenuTextsAndAttributes) {
 TEST_F(MainMenuRun, HotLettersSelectAndThePositionIsRemembered) {
   ScriptedRun run(program);
   run.type("{Enter}");
-  run.type("s");  // System (an empty entry for now): back in the menu on item 2
+  run.type("s");  // System: its menu opens under the bar, Esc returns on item 2
   EXPECT_EQ(run.rowAttributes(1).substr(7 * 2, 12), "0F0F0F0F0F0F");
-  run.type("k");
+  run.type("{Esc}k");
   EXPECT_EQ(run.rowAttributes(1).substr(15 * 2, 12), "0F0F0F0F0F0F");
   EXPECT_EQ(mainMenuPosition, 3);
   run.type("{Esc}n");  // staying: the position before the Esc holds

@@ -1,0 +1,94 @@
+#include "shell/analysis_menu.h"
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "shell/menu_entries.h"
+#include "shell/task_summary.h"
+#include "task/task.h"
+#include "ui/block_dialog.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+const char* const kAnalysisMenuText =
+    " Filtr Spektrum sTatistika staCionarita Data Graf Hranice Zrusit Rainflow hIsto";
+const char* const kAnalysisHotLetters = "FSTCDGHZRI";
+
+int analysisMenuPosition = 1;
+
+namespace {
+
+constexpr int kItemCount = 10;
+
+int wrap(int position) {
+  if (position < 1) return kItemCount;
+  if (position > kItemCount) return 1;
+  return position;
+}
+
+void blockBoundaries() {
+  // A zero rate (a damaged task) has no sample period; one second keeps the form usable.
+  const double period = viewRate > 0 ? 1.0 / viewRate : 1.0;
+  uint8_t lastKey = 0;
+  blockDialog(blockStart, blockEnd, viewSampleCount, period, " sec.", "\x1b", lastKey);
+}
+
+void dispatch(int item) {
+  const int ch = currentChannel;
+  switch (item) {
+    case 1: entry::runFilterMenu(ch, blockStart, blockEnd); break;
+    case 2: entry::openSpectrum(blockStart, blockEnd); break;
+    case 3: entry::showStatistics(); break;
+    case 4: entry::runStationarityTest(ch, blockStart, blockEnd); break;
+    case 5: entry::showChannelNumbers(ch); break;
+    case 6: entry::openChannelView(false); break;
+    case 7: blockBoundaries(); break;
+    case 8: entry::regionDeletionDialog(); break;
+    case 9: entry::rainflowMenu(ch, blockStart, blockEnd); break;
+    case 10: entry::runHistogram(blockStart, blockEnd); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void analysisMenu() {
+  const std::string hot = kAnalysisHotLetters;
+  const std::string exitKeys = std::string{static_cast<char>(key::right), static_cast<char>(key::enter),
+                                           static_cast<char>(key::left), static_cast<char>(key::esc)} +
+                               hot;
+  const std::string status = std::string("Analyza: ") + '\x18' + '\x19' + "  volba kanalu   Enter";
+  if (analysisMenuPosition < 1 || analysisMenuPosition > kItemCount) analysisMenuPosition = 1;
+  for (;;) {
+    selectViewChannel(currentChannel);
+    statusLine(status);
+    drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
+    uint8_t k = entry::chooseChannel(currentChannel, exitKeys);
+    k = static_cast<uint8_t>(std::toupper(k));
+    if (k == key::esc) return;
+    if (k == key::left) {
+      analysisMenuPosition = wrap(analysisMenuPosition - 1);
+      continue;
+    }
+    if (k == key::right) {
+      analysisMenuPosition = wrap(analysisMenuPosition + 1);
+      continue;
+    }
+    size_t letter = hot.find(static_cast<char>(k));
+    if (letter != std::string::npos) {
+      analysisMenuPosition = static_cast<int>(letter) + 1;
+      drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
+    } else if (k != key::enter) {
+      continue;
+    }
+    selectViewChannel(currentChannel);
+    dispatch(analysisMenuPosition);
+    drawTaskSummary();
+  }
+}
+
+}  // namespace merak

@@ -1,0 +1,16 @@
+// The analysis menu: a bar of evaluations over the channel list; each runs on the current channel
+// and the block.
+#pragma once
+
+namespace merak {
+
+extern const char* const kAnalysisMenuText;
+extern const char* const kAnalysisHotLetters;
+
+// The bar position (1..10), kept between calls; a value outside the range starts at 1.
+extern int analysisMenuPosition;
+
+// Runs until Esc.
+void analysisMenu();
+
+}  // namespace merak

@@ -1,0 +1,94 @@
+#include "shell/disk_menu.h"
+
+#include <string>
+
+#include "shell/menu_entries.h"
+#include "shell/services.h"
+#include "shell/task_summary.h"
+#include "task/task.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+const char* const kDiskMenuItems =
+    "Cti ulohu    Uloz ulohu   Nova uloha   Adresar      Zrus soubor  Import soub. "
+    "Export vseho Merge soubor Blok export  aScii merge  Konec        ";
+
+namespace {
+
+constexpr int kItemWidth = 13;
+constexpr int kListX = 3, kListY = 3;
+
+enum DiskItem {
+  kRead = 1, kSave, kNew, kDirectory, kDelete, kImport, kExportAll, kMerge, kExportBlock,
+  kAsciiMerge, kQuit
+};
+
+// Import and merges change the records the log describes; a failed one leaves nothing to log.
+int importAndLog(int mode) {
+  int error = entry::importData(mode);
+  if (error == 0 && entry::statLogMode() == 3) entry::writeStatisticsLog();
+  return error;
+}
+
+}  // namespace
+
+bool askSaveModified() {
+  if (!taskModified) return false;
+  uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
+  if (answer == key::esc) return true;
+  if (answer == 'A') return entry::saveTaskDialog() != 0;
+  return false;
+}
+
+bool diskMenu() {
+  // File work never runs with the acquisition interrupts active.
+  releaseConverter();
+  const std::string items = kDiskMenuItems;
+  bool quit = false;
+  bool leave = false;
+  int position = 1;
+  while (!leave) {
+    statusLine("Sluzby obsluhy diskovych souboru - vyber z nabidky ...");
+    pickListFrame(kListX, kListY, kItemWidth, pickListCount(items, kItemWidth), "", "",
+                  attr::window);
+    pickList(kListX, kListY, items, kItemWidth, attr::window, attr::selected, attr::hot, position);
+    closeWindow();
+    if (position < 1) break;
+    switch (position) {
+      case kRead:
+        if (!askSaveModified() && entry::readTaskDialog() == 0) leave = true;
+        break;
+      case kSave: entry::saveTaskDialog(); break;
+      case kNew:
+        if (!askSaveModified()) {
+          initialiseTask();
+          leave = true;
+        }
+        break;
+      case kDirectory: entry::browseOnly(); break;
+      case kDelete: entry::deleteFilesDialog(); break;
+      case kImport:
+        if (!askSaveModified() && importAndLog(0) == 0) leave = true;
+        break;
+      case kExportAll: entry::exportData(0); break;
+      case kMerge: importAndLog(1); break;
+      case kExportBlock: entry::exportData(1); break;
+      case kAsciiMerge: importAndLog(2); break;
+      case kQuit:
+        quit = true;
+        leave = true;
+        break;
+      default: break;
+    }
+    redrawMainScreen();
+  }
+  initConverter();
+  converterAction(7);
+  return quit;
+}
+
+}  // namespace merak

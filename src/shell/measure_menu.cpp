@@ -1,0 +1,94 @@
+#include "shell/measure_menu.h"
+
+#include <cstdint>
+#include <string>
+
+#include "shell/menu_entries.h"
+#include "shell/services.h"
+#include "shell/system_menu.h"
+#include "shell/task_summary.h"
+#include "task/task.h"
+#include "task/task_settings.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+const char* const kMeasureMenuItems =
+    "Start         Osciloskop    Reset dat     Nastaveni     Ad prevodnik  Cislicovy m.  ";
+
+namespace {
+
+constexpr int kItemWidth = 14;
+constexpr int kListX = 25, kListY = 3;
+const std::string kMemoryFull = " Pamet zaplnena!!! ";
+
+// Runs one measurement; false when it was refused because appending has no room left.
+bool startMeasurement(int64_t capacity) {
+  if (sampleCount >= capacity && resetBeforeStart == 1) {
+    errorBox(kMemoryFull);
+    return false;
+  }
+  if (sampleRate != excitationRate) {
+    releaseConverter();
+    initConverter();
+    converterAction(7);
+  }
+  runMeasurement();
+  flushKeys();
+  taskModified = true;
+  setBlock({0, 0});
+  if (sampleCount > 0) {
+    dataValid = 1;
+    blockEnd = sampleCount - 1;
+    if (sampleCount >= capacity) timedBox(kMemoryFull, attr::error, 3);
+  }
+  return true;
+}
+
+void resetData() {
+  if (sampleCount <= 0) return;
+  if (askYesNo("Opravdu zrusit data? [a/n]") == 'A') layoutSampleStore();
+}
+
+}  // namespace
+
+void measureMenu() {
+  if (sampleCount <= 0) layoutSampleStore();
+  const int64_t capacity = int64_t{8} * sampleStore.paragraphsPerAdChannel;
+  converterAction(8);
+  converterAction(5);
+  const std::string items = kMeasureMenuItems;
+  bool measured = false;
+  int position = 1;
+  for (;;) {
+    statusLine("Zvol funkci mereni z nabidky ...");
+    pickListFrame(kListX, kListY, kItemWidth, pickListCount(items, kItemWidth), "", "",
+                  attr::window);
+    pickList(kListX, kListY, items, kItemWidth, attr::window, attr::selected, attr::hot, position);
+    if (position < 1) {
+      closeWindow();
+      break;
+    }
+    closeWindowKeepScreen();
+    switch (position) {
+      case 1: measured |= startMeasurement(capacity); break;
+      case 2: entry::runOscilloscope('X'); break;
+      case 3: resetData(); break;
+      case 4: converterAction(6); break;
+      case 5: converterSettingsItem(); break;
+      case 6: entry::runDigitalMeter(currentChannel); break;
+      default: break;
+    }
+    redrawMainScreen();
+  }
+  converterAction(9);
+  if (sampleCount > 0 && measured) {
+    statusLine(" Probiha predzpracovani dat ...");
+    for (int ch = 1; ch <= adChannelCount; ++ch) scanChannelExtremes(ch);
+  }
+}
+
+}  // namespace merak

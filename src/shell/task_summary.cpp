@@ -1,0 +1,126 @@
+#include "shell/task_summary.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "processing/spectrum_windows.h"
+#include "shell/main_menu.h"
+#include "shell/menu_entries.h"
+#include "task/task.h"
+#include "ui/menu_bar.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+#include "ui/task_texts.h"
+
+namespace merak {
+namespace {
+
+constexpr int kInside = 78;
+
+// The single-line frame, CP437.
+constexpr uint8_t kTopLeft = 0xDA, kTopRight = 0xBF, kBottomLeft = 0xC0, kBottomRight = 0xD9;
+constexpr uint8_t kHorizontal = 0xC4, kVertical = 0xB3, kTeeLeft = 0xC3, kTeeRight = 0xB4;
+
+void edgeRow(int y, uint8_t left, uint8_t right) {
+  putCell(1, y, left, attr::screen);
+  for (int x = 2; x <= kInside + 1; ++x) putCell(x, y, kHorizontal, attr::screen);
+  putCell(kInside + 2, y, right, attr::screen);
+}
+
+void textRow(int y, const std::string& text) {
+  putCell(1, y, kVertical, attr::screen);
+  putText(2, y, padRight(text, kInside), attr::screen);
+  putCell(kInside + 2, y, kVertical, attr::screen);
+}
+
+std::string axisCode(int code) {
+  switch (code) {
+    case 1: return "log";
+    case 2: return "dB ";
+    default: return "nor";
+  }
+}
+
+std::string triggerText() {
+  if (triggerMode != 1 && triggerMode != 2) return "nedefinovan";
+  return "kan." + std::to_string(triggerChannel) +
+         (triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+}
+
+// A rate of zero (a foreign task file) must not divide: the time is then shown as unknown.
+double seconds(double samples, double rate) {
+  return rate > 0 ? samples / rate : std::nan("");
+}
+
+}  // namespace
+
+std::string summaryTaskLine() {
+  return " Uloha    : " + std::string(taskName) + " : " + std::string(taskDir) +
+         std::string(taskFileName);
+}
+
+std::string summaryRateLine() {
+  return " Fr. vzorkovani " + numText(sampleRate, 9) + " Hz, filtrace " +
+         numText(filterFrequency, 10) + " Hz, trigger " + triggerText();
+}
+
+std::string summarySpectrumLine() {
+  std::string text = " Spektrum: " + windowName(spectrumWindow) + " vah.ok." + ", " +
+                     (spectrumEqualize != 0 ? "s vyrovnanim. " : "bez vyrovnani.");
+  text = padRight(text, 50) + " Osy: " + axisCode(frequencyAxisLog) + "-" + axisCode(amplitudeAxis);
+  if (weightingFilter != 0) text += ", filtr " + std::string(1, static_cast<char>(64 + weightingFilter));
+  return text;
+}
+
+std::string summaryMemoryLine() {
+  const double capacity = 8.0 * sampleStore.paragraphsPerAdChannel;
+  const double percent = capacity > 0 ? std::nearbyint(sampleCount * 100.0 / capacity) : 0.0;
+  return " Max " + std::to_string(maxSamplesPerChannel) + " vz./kan = " +
+         numText(seconds(maxSamplesPerChannel, sampleRate), 8) + " sek., namereno " +
+         std::to_string(sampleCount) + " vz./kan. = " +
+         std::to_string(static_cast<int64_t>(percent)) + "% pameti.";
+}
+
+void drawTaskSummary() {
+  fillRect(1, 1, kScreenColumns, kScreenRows, attr::screen);
+  int y = kSummaryTopRow;
+  edgeRow(y++, kTopLeft, kTopRight);
+  textRow(y++, summaryTaskLine());
+  edgeRow(y++, kTeeLeft, kTeeRight);
+  for (const auto& remark : taskRemarks) textRow(y++, " Poznamka : " + std::string(remark));
+  textRow(y++, summaryRateLine());
+  textRow(y++, summarySpectrumLine());
+  edgeRow(y++, kTeeLeft, kTeeRight);
+  textRow(y++, " ##    Merena velicina                 Rozsah                Analogovy kanal");
+  edgeRow(y++, kTeeLeft, kTeeRight);
+  entry::drawChannelList(currentChannel, attr::screen, attr::screen);
+  y = kSummaryMemoryRow;
+  textRow(y++, summaryMemoryLine());
+  if (adBlockStart != 0 || adBlockEnd != 0)
+    textRow(y++, " Hlavni " + blockText(adBlockStart, adBlockEnd, sampleRate));
+  edgeRow(y, kBottomLeft, kBottomRight);
+}
+
+void redrawMainScreen() {
+  drawTaskSummary();
+  drawMenuBarRow(kMainMenuText, mainMenuPosition);
+}
+
+void drawMenuBarRow(const std::string& text, int position) {
+  const std::string row = padRight(text, kScreenColumns);
+  const std::vector<int> starts = menuBarItems(row);
+  for (int i = 0; i < kScreenColumns; ++i) {
+    const char c = row[static_cast<size_t>(i)];
+    uint8_t a = attr::window;
+    if (c != ' ') {
+      if (c >= 'A' && c <= 'Z') a = attr::hot;
+      int item = 0;
+      for (size_t n = 0; n < starts.size() && starts[n] <= i; ++n) item = static_cast<int>(n) + 1;
+      if (item == position) a = attr::selected;
+    }
+    putCell(i + 1, 1, static_cast<uint8_t>(c), a);
+  }
+}
+
+}  // namespace merak
