@@ -1,0 +1,13 @@
+#include "shell/channel_entries.h"
+
+#include "ui/keys.h"
+
+namespace merak::entry {
+
+uint8_t channelParameterDialog(int) { return key::esc; }
+void channelScope(int) {}
+void numericDataView(int) {}
+void channelGraph(int) {}
+void digitalMeter(int) {}
+
+}  // namespace merak::entry

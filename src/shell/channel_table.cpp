@@ -1,0 +1,300 @@
+#include "shell/channel_table.h"
+
+#include <algorithm>
+
+#include "shell/channel_entries.h"
+#include "shell/menu_entries.h"
+#include "shell/services.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/number_text.h"
+#include "ui/pick_list.h"
+#include "ui/screen.h"
+#include "ui/task_texts.h"
+
+namespace merak {
+
+const std::string kChannelMenuText =
+    " Parametry Analog  Novy_kanal Vloz Zrus Kopiruj  Osciloskop Data Graf  Cisl.mer.";
+int channelMenuPosition = 1;
+
+namespace {
+
+constexpr int kMenuItems = 10;
+const std::string kItemLetters = "PANVZKODGC";
+// M is accepted as the list's exit key but has no item; it does nothing.
+const std::string kMenuExitKeys = std::string("\x04\r\x13\x1b") + "ACDGKMNOPVZ";
+
+void drawMenuBar(int position) {
+  const std::string text = padRight(kChannelMenuText, kScreenColumns);
+  const std::vector<int> starts = menuBarItems(kChannelMenuText);
+  for (int i = 0; i < kScreenColumns; ++i) putCell(i + 1, 1, static_cast<uint8_t>(text[i]), attr::window);
+  for (int n = 1; n <= static_cast<int>(starts.size()); ++n) {
+    int end = n < static_cast<int>(starts.size()) ? starts[n] : static_cast<int>(text.size());
+    bool hotDone = false;
+    for (int i = starts[n - 1]; i < end; ++i) {
+      char c = text[i];
+      if (c == ' ') continue;
+      uint8_t a = attr::window;
+      if (n == position) {
+        a = attr::selected;
+      } else if (!hotDone && c >= 'A' && c <= 'Z') {
+        a = attr::hot;
+        hotDone = true;
+      }
+      putCell(i + 1, 1, static_cast<uint8_t>(c), a);
+    }
+  }
+}
+
+void rowOneText(const std::string& text) {
+  putText(1, 1, padRight(text, kScreenColumns), attr::window);
+}
+
+void copyChannels() {
+  const ChannelRecord source = channelTable[currentChannel];
+  rowOneText(" kopirovani vybranych parametru do zvolenych kanalu");
+  statusLine("Vyber umisteni kopie kanalu v tabulce. Enter=potvrzeni ...");
+  int target = currentChannel;
+  for (;;) {
+    uint8_t k = 0;
+    chooseChannel(target, k, "\r\x1b");
+    if (k != key::enter) break;
+    copyChannelRecord(source, target);
+    drawChannelList(target, attr::screen, attr::listHighlight);
+  }
+  selectViewChannel(currentChannel);
+  converterAction(7);
+}
+
+void runMenuItem(int item) {
+  const int ch = currentChannel;
+  switch (item) {
+    case 1: {
+      uint8_t k = 0;
+      do {
+        rowOneText(" [Ctrl T] testuje cejchovni a triggerove hodnoty merenim");
+        k = entry::channelParameterDialog(ch);
+      } while (k != key::pgUp && k != key::pgDn && k != key::esc);
+      taskModified = true;
+      break;
+    }
+    case 2: converterAction(2); break;
+    case 3:
+      if (adChannelCount < kMaxAdChannels && confirm(sampleCount, 1)) {
+        insertChannel(adChannelCount + 1);
+        currentChannel = adChannelCount;
+      }
+      break;
+    case 4:
+      // An excitation channel has no place in the AD table to insert at.
+      if (adChannelCount < kMaxAdChannels && ch >= 1 && confirm(sampleCount, 1))
+        insertChannel(ch);
+      break;
+    case 5:
+      if (adChannelCount > 1 && ch >= 1 && confirm(1, 0)) deleteChannel(ch);
+      break;
+    case 6: copyChannels(); break;
+    case 7:
+      if (ch >= 1) {
+        openWindow(1, 1, kScreenColumns, kScreenRows, true, attr::screen, false, attr::screen, "",
+                   attr::screen, "", attr::screen);
+        entry::channelScope(ch);
+        closeWindow();
+      }
+      break;
+    case 8: entry::numericDataView(ch); break;
+    case 9: entry::channelGraph(ch); break;
+    case 10: entry::digitalMeter(ch); break;
+    default: break;
+  }
+}
+
+// A pick list longer than the screen: the same look, scrolled through a window of `visible`
+// rows. Returns the chosen item, -1 for Esc.
+int scrolledPick(int x, int y, const std::string& text, int width, int visible, int position) {
+  const int count = pickListCount(text, width);
+  position = std::clamp(position, 1, count);
+  for (;;) {
+    int first = std::clamp(position - visible / 2, 1, std::max(1, count - visible + 1));
+    for (int r = 0; r < visible; ++r) {
+      int n = first + r;
+      std::string item = n <= count ? text.substr(static_cast<size_t>((n - 1) * width),
+                                                  static_cast<size_t>(width))
+                                    : std::string(static_cast<size_t>(width), ' ');
+      for (int i = 0; i < width; ++i) {
+        char c = item[static_cast<size_t>(i)];
+        uint8_t a = n == position ? attr::selected : (c >= 'A' && c <= 'Z') ? attr::hot : attr::window;
+        putCell(x + i, y + r, static_cast<uint8_t>(c), a);
+      }
+    }
+    int dx = 0, dy = 0;
+    uint8_t k = 0;
+    bool fresh = false;
+    readNavigationBurst(count, visible - 1, dx, dy, k, "\r\x1b", fresh);
+    if (k == key::esc) return -1;
+    if (k == key::enter) return position;
+    uint8_t up = static_cast<uint8_t>(std::toupper(lastRawKey));
+    if (dy == 0 && up >= 'A' && up <= 'Z') {
+      size_t found = text.find(static_cast<char>(up));
+      if (found != std::string::npos) return static_cast<int>(found) / width + 1;
+    }
+    position = std::clamp(position + dy, 1, count);
+  }
+}
+
+}  // namespace
+
+std::string channelRowText(int e) {
+  if (e > adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
+  std::string t = e >= 1 ? intText(e, 3) : " B" + std::to_string(daChannelNumber(e));
+  t += triggerMode > 0 && e == triggerChannel ? " Tr " : "    ";
+  t += padRight(channelTable[e].name, 32);
+  t += padRight(channelRangeText(e, false), 21);
+  t += ' ';
+  std::string hardware;
+  describeChannel(hardware, 1, e);
+  return t + hardware;
+}
+
+int channelListFirst(int current) {
+  int first = std::min(current - 4, adChannelCount - (kChannelListRows - 1));
+  return std::max(first, 1 - daChannelCount);
+}
+
+void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
+  const int first = channelListFirst(current);
+  for (int i = 0; i < kChannelListRows; ++i) {
+    const int ch = first + i;
+    const int y = kChannelListTop + i;
+    putCell(1, y, 0xB3, normalAttr);
+    std::string text = ch <= adChannelCount ? channelRowText(ch) : std::string();
+    putText(2, y, padRight(text, kScreenColumns - 2), ch == current ? highlightAttr : normalAttr);
+    putCell(kScreenColumns, y, 0xB3, normalAttr);
+  }
+}
+
+void chooseChannel(int& channel, uint8_t& exitKey, const std::string& exitKeys) {
+  const int lo = 1 - daChannelCount, hi = adChannelCount;
+  openWindow(1, kChannelListTop, kScreenColumns, kChannelListTop + 9, false, attr::screen, false,
+             attr::screen, "", attr::screen, "", attr::screen);
+  if (channel < lo || channel > hi) channel = 1;
+  if (!keyPressed()) drawChannelList(channel, attr::screen, attr::listHighlight);
+  const std::string burstKeys = exitKeys + "123456789";
+  for (;;) {
+    int dx = 0, dy = 0;
+    uint8_t k = 0;
+    bool fresh = false;
+    // Home and End span the whole table, excitation channels included.
+    readNavigationBurst(hi - lo + 1, 1, dx, dy, k, burstKeys, fresh);
+    const bool isExit = k != 0 && exitKeys.find(static_cast<char>(k)) != std::string::npos;
+    const bool digit = k >= '1' && k <= '9';
+    if (dy == 0 && !isExit && !digit) continue;
+    int next = digit ? k - '0' : channel + dy;
+    next = std::clamp(next, lo, hi);
+    if (next != channel) {
+      channel = next;
+      drawChannelList(channel, attr::screen, attr::listHighlight);
+    }
+    if (isExit) {
+      exitKey = k;
+      break;
+    }
+  }
+  closeWindowKeepScreen();
+  selectViewChannel(channel);
+}
+
+void chooseChannel(int16_t& channel, uint8_t& exitKey, const std::string& exitKeys) {
+  int ch = channel;
+  chooseChannel(ch, exitKey, exitKeys);
+  channel = static_cast<int16_t>(ch);
+}
+
+void copyChannelRecord(const ChannelRecord& source, int dst) {
+  ChannelRecord& target = channelTable[dst];
+  ChannelRecord copy = source;
+  copy.sampleSegment = target.sampleSegment;
+  copy.controlWord = static_cast<uint16_t>((target.controlWord & ~controlInputMask) |
+                                           (source.controlWord & controlInputMask));
+  // The buffer was carved for the target's capacity, and the extremes describe its samples.
+  copy.bufferCapacity = target.bufferCapacity;
+  copy.definedCount = target.definedCount;
+  copy.dataMax = target.dataMax;
+  copy.dataMin = target.dataMin;
+  target = copy;
+  taskModified = true;
+}
+
+void channelTableMenu() {
+  if (!haveData()) layoutSampleStore();
+  converterAction(0);
+  if (channelMenuPosition < 1 || channelMenuPosition > kMenuItems) channelMenuPosition = 1;
+  bool redraw = false;
+  for (;;) {
+    if (redraw) entry::drawTaskSummary();
+    redraw = false;
+    statusLine("Kanaly: \x18\x19  1..9 P A N V Z K O D G  Enter", attr::window);
+    drawMenuBar(channelMenuPosition);
+    uint8_t k = 0;
+    chooseChannel(currentChannel, k, kMenuExitKeys);
+    if (k == key::esc) break;
+    if (k == key::right) {
+      channelMenuPosition = channelMenuPosition % kMenuItems + 1;
+      continue;
+    }
+    if (k == key::left) {
+      channelMenuPosition = (channelMenuPosition + kMenuItems - 2) % kMenuItems + 1;
+      continue;
+    }
+    size_t letter = kItemLetters.find(static_cast<char>(k));
+    if (letter != std::string::npos) {
+      channelMenuPosition = static_cast<int>(letter) + 1;
+      k = key::enter;
+    }
+    if (k != key::enter) continue;
+    runMenuItem(channelMenuPosition);
+    if (currentChannel > adChannelCount) currentChannel = adChannelCount;
+    redraw = true;
+  }
+  if (!haveData()) layoutSampleStore();
+}
+
+void triggerSetting() {
+  std::string items = " nedefinovan ";
+  for (int k = 1; k <= adChannelCount; ++k) items += alignText("Kanal c. " + intText(k, 2), 13, 1);
+  const int count = adChannelCount + 1;
+  CellBuffer row25;
+  saveRow(kStatusRow, row25);
+  statusLine("Vyber triggerovany kanal ze seznamu ...");
+  int p = std::clamp(triggerChannel + 1, 1, count);
+  // A long channel list does not fit below row 5: it scrolls in a window of the screen's height.
+  const bool fits = adChannelCount + 7 <= kStatusRow - 1;
+  if (fits) {
+    openWindow(5, 5, 21, adChannelCount + 7, attr::window, "");
+    pickList(7, 6, items, 13, attr::window, attr::selected, attr::hot, p);
+  } else {
+    openWindow(5, 2, 21, kStatusRow - 1, attr::window, "");
+    p = scrolledPick(7, 3, items, 13, kStatusRow - 4, p);
+  }
+  if (p > 1) triggerChannel = static_cast<int16_t>(p - 1);
+  if (p == 1) triggerMode = 0;
+  if (p > 0) taskModified = true;
+  if (p > 1) {
+    statusLine("Zadej pasmo aktivity triggeru vzhledem k hladinam");
+    const int top = std::min(triggerChannel + 6, kStatusRow - 4);
+    openWindow(19, top, 37, top + 3, attr::window, " aktivni pro ");
+    int band = std::clamp<int>(triggerMode, 1, 2);
+    pickList(21, top + 1, " vnitrni pasmo  vnejsi  pasmo ", 15, attr::window, attr::selected,
+             attr::hot, band);
+    if (band > 0) {
+      triggerMode = static_cast<int16_t>(band);
+      taskModified = true;
+    }
+    closeWindow();
+  }
+  closeWindow();
+  restoreRow(kStatusRow, row25);
+}
+
+}  // namespace merak
