@@ -3,6 +3,7 @@
 #include "platform/dos/dos_path.h"
 #include "task/task.h"
 #include "task/task_files.h"
+#include "ui/directory_browser.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
@@ -16,12 +17,6 @@ namespace {
 constexpr int kFieldWidth = 52;
 constexpr size_t kPathLength = kTaskDirLength + kTaskFileNameLength;
 const std::string kEditExitKeys = "\x0d\x1b";
-
-// Until the directory browser is bound nothing can be picked.
-TaskFileBrowser& browser() {
-  static TaskFileBrowser b;
-  return b;
-}
 
 // The path field of both dialogs; false for Esc.
 bool editPath(std::string& text) {
@@ -40,8 +35,6 @@ struct DialogWindow {
 };
 
 }  // namespace
-
-void setTaskFileBrowser(TaskFileBrowser b) { browser() = std::move(b); }
 
 std::string& lastReadPattern() {
   static std::string pattern = "*";
@@ -90,8 +83,7 @@ void readTaskDialog(int& error) {
     std::string name = p.name.empty() ? "*" : p.name;
     std::string file = p.dir + name + ".CFG";
     if (plat::hasWildcards(file) || !plat::fileExists(file)) {
-      // The directory browser picks the file.
-      chosen = browser() ? browser()(file) : std::string();
+      browseDirectory(chosen, file, 0, attr::window, attr::selected);
     } else {
       chosen = file;
     }

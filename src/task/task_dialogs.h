@@ -2,7 +2,6 @@
 // directory browser for names with wildcards.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace merak {
@@ -12,10 +11,6 @@ void saveTaskDialog(int& error);
 // Reads a task the user names or picks; error -1 when nothing was chosen.
 void readTaskDialog(int& error);
 
-// The browser the read dialog opens on a pattern ("dir/mask.CFG"): the chosen file's path, or
-// "" / "?" when none was chosen. Bound to the directory browser at start-up.
-using TaskFileBrowser = std::function<std::string(const std::string& pattern)>;
-void setTaskFileBrowser(TaskFileBrowser browser);
 // The read dialog's remembered pattern ("*" in a fresh program).
 std::string& lastReadPattern();
 

@@ -1,0 +1,585 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "task/task_config_file.h"
+#include "ui/number_text.h"
+#include "task_files_fixture.h"
+
+namespace merak::testing {
+namespace {
+
+// An integer field of a number line: right-aligned in 18 columns.
+std::string I(long v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%18ld", v);
+  return b;
+}
+
+// The small task of the golden file: one measured channel, no excitation channels, no data.
+void setGoldenTask() {
+  taskName = "Zkouska";
+  taskRemarks[0] = "R1";
+  protocolDevice = "PRN";
+  spectrumWindow = 2;
+  spectrumEqualize = 1;
+  spectrumSettings.segmentStep = 256;
+  butterworthOrder = 4;
+  summationWidth = 8;
+  frequencyAxisLog = 1;
+  spectrumSettings.centreSegments = 2;
+  spectrumSettings.smoothingPasses = 3;
+  spectrumSettings.segmentLengthChoice = 5;
+  spectrumSettings.spectrumKind = 1;
+  resetBeforeStart = 0;
+  amplitudeAxis = 2;
+  rmsSpectrum = 1;
+  windowGainCorrection = 1;
+  timeStampOption = 1;
+  stationarityDivisions = 12;
+  remarkDisplay = 3;
+  meterAveraging = 4;
+  weightingFilter = 1;
+  preStartDelay = 0.25;
+  excitationRate = 250.0;  // the Normalni model writes sampleRate in its place
+  seriesMode = 3;
+  seriesRepetitions = 10;
+  seriesIndex = 7;
+  histogramSettings.histSmoothing = 2;
+  histogramSettings.histAxesUser = 1;
+  graphTopMargin = 5;
+  graphLeftMargin = 7;
+  keepGraphCursor = 1;
+  ChannelRecord r;
+  r.name = "Sila";
+  r.remark1 = "a";
+  r.unit = "[kN]";
+  r.sensitivity = -0.5;
+  r.ignoredRange = -1.0;
+  channelTable[1] = r;
+}
+
+TEST_F(TaskFilesTest, WritesTheGoldenConfigurationByteForByte) {
+  setGoldenTask();
+  ASSERT_EQ(saveTask(dir_ + "GOLD"), 0);
+  const std::string expected = std::string() +
+      "#CFG\r\n"
+      "Task : Zkouska\r\n"
+      "REM 1: R1\r\n"
+      "REM 2: \r\n"
+      "REM 3: \r\n"
+      "Proto: PRN\r\n" +
+      I(1) + I(1) + I(0) + "\r\n" +
+      I(2) + I(1) + I(256) + "\r\n" +
+      I(4) + I(8) + I(0) + "\r\n" +
+      I(0) + I(0) + I(1) + "\r\n" +
+      I(2) + I(3) + I(5) + "\r\n" +
+      I(1) + I(0) + I(26) + "\r\n" +
+      I(1) + I(12) + I(3) + "\r\n" +
+      I(0) + I(4) + I(1) + "\r\n" +
+      "  5.00000000E+0002  1.00000000E+0002  0.00000000E+0000\r\n"
+      "  0.00000000E+0000  5.00000000E+0002  2.50000000E-0001\r\n"
+      "        3       10        7\r\n"
+      "AUTO\r\n"
+      " 3.000000000E+0000" + I(10100) + " -1.00000000E+0002\r\n"
+      "  1.00000000E+0002" + I(5007) + I(1) + "\r\n"
+      "#END\r\n"
+      "#ADC\r\n"
+      "Chnl.: Sila\r\n"
+      "REM 1: a\r\n"
+      "REM 2: \r\n"
+      "REM 3: \r\n"
+      "Unit : [kN]\r\n" +
+      I(1024) + I(1) + I(0) + "\r\n" +
+      I(0) + I(2048) + I(4096) + "\r\n" +
+      I(2048) + I(4096) + " -5.00000000E-0001\r\n"
+      "  0.00000000E+0000  1.00000000E+0000" + I(2048) + "\r\n" +
+      I(0) + I(4096) + I(0) + "\r\n" +
+      I(4096) + I(0) + I(0) + "\r\n" +
+      I(255) + I(40) + "-1.000000000E+0000\r\n"
+      "  2.00000000E+0002  2.00000000E+0006" + I(15) + "\r\n"
+      "  3.45000000E+0000  8.00000000E-0001" + I(0) + "\r\n"
+      " -1.00000000E+0000  1.00000000E+0000" + I(0) + "\r\n"
+      "#END\r\n"
+      "#DRV\r\n"
+      "RERIREZU\r\n"
+      "       1       0    1024\r\n"
+      "       0       0       0\r\n"
+      "#END\r\n"
+      "#END\r\n";
+  EXPECT_EQ(fileText(dir_ + "GOLD.CFG"), expected);
+  EXPECT_FALSE(exists(dir_ + "GOLD.DAT"));  // no samples, no data file
+  EXPECT_FALSE(exists(dir_ + "GOLD.DBT"));
+  EXPECT_EQ(std::string(taskFileName), "GOLD");
+  EXPECT_EQ(std::string(taskDir), dir_);
+}
+
+// Every field different from its default and from the others, so a field written to the wrong
+// place or not read cannot pass.
+ChannelRecord distinctRecord(int seed) {
+  ChannelRecord r;
+  r.controlWord = static_cast<uint16_t>(0xF000 + seed);  // above 32767: written unsigned
+  r.digitalOut = static_cast<uint16_t>(0x8001 + seed);
+  r.bufferCapacity = 100 + seed;
+  r.definedCount = 50 + seed;
+  r.zeroLevel = -300 - seed;
+  r.cal1Level = 1000 + seed;
+  r.cal2Level = 3000 + seed;
+  r.trigger0Level = static_cast<int16_t>(-1200 - seed);
+  r.trigger1Level = static_cast<int16_t>(1300 + seed);
+  r.sensitivity = 1.0 / (3.0 + seed);  // not exact in 8 decimals: the file's rounding shows
+  r.dbAtReference = 20.5 + seed;
+  r.dbReference = 2e-5 * (1 + seed);
+  r.unit = "[u" + std::to_string(seed) + "]";
+  r.name = "Kanal cislo " + std::to_string(seed);
+  r.remark1 = "prvni " + std::to_string(seed);
+  r.remark2 = "druha";
+  r.remark3 = std::string(63, 'x');
+  r.viewLow = -10 - seed;
+  r.viewHigh = 4000 + seed;
+  r.scopeLow = 7 + seed;
+  r.scopeHigh = 3900 + seed;
+  r.reserved1 = static_cast<int16_t>(11 + seed);
+  r.reserved2 = static_cast<int16_t>(-12 - seed);
+  r.reserved3 = static_cast<int16_t>(13 + seed);
+  r.reserved4 = static_cast<int16_t>(14 + seed);
+  r.ignoredRange = -2.25 - seed;
+  r.fatigueLimit = 150.0 + seed;
+  r.cyclesToFatigueLimit = 1e7 + seed;
+  r.woehlerExponent = 5.5 + seed;
+  r.cortenDolanConstant = 0.75;
+  r.rainflowLowLevel = -7.5 - seed;
+  r.rainflowHighLevel = 8.5 + seed;
+  r.rainflowLevelCount = static_cast<int16_t>(64 + seed);
+  r.colour = static_cast<int16_t>(9 + seed % 7);
+  r.decibels = static_cast<int16_t>(seed % 2);
+  return r;
+}
+
+double fileRounded(double x) {
+  double v = 0;
+  std::sscanf(standardSciText(x, 17).c_str(), "%lf", &v);
+  return v;
+}
+
+void expectSameRecord(const ChannelRecord& a, const ChannelRecord& b, bool reals18 = false) {
+  (void)reals18;
+  EXPECT_EQ(a.controlWord, b.controlWord);
+  EXPECT_EQ(a.digitalOut, b.digitalOut);
+  EXPECT_EQ(a.bufferCapacity, b.bufferCapacity);
+  EXPECT_EQ(a.definedCount, b.definedCount);
+  EXPECT_EQ(a.zeroLevel, b.zeroLevel);
+  EXPECT_EQ(a.cal1Level, b.cal1Level);
+  EXPECT_EQ(a.cal2Level, b.cal2Level);
+  EXPECT_EQ(a.trigger0Level, b.trigger0Level);
+  EXPECT_EQ(a.trigger1Level, b.trigger1Level);
+  EXPECT_DOUBLE_EQ(a.sensitivity, fileRounded(b.sensitivity));
+  EXPECT_DOUBLE_EQ(a.dbAtReference, b.dbAtReference);
+  EXPECT_DOUBLE_EQ(a.dbReference, fileRounded(b.dbReference));
+  EXPECT_EQ(a.unit, b.unit);
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.remark1, b.remark1);
+  EXPECT_EQ(a.remark2, b.remark2);
+  EXPECT_EQ(a.remark3, b.remark3);
+  EXPECT_EQ(a.viewLow, b.viewLow);
+  EXPECT_EQ(a.viewHigh, b.viewHigh);
+  EXPECT_EQ(a.scopeLow, b.scopeLow);
+  EXPECT_EQ(a.scopeHigh, b.scopeHigh);
+  EXPECT_EQ(a.reserved1, b.reserved1);
+  EXPECT_EQ(a.reserved2, b.reserved2);
+  EXPECT_EQ(a.reserved3, b.reserved3);
+  EXPECT_EQ(a.reserved4, b.reserved4);
+  EXPECT_DOUBLE_EQ(a.ignoredRange, b.ignoredRange);
+  EXPECT_DOUBLE_EQ(a.fatigueLimit, b.fatigueLimit);
+  EXPECT_DOUBLE_EQ(a.cyclesToFatigueLimit, b.cyclesToFatigueLimit);
+  EXPECT_DOUBLE_EQ(a.woehlerExponent, b.woehlerExponent);
+  EXPECT_DOUBLE_EQ(a.cortenDolanConstant, b.cortenDolanConstant);
+  EXPECT_DOUBLE_EQ(a.rainflowLowLevel, b.rainflowLowLevel);
+  EXPECT_DOUBLE_EQ(a.rainflowHighLevel, b.rainflowHighLevel);
+  EXPECT_EQ(a.rainflowLevelCount, b.rainflowLevelCount);
+  EXPECT_EQ(a.colour, b.colour);
+  EXPECT_EQ(a.decibels, b.decibels);
+}
+
+TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
+  daChannelCount = 2;
+  freshTask();
+  for (int k = 0; k < 2; ++k) insertChannel(1);
+  ASSERT_EQ(adChannelCount, 3);
+  setGoldenTask();
+  std::vector<ChannelRecord> records;
+  for (int i = -1; i <= 3; ++i) {
+    channelTable[i] = distinctRecord(i + 2);
+    records.push_back(channelTable[i]);
+  }
+  layoutSampleStore();
+  sampleCount = 1000;
+  for (int k = 1; k <= 3; ++k)
+    for (int n = 0; n < sampleCount; ++n) channelSamples(k)[n] = static_cast<int16_t>(k * 10000 - n * 7);
+  for (int i = -1; i <= 0; ++i)
+    for (int n = 0; n < channelTable[i].definedCount; ++n)
+      channelSamples(i)[n] = static_cast<int16_t>(-i * 300 + n);
+  std::vector<std::vector<int16_t>> samples;
+  for (int i = -1; i <= 3; ++i) {
+    auto s = channelSamples(i);
+    samples.emplace_back(s.begin(), s.begin() + (i >= 1 ? sampleCount : channelTable[i].definedCount));
+  }
+  dataValid = 1;
+  blockStart = 100;
+  blockEnd = 899;
+  triggerChannel = 3;
+  triggerMode = 2;
+  sampleRate = 1234.5;
+  filterFrequency = 300.0;
+  bandHalfWidth = 12.5;
+  outlierWidth = 2.5;
+  delayBetweenStarts = 10.0;
+  histogramSettings.histBarCount = 999;
+  histogramSettings.histLowerLimit = -3.5;
+  histogramSettings.histUpperLimit = 4.5;
+  seriesFileName = "serie/A";
+  const TaskConfiguration saved = captureTaskConfiguration();
+  taskModified = true;
+  ASSERT_EQ(saveTask(dir_ + "ROUND"), 0);
+  EXPECT_FALSE(taskModified);
+
+  freshTask();
+  std::string screens;
+  ASSERT_EQ(readTask(dir_ + "ROUND", &screens), 0);
+  EXPECT_EQ(screens.find("Nelze"), std::string::npos);
+  EXPECT_EQ(screens.find("Nesouhlasi"), std::string::npos);
+  const TaskConfiguration read = captureTaskConfiguration();
+  EXPECT_EQ(read.taskName, saved.taskName);
+  EXPECT_EQ(read.taskRemarks, saved.taskRemarks);
+  EXPECT_EQ(read.protocolDevice, saved.protocolDevice);
+  EXPECT_EQ(adChannelCount, 3);
+  EXPECT_EQ(read.triggerChannel, 3);
+  EXPECT_EQ(read.triggerMode, 2);
+  EXPECT_EQ(read.spectrumWindow, saved.spectrumWindow);
+  EXPECT_EQ(read.spectrumEqualize, saved.spectrumEqualize);
+  EXPECT_EQ(read.segmentStep, saved.segmentStep);
+  EXPECT_EQ(read.butterworthOrder, saved.butterworthOrder);
+  EXPECT_EQ(read.summationWidth, saved.summationWidth);
+  EXPECT_EQ(read.frequencyAxisLog, saved.frequencyAxisLog);
+  EXPECT_EQ(read.centreSegments, saved.centreSegments);
+  EXPECT_EQ(read.smoothingPasses, saved.smoothingPasses);
+  EXPECT_EQ(read.segmentLengthChoice, saved.segmentLengthChoice);
+  EXPECT_EQ(read.spectrumKind, saved.spectrumKind);
+  EXPECT_EQ(read.resetBeforeStart, saved.resetBeforeStart);
+  EXPECT_EQ(amplitudeAxis, 2);
+  EXPECT_EQ(rmsSpectrum, 1);
+  EXPECT_EQ(windowGainCorrection, 1);
+  EXPECT_EQ(read.timeStampOption, saved.timeStampOption);
+  EXPECT_EQ(read.stationarityDivisions, saved.stationarityDivisions);
+  EXPECT_EQ(read.remarkDisplay, saved.remarkDisplay);
+  EXPECT_EQ(read.meterAveraging, saved.meterAveraging);
+  EXPECT_EQ(read.weightingFilter, saved.weightingFilter);
+  EXPECT_DOUBLE_EQ(sampleRate, 1234.5);
+  EXPECT_DOUBLE_EQ(filterFrequency, 300.0);
+  EXPECT_DOUBLE_EQ(bandHalfWidth, 12.5);
+  EXPECT_DOUBLE_EQ(delayBetweenStarts, 10.0);
+  EXPECT_DOUBLE_EQ(excitationRate, 1234.5);  // the middle number of line 16, as written
+  EXPECT_DOUBLE_EQ(preStartDelay, 0.25);
+  EXPECT_EQ(seriesMode, 3);
+  EXPECT_EQ(seriesRepetitions, 10);
+  EXPECT_EQ(seriesIndex, 7);
+  EXPECT_EQ(std::string(seriesFileName), "serie/A");
+  EXPECT_DOUBLE_EQ(outlierWidth, 2.5);
+  EXPECT_EQ(histogramSettings.histSmoothing, 2);
+  EXPECT_EQ(histogramSettings.histAxesUser, 1);
+  EXPECT_EQ(histogramSettings.histBarCount, 999);
+  EXPECT_DOUBLE_EQ(histogramSettings.histLowerLimit, -3.5);
+  EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 4.5);
+  // Margins and the cursor choice are not taken from the file.
+  EXPECT_EQ(graphTopMargin, 0);
+  EXPECT_EQ(graphLeftMargin, 0);
+  EXPECT_EQ(keepGraphCursor, 0);
+  for (size_t j = 0; j < records.size(); ++j) {
+    SCOPED_TRACE(j);
+    int i = static_cast<int>(j) - 1;
+    expectSameRecord(channelTable[i], records[j]);
+    auto s = channelSamples(i);
+    ASSERT_GE(s.size(), samples[j].size());
+    EXPECT_TRUE(std::equal(samples[j].begin(), samples[j].end(), s.begin()));
+  }
+  EXPECT_EQ(sampleCount, 1000);
+  EXPECT_EQ(dataValid, 1);
+  EXPECT_EQ(blockStart, 100);
+  EXPECT_EQ(blockEnd, 899);
+  EXPECT_FALSE(taskModified);
+  EXPECT_EQ(std::string(taskFileName), "ROUND");
+  // The data file: channel k at (k - 1) * N * 2, little-endian.
+  std::string dat = fileText(dir_ + "ROUND.DAT");
+  ASSERT_EQ(dat.size(), 3u * 1000 * 2);
+  EXPECT_EQ(static_cast<uint8_t>(dat[2000]), 20000 & 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(dat[2001]), 20000 >> 8);
+  EXPECT_EQ(fileText(dir_ + "ROUND.DBT").size(),
+            2u * static_cast<size_t>(records[0].definedCount + records[1].definedCount));
+}
+
+// A configuration with the lines given, the rest from a saved default task.
+class ConfigurationText : public TaskFilesTest {
+ protected:
+  void SetUp() override {
+    TaskFilesTest::SetUp();
+    int e = 0;
+    runShowingBoxes([&] { saveTaskComplete(dir_ + "BASE", -1, e); });
+    ASSERT_EQ(e, 0);
+    base_ = fileText(dir_ + "BASE.CFG");
+  }
+  // The saved text with line `n` (1-based) replaced.
+  std::string withLine(int n, const std::string& text) const {
+    std::string s = base_;
+    size_t pos = 0;
+    for (int i = 1; i < n; ++i) pos = s.find("\r\n", pos) + 2;
+    size_t end = s.find("\r\n", pos);
+    return s.replace(pos, end - pos, text);
+  }
+  std::string base_;
+};
+
+TEST_F(ConfigurationText, FortyChannelSectionsLoadThirtyTwoAndSayNotAll) {
+  std::string adc = base_.substr(base_.find("#ADC"), base_.find("#DRV") - base_.find("#ADC"));
+  std::string text = withLine(7, I(40) + I(1) + I(0));
+  size_t at = text.find("#ADC");
+  text.erase(at, adc.size());
+  std::string many;
+  for (int k = 1; k <= 40; ++k) {
+    std::string s = adc;
+    s.replace(s.find("Chnl.: ") + 7, 0, "N" + std::to_string(k));
+    many += s;
+  }
+  text.insert(at, many);
+  writeFile(dir_ + "MANY.CFG", text);
+  std::string screens;
+  EXPECT_EQ(readTask(dir_ + "MANY", &screens), 0);
+  EXPECT_NE(screens.find("Nelze nacist vsechny AD kanaly zdrojove konfigurace"), std::string::npos);
+  EXPECT_EQ(adChannelCount, 32);
+  EXPECT_EQ(channelTable[32].name.substr(0, 3), "N32");
+}
+
+TEST_F(ConfigurationText, OlderFilesWithoutLines19And20KeepTheCurrentSettings) {
+  std::string text = withLine(19, "#END");
+  text = text.erase(text.find("\r\n", text.find("#END")) + 2, base_.find("#ADC") - base_.find("#END") - 6);
+  // Only one "#END" closes the section now, and the next line is the first channel.
+  ASSERT_NE(text.find("#END\r\n#ADC"), std::string::npos);
+  writeFile(dir_ + "OLD.CFG", text);
+  histogramSettings.histBarCount = 333;
+  histogramSettings.histUpperLimit = 77.0;
+  outlierWidth = 4.5;
+  std::string screens;
+  EXPECT_EQ(readTask(dir_ + "OLD", &screens), 0);
+  EXPECT_EQ(histogramSettings.histBarCount, 333);
+  EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 77.0);
+  EXPECT_DOUBLE_EQ(outlierWidth, 4.5);
+  EXPECT_EQ(screens.find("Nelze"), std::string::npos);
+}
+
+TEST_F(ConfigurationText, ValuesAreReadAsRealsInAnyNotationAndBroughtIntoRange) {
+  struct Case {
+    int line;
+    std::string text;
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {8, "  10.6  -3  0", [] { return spectrumWindow == 10 && spectrumEqualize == 0 && spectrumSettings.segmentStep == 1; }},
+      {9, "2.5 3.5e0 0", [] { return butterworthOrder == 2 && summationWidth == 4; }},  // ties to even
+      {12, "7 1 31", [] { return spectrumSettings.spectrumKind == 2 && amplitudeAxis == 2 && rmsSpectrum == 1 && windowGainCorrection == 1; }},
+      {14, "0 -5 9", [] { return meterAveraging == 1 && weightingFilter == 3; }},
+      {16, "-1 +2.5E+0001 1", [] { return delayBetweenStarts == 0.0 && excitationRate == 25.0 && preStartDelay == 1.0; }},
+      {17, "0 5000 -3", [] { return seriesMode == 1 && seriesRepetitions == 999 && seriesIndex == 0; }},
+      {15, "1e3 900 0", [] { return filterFrequency == 500.0; }},  // at most half the rate
+      {7, "1 9 1", [] { return triggerChannel == 1 && triggerMode == 0; }},  // no channel 9
+      {19, "-2.5 1100-3.0E+0000", [] { return outlierWidth == -2.5 && histogramSettings.histLowerLimit == -3.0 && histogramSettings.histBarCount == 1024 && histogramSettings.histSmoothing == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    freshTask();
+    writeFile(dir_ + "V.CFG", withLine(c.line, c.text));
+    EXPECT_EQ(readTask(dir_ + "V"), 0);
+    EXPECT_TRUE(c.holds());
+  }
+}
+
+TEST_F(ConfigurationText, TextsAreCutAndUnsafeSeriesNamesRefused) {
+  std::string text = withLine(23, "Chnl.: " + std::string(40, 'n'));  // the first channel's name
+  text = text.replace(text.find("Task : "), 7, "XXXXXXX");               // the key is not checked
+  for (const std::string name : {"../../etc/x", "/tmp/x", "#ADC", "a/../../b"}) {
+    SCOPED_TRACE(name);
+    freshTask();
+    std::string t = text;
+    size_t at = t.find("\r\nAUTO\r\n") + 2;
+    t.replace(at, 4, name);
+    writeFile(dir_ + "T.CFG", t);
+    EXPECT_EQ(readTask(dir_ + "T"), 0);
+    EXPECT_EQ(channelTable[1].name, std::string(31, 'n'));
+    EXPECT_EQ(std::string(seriesFileName), "AUTO");
+    EXPECT_EQ(std::string(taskName), "Initial set");
+  }
+}
+
+TEST_F(ConfigurationText, DamagedFilesAreRefusedAndLeaveTheTask) {
+  const std::string cfgEnd = "#END\r\n#ADC";
+  struct Case {
+    const char* what;
+    std::string text;
+    int error;
+  };
+  const Case cases[] = {
+      {"garbage number", withLine(9, "6 6 zwei"), 106},
+      {"negative sample count", withLine(9, "6 6 -5"), 106},
+      {"two numbers only", withLine(8, "1 2"), 106},
+      {"infinite", withLine(15, "1e999 1 1"), 106},
+      {"truncated in the task section", base_.substr(0, base_.find("Proto")), 100},
+      {"truncated in a channel", base_.substr(0, base_.find("Unit :")), 100},
+      {"binary garbage", std::string("\x00\xff\x13#\x01\x02garbage\r\n\x7f", 18), 106},
+      {"empty", "", 106},
+      {"only #CFG", "#CFG\r\n", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshTask();
+    taskName = "kept";
+    writeFile(dir_ + "D.CFG", c.text);
+    EXPECT_EQ(readTask(dir_ + "D"), c.error);
+    EXPECT_EQ(std::string(taskName), "kept");
+    EXPECT_EQ(std::string(taskFileName), "BASICKON");
+  }
+  EXPECT_EQ(readTask(dir_ + "NOSUCH"), 2);
+  EXPECT_EQ(readTask(dir_), 1);
+}
+
+TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
+  daChannelCount = 1;
+  freshTask();
+  layoutSampleStore();
+  sampleCount = 500;
+  dataValid = 1;
+  taskName = "plny";
+  ASSERT_EQ(saveTask(dir_ + "S"), 0);
+  std::string dat = fileText(dir_ + "S.DAT");
+  std::string dbt = fileText(dir_ + "S.DBT");
+  ASSERT_EQ(dat.size(), 1000u);
+  writeFile(dir_ + "S.DAT", dat.substr(0, 999));
+  freshTask();
+  EXPECT_EQ(readTask(dir_ + "S"), 100);
+  EXPECT_EQ(std::string(taskName), "Initial set");
+  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(dataValid, 0);
+
+  writeFile(dir_ + "S.DAT", dat);
+  writeFile(dir_ + "S.DBT", dbt.substr(0, 1));
+  std::string screens;
+  EXPECT_EQ(readTask(dir_ + "S", &screens), 100);
+  EXPECT_NE(screens.find("Kriticka chyba v souboru dat pro budici kanaly"), std::string::npos);
+  EXPECT_EQ(std::string(taskName), "Initial set");
+  EXPECT_EQ(dataValid, 0);
+
+  // Missing data files are no error: the configuration stays and a note says what is missing.
+  std::filesystem::remove(dir_ + "S.DAT");
+  std::filesystem::remove(dir_ + "S.DBT");
+  EXPECT_EQ(readTask(dir_ + "S", &screens), 0);
+  EXPECT_NE(screens.find("Neni dostupny soubor DAT pro merene kanaly."), std::string::npos);
+  EXPECT_NE(screens.find("Neni dostupny soubor DBT pro budici kanaly."), std::string::npos);
+  EXPECT_EQ(std::string(taskName), "plny");
+  EXPECT_EQ(dataValid, 0);
+}
+
+TEST_F(TaskFilesTest, MoreSamplesThanThePoolHoldsReadsTheFirstOnes) {
+  ASSERT_TRUE(reserveSamplePool(64 * 1024));
+  freshTask();
+  ASSERT_EQ(maxSamplesPerChannel, 32768);
+  ASSERT_EQ(saveTask(dir_ + "BIG"), 0);
+  const int n = 40000;
+  std::string cfg = fileText(dir_ + "BIG.CFG");
+  size_t line9 = 0;
+  for (int i = 1; i < 9; ++i) line9 = cfg.find("\r\n", line9) + 2;
+  cfg.replace(line9, 54, I(6) + I(6) + I(n));
+  writeFile(dir_ + "BIG.CFG", cfg);
+  std::string dat(n * 2, '\0');
+  for (int i = 0; i < n; ++i) dat[2 * i] = static_cast<char>(i & 0x7F);
+  writeFile(dir_ + "BIG.DAT", dat);
+  std::string screens;
+  EXPECT_EQ(readTask(dir_ + "BIG", &screens), 0);
+  EXPECT_NE(screens.find("Neni dostatek pameti, cte se pouze 32768 vz/kan"), std::string::npos);
+  EXPECT_EQ(sampleCount, 32768);
+  EXPECT_EQ(channelSamples(1)[32767], 32767 & 0x7F);
+  EXPECT_EQ(blockEnd, 32767);
+}
+
+TEST_F(TaskFilesTest, SeriesSaveRenamesTheTaskAndSaysSo) {
+  daChannelCount = 1;
+  freshTask();
+  layoutSampleStore();
+  sampleCount = 10;
+  dataValid = 1;
+  plat::ScriptedRun run([&] {
+    int e = 0;
+    saveTaskComplete(dir_ + "MEASURE1", 7, e);
+    readRawKey();
+    return e;
+  });
+  EXPECT_NE(run.screen().find("KOMPLET: " + dir_ + "MEASU007"), std::string::npos);
+  run.type("x");
+  EXPECT_EQ(run.exitCode(), 0);
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) EXPECT_TRUE(exists(dir_ + "MEASU007" + ext)) << ext;
+  EXPECT_FALSE(exists(dir_ + "MEASURE1.CFG"));
+  EXPECT_EQ(std::string(taskFileName), "MEASU007");
+}
+
+TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
+  ASSERT_EQ(saveTask(dir_ + "EMPTY"), 0);
+  EXPECT_FALSE(exists(dir_ + "EMPTY.DAT"));
+  std::string screens;
+  EXPECT_EQ(readTask(dir_ + "EMPTY", &screens), 0);
+  EXPECT_EQ(screens.find("Neni dostupny"), std::string::npos);
+}
+
+TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
+  daChannelCount = 1;
+  freshTask();
+  layoutSampleStore();
+  sampleCount = 20;
+  dataValid = 1;
+  taskName = "stary";
+  ASSERT_EQ(saveTask(dir_ + "KEEP"), 0);
+  const std::string oldCfg = fileText(dir_ + "KEEP.CFG");
+  const std::string oldDat = fileText(dir_ + "KEEP.DAT");
+  std::filesystem::remove(dir_ + "KEEP.DBT");
+  std::filesystem::create_directory(dir_ + "KEEP.DBT");  // the last file cannot be written
+  taskName = "novy";
+  sampleCount = 30;
+  taskModified = true;
+  EXPECT_NE(saveTask(dir_ + "KEEP"), 0);
+  EXPECT_EQ(fileText(dir_ + "KEEP.CFG"), oldCfg);
+  EXPECT_EQ(fileText(dir_ + "KEEP.DAT"), oldDat);
+  EXPECT_TRUE(taskModified);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(TaskFilesTest, SeriesDataFilesLieInTheTaskDirectory) {
+  layoutSampleStore();
+  sampleCount = 3;
+  for (int n = 0; n < 3; ++n) channelSamples(1)[n] = static_cast<int16_t>(-1 - n);
+  taskDir = dir_;
+  std::filesystem::current_path("/");
+  std::string screens = runShowingBoxes([&] {
+    int e = 0;
+    saveSeriesData("RUN", 42, e);
+    EXPECT_EQ(e, 0);
+    saveSeriesData("RUN", 1000, e);
+    EXPECT_EQ(e, -1);
+    readRawKey();
+  });
+  EXPECT_NE(screens.find("DATA: " + dir_ + "RUN.042 - O.K."), std::string::npos);
+  EXPECT_EQ(fileText(dir_ + "RUN.042"), std::string("\xff\xff\xfe\xff\xfd\xff", 6));
+  EXPECT_FALSE(exists(dir_ + "RUN.1000"));
+}
+
+}  // namespace
+}  // namespace merak::testing
