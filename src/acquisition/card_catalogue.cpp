@@ -227,7 +227,7 @@ void normaliseChannelSettings() {
   }
 }
 
-void describeChannel(std::string& text, int kind, int channel) {
+void describeConverterChannel(std::string& text, int kind, int channel) {
   if (kind == 1 || kind == 2) {
     if (channel > 0 && channel <= kMaxAdChannels) {
       uint16_t w = channelTable[channel].controlWord;

@@ -110,7 +110,8 @@ int shownInputNumber(uint16_t controlWord);
 uint16_t withShownInputNumber(uint16_t controlWord, int shown);
 
 void normaliseChannelSettings();
-void describeChannel(std::string& text, int kind, int channel);
+// describeChannel behind the service table.
+void describeConverterChannel(std::string& text, int kind, int channel);
 // The base address the family can use.
 uint16_t normaliseBaseAddress(int family, uint16_t base);
 // "neplatna", "platna" or "emulace".

@@ -82,7 +82,7 @@ int16_t convertOne(uint16_t w) {
     case kFamilyAdicom1216:
     case kFamilyAdicom1216A: return successiveApproximation(family, inputNumber(w));
     case kFamilyEmmp1208:
-    case kFamilyDas8: return printerPortConversion(inputNumber(w), true);
+    case kFamilyDas8: return printerPortConversion(w & 0xFF, true);
     case kFamilyPca1226: return 0;
     default: return convertIsa(family, w);
   }
@@ -100,7 +100,7 @@ void convertBurst(int channel, std::span<int16_t> dst) {
     case kFamilyEmmp1208:
     case kFamilyDas8: {
       plat::InterruptGuard guard;
-      printerPortBurst(inputNumber(w), dst);
+      printerPortBurst(w & 0xFF, dst);
       return;
     }
     case kFamilyPca1226: return;  // the scan burst takes all channels at once

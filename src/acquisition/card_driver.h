@@ -80,7 +80,7 @@ void burstIsa(int family, uint16_t w, std::span<int16_t> dst);
 int testSuccessiveApproximation(int family);
 int16_t successiveApproximation(int family, int input);
 int testPrinterPort();
-int16_t printerPortConversion(int input, bool settleFirst, int* eOut = nullptr, int* fOut = nullptr);
+int16_t printerPortConversion(int input, bool settleFirst);
 void printerPortBurst(int input, std::span<int16_t> dst);
 void printerPortRegister(int reg, uint8_t value);
 int testScanCard();

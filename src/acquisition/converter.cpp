@@ -15,6 +15,7 @@
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
+#include "task/task_settings.h"
 #include "ui/messages.h"
 #include "ui/number_text.h"
 
@@ -23,8 +24,6 @@ namespace merak {
 uint8_t startMode = 0;
 int32_t samplesPerChannel = 1024;
 uint8_t channelSync = 0;
-double delayBetweenStarts = 0;
-double preStartDelay = 0;
 int32_t preStartTicks = 0;
 
 std::function<void()> converterSettingsDialog = [] {};
@@ -73,8 +72,6 @@ void resetMeasurementParameters() {
   startMode = 0;
   samplesPerChannel = 1024;
   channelSync = 0;
-  delayBetweenStarts = 0;
-  preStartDelay = 0;
   preStartTicks = 0;
 }
 
@@ -316,9 +313,10 @@ void bindAcquisitionServices() {
   s.releaseConverter = releaseConverter_;
   s.runMeasurement = [] {};  // the run comes with the measurement screens
   s.converterAction = converterAction_;
-  s.describeChannel = [](std::string& text, int kind, int channel) { describeChannel(text, kind, channel); };
+  s.describeChannel = describeConverterChannel;
   s.readChannelSample = readChannelSampleNow;
   s.converterConfigSection = converterConfigSection_;
+  setMeasuringModelQuery([] { return converter.measureMode == kNormalni; });
 }
 
 void resetAcquisition() {

@@ -14,9 +14,8 @@ namespace merak {
 extern uint8_t startMode;  // 0 Klav, 1 Trig, 2 Oscil
 extern int32_t samplesPerChannel;
 extern uint8_t channelSync;
-extern double delayBetweenStarts;  // seconds
-extern double preStartDelay;       // seconds
-extern int32_t preStartTicks;      // preStartDelay in ticks at excitationRate
+// delayBetweenStarts and preStartDelay are task settings (task/task_settings.h).
+extern int32_t preStartTicks;  // preStartDelay in ticks at excitationRate
 void resetMeasurementParameters();
 
 // Sets pitDivisor, tickDivider and excitationRate for the requested frequency.

@@ -5,9 +5,10 @@
 //   1   | status: bit 7 busy, bits 3-6 a data nibble   |
 //   2   |                                              | control: bits 0-2 card register,
 //       |                                              | bit 3 strobe
-// Card registers: 0 input, 1 start, 2 digital output, 3 initialisation, 4/5 output 0 low/high,
+// Card registers: 0 input (bits 0-3) and gain (bits 4-7), 1 start, 2 digital output, 3 initialisation, 4/5 output 0 low/high,
 // 6/7 output 1 low/high. The nibble the status shows is chosen by control: 2 bits 11-8,
 // 1 bits 7-4, 0 bits 3-0. Every data and control write is done twice (the cable is slow).
+// Register 0 takes the whole low byte of controlWord, so the gain the channel asks for is set.
 #include <algorithm>
 
 #include "acquisition/card_catalogue.h"
@@ -31,7 +32,7 @@ uint8_t status() { return in(1); }
 
 // Starts a conversion of the selected input and reads it back nibble by nibble; -1 when the
 // card stays busy.
-int16_t readConversion(int* eOut, int* fOut) {
+int16_t readConversion() {
   printerPortRegister(1, 0);
   controlTwice(2);
   uint8_t a = 0, b = 0;
@@ -49,8 +50,6 @@ int16_t readConversion(int* eOut, int* fOut) {
   controlTwice(0);
   status();
   int f = status();
-  if (eOut) *eOut = e;
-  if (fOut) *fOut = f;
   return static_cast<int16_t>((((d & 0x78) << 1) | ((e >> 3) & 0x0F)) << 4 | ((f >> 3) & 0x0F));
 }
 
@@ -63,17 +62,17 @@ void printerPortRegister(int reg, uint8_t value) {
   controlTwice(static_cast<uint8_t>(reg));
 }
 
-int16_t printerPortConversion(int input, bool settleFirst, int* eOut, int* fOut) {
+int16_t printerPortConversion(int input, bool settleFirst) {
   printerPortRegister(0, static_cast<uint8_t>(input));
   if (settleFirst) settle(driver.settlingCount);
-  return readConversion(eOut, fOut);
+  return readConversion();
 }
 
 void printerPortBurst(int input, std::span<int16_t> dst) {
   printerPortRegister(0, static_cast<uint8_t>(input));
   printerPortRegister(0, static_cast<uint8_t>(input));
   for (std::size_t n = 0; n < dst.size(); ++n) {
-    dst[n] = readConversion(nullptr, nullptr);
+    dst[n] = readConversion();
     if (dst[n] == -1 && driver.conversionTimedOut) {
       std::fill(dst.begin() + static_cast<std::ptrdiff_t>(n), dst.end(), int16_t{-1});
       return;
@@ -88,12 +87,11 @@ int testPrinterPort() {
   converter.baseAddress = b;
   if (b < 0x200 || b > 0x3FC) return 1;
   printerPortRegister(3, 0);
-  int e = 0, f = 0;
   driver.conversionTimedOut = false;
-  int16_t level = printerPortConversion(0, true, &e, &f);
+  int16_t level = printerPortConversion(0, true);
   if (level == -1 && driver.conversionTimedOut) return 1;
-  // Nibbles that read all ones come from a port with nothing on it.
-  return e == 0xFF && f == 0xFF ? 2 : 0;
+  // Data lines that all read 1 mean nothing drives them.
+  return level == 0x0FFF ? 2 : 0;
 }
 
 }  // namespace merak::detail

@@ -363,14 +363,15 @@ void SimCardBus::writeIsa(int off, uint8_t v) {
 //   0   | data latch                             | data
 //   1   | status: busy bit 7, a data nibble in bits 3-6 (control 2: bits 11-8, 1: 7-4, 0: 3-0)
 //   2   | control                                | control: bits 0-2 register, rising bit 3 latches
-// Registers: 0 input, 1 start, 2 digital output, 3 initialisation, 4/5 output 0, 6/7 output 1.
+// Registers: 0 input (bits 0-3) and gain (4-7), 1 start, 2 digital output, 3 initialisation, 4/5 output 0, 6/7 output 1.
 
 uint8_t SimCardBus::readPrinterPort(int off) {
   bool ff = spec_.fault == SimFault::readsFF && ended_;
   if (off == 0) return ppData_;
   if (off == 2) return ppControl_;
   bool busy = conversionBusy();
-  if (ff) return 0xFF;
+  // A broken cable still shows the busy line, but every data line reads 1.
+  if (ff) return 0x7F;
   int shift = (ppControl_ & 3) == 2 ? 8 : (ppControl_ & 3) == 1 ? 4 : 0;
   int nibble = (result_ >> shift) & 0x0F;
   return static_cast<uint8_t>((busy ? 0x80 : 0) | nibble << 3);
@@ -388,7 +389,10 @@ void SimCardBus::writePrinterPort(int off, uint8_t v) {
   int reg = v & 7;
   ppReg_[static_cast<std::size_t>(reg)] = ppData_;
   switch (reg) {
-    case 0: input_ = ppData_ & 0x0F; break;
+    case 0:
+      input_ = ppData_ & 0x0F;
+      range_ = ppData_ >> 4;
+      break;
     case 1: startConversion(); break;
     case 2: digitalOut_ = ppData_; break;
     case 5: ownDa_[0] = ppReg_[4] | (ppReg_[5] & 0x0F) << 8; break;
@@ -417,14 +421,14 @@ uint8_t SimCardBus::readScanCard(int off) {
       scanRead_ = 0;
       scanLowNext_ = true;
     }
+    if (was && !busy) scanReady_ = true;
     if (ff) return 0xFF;
     if (busy) return 0x01;
-    return ended_ ? 0x02 : 0x00;
+    return scanReady_ ? 0x02 : 0x00;
   }
   if (off == 3) {
-    uint8_t v = ff ? 0xFF : 0x00;
-    if (!converting_) ended_ = false;
-    return v;
+    scanReady_ = false;
+    return ff ? 0xFF : 0x00;
   }
   if (off == 0) {
     if (ff) return 0xFF;

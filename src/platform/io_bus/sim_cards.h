@@ -131,6 +131,7 @@ class SimCardBus final : public IoBus {
   std::vector<uint16_t> scanWords_, pendingWords_;
   std::size_t scanRead_ = 0;
   bool scanLowNext_ = true;
+  bool scanReady_ = false;
 };
 
 }  // namespace plat
