@@ -231,5 +231,54 @@ TEST_F(BrowserTest, PlainDirectoryNameBrowsesInsideIt) {
   EXPECT_EQ(result, dir() + "data/m.cfg");
 }
 
+TEST_F(BrowserTest, DeleteDialogDeletesEachChosenFileAtOnceAndReopens) {
+  touch("a.txt");
+  touch("b.txt");
+  touch("keep.dat");
+  mkdir("sub");
+  touch("sub/c.txt");
+  ScriptedRun run([] {
+    deleteFilesDialog();
+    return 0;
+  });
+  EXPECT_NE(screenText().find(" Adresar, jmeno a extenze libovolneho souboru "), std::string::npos);
+  EXPECT_NE(screenText().find(" lze pouzit i znaky *, ? "), std::string::npos);
+  EXPECT_NE(row(25).find("Vybrane soubory lze zrusit pomoci Enter"), std::string::npos);
+  EXPECT_EQ(attrAt(12, 6), "4F");
+  run.type("*.txt{Enter}");
+  EXPECT_EQ(listRow(0), "a.txt");
+  run.type("{Enter}");  // no question
+  EXPECT_FALSE(fs::exists(dir() + "a.txt"));
+  EXPECT_EQ(listRow(0), "b.txt");  // reopened on the same directory and mask
+  run.type("{Down}{Down}{Enter}");  // into sub, still *.txt
+  EXPECT_EQ(listRow(0), "c.txt");
+  run.type("{Enter}");
+  EXPECT_FALSE(fs::exists(dir() + "sub/c.txt"));
+  EXPECT_NE(row(1).find("/sub/*.txt :"), std::string::npos);
+  run.type("{Esc}");  // back to the mask
+  ASSERT_FALSE(run.ended());
+  run.type("{Esc}");
+  ASSERT_TRUE(run.ended());
+  EXPECT_TRUE(fs::exists(dir() + "b.txt"));
+  EXPECT_TRUE(fs::exists(dir() + "keep.dat"));
+  EXPECT_EQ(plat::currentDir(), dir());
+}
+
+TEST_F(BrowserTest, BrowseOnlyOpensEvenWhenNothingMatches) {
+  ScriptedRun run([] {
+    browseOnly();
+    return 0;
+  });
+  EXPECT_NE(row(25).find("Prohlizeni adresare disku ..."), std::string::npos);
+  run.type("*.none{Enter}");
+  EXPECT_EQ(listRow(0), "/..");
+  EXPECT_NE(row(3).find(" 0 Files "), std::string::npos);
+  run.type("{Enter}");  // up one level: the list stays open
+  ASSERT_FALSE(run.ended());
+  run.type("{Esc}");
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(plat::currentDir(), dir());
+}
+
 }  // namespace
 }  // namespace merak
