@@ -58,14 +58,8 @@ ButterworthDesign designBand(int order, double centre, double halfWidth, double 
   return d;
 }
 
-// Runs `design` over the block's physical values and writes the rounded results back.
 void filterBlock(std::span<int16_t> samples, const LevelScale& scale,
-                 const ButterworthDesign& design, const ProgressFn& progress) {
-  std::vector<double> values(samples.size());
-  for (std::size_t i = 0; i < samples.size(); ++i) values[i] = scale.physical(samples[i]);
-  runCascade(design, values, progress);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = scale.level(values[i]);
-}
+                 const ButterworthDesign& design, const ProgressFn& progress);
 
 FilterOutcome limitCutOff(double& frequency, double fs) {
   if (frequency > 0.49 * fs) frequency = 0.49 * fs;
@@ -162,49 +156,97 @@ ButterworthDesign designBandStop(int order, double centre, double halfWidth, dou
 
 namespace {
 
-// One kernel per section count, so the section rows live in registers; the sections of one
-// sample are independent enough to overlap in the pipeline.
+// One kernel per section count, so the section rows live in registers while a run lasts; the
+// sections of one sample are independent enough to overlap in the pipeline. The rows carry over
+// from one run to the next, so a long record can be filtered piece by piece.
 template <int S, bool AllPole>
-void cascadeKernel(const ButterworthDesign& d, double* values, std::size_t count,
-                   ProgressPercent& percent) {
-  double r0[S + 1] = {}, r1[S + 1] = {}, r2[S + 1];
-  double a1[S + 1], a2[S + 1], b0[S + 1], b1[S + 1], b2[S + 1];
-  for (int r = 1; r <= S; ++r) {
-    a1[r] = d.a1[r];
-    a2[r] = d.a2[r];
-    b0[r] = d.b0[r];
-    b1[r] = d.b1[r];
-    b2[r] = d.b2[r];
+struct CascadeKernel {
+  double r0[S + 1] = {}, r1[S + 1] = {};
+  double a1[S + 1] = {}, a2[S + 1] = {}, b0[S + 1] = {}, b1[S + 1] = {}, b2[S + 1] = {};
+  double g;
+
+  explicit CascadeKernel(const ButterworthDesign& d) : g(d.gain) {
+    for (int r = 1; r <= S; ++r) {
+      a1[r] = d.a1[r];
+      a2[r] = d.a2[r];
+      b0[r] = d.b0[r];
+      b1[r] = d.b1[r];
+      b2[r] = d.b2[r];
+    }
   }
-  const double g = d.gain;
-  for (std::size_t n = 0; n < count;) {
-    percent.at(static_cast<int64_t>(n));
-    const std::size_t end =
-        static_cast<std::size_t>(std::min<int64_t>(percent.next(), static_cast<int64_t>(count)));
-    for (; n < end; ++n) {
-      r2[0] = values[n];
+
+  // Packing the rows into vector registers would put shuffles into the recursion.
+  __attribute__((optimize("no-tree-slp-vectorize"))) void run(double* values, std::size_t count) {
+    // Locals, not members: stores through `values` could otherwise alias them.
+    double p0[S + 1], p1[S + 1], p2[S + 1];
+    double c1[S + 1], c2[S + 1], n0[S + 1], n1[S + 1], n2[S + 1];
+#pragma GCC unroll 16
+    for (int r = 0; r <= S; ++r) {
+      p0[r] = r0[r];
+      p1[r] = r1[r];
+      c1[r] = a1[r];
+      c2[r] = a2[r];
+      n0[r] = b0[r];
+      n1[r] = b1[r];
+      n2[r] = b2[r];
+    }
+    const double gain = g;
+    for (std::size_t n = 0; n < count; ++n) {
+      p2[0] = values[n];
 #pragma GCC unroll 16
       for (int r = 1; r <= S; ++r) {
         if constexpr (AllPole)
-          r2[r] = g * r2[r - 1] - a1[r] * r1[r] - a2[r] * r0[r];
+          p2[r] = gain * p2[r - 1] - c1[r] * p1[r] - c2[r] * p0[r];
         else
-          r2[r] = b0[r] * r2[r - 1] + b1[r] * r1[r - 1] + b2[r] * r0[r - 1] - a1[r] * r1[r] -
-                  a2[r] * r0[r];
+          p2[r] = n0[r] * p2[r - 1] + n1[r] * p1[r - 1] + n2[r] * p0[r - 1] - c1[r] * p1[r] -
+                  c2[r] * p0[r];
       }
-      values[n] = r2[S];
+      values[n] = p2[S];
 #pragma GCC unroll 16
       for (int r = 0; r <= S; ++r) {
-        r0[r] = r1[r];
-        r1[r] = r2[r];
+        p0[r] = p1[r];
+        p1[r] = p2[r];
       }
     }
+#pragma GCC unroll 16
+    for (int r = 0; r <= S; ++r) {
+      r0[r] = p0[r];
+      r1[r] = p1[r];
+    }
   }
+};
+
+// Calls f(kernel) with the kernel that fits the design.
+template <class F, int... S>
+void withKernel(const ButterworthDesign& d, F&& f, std::integer_sequence<int, S...>) {
+  auto one = [&]<int N>() {
+    if (d.allPole) {
+      CascadeKernel<N, true> k(d);
+      f(k);
+    } else {
+      CascadeKernel<N, false> k(d);
+      f(k);
+    }
+  };
+  ((d.sectionCount == S + 1 ? one.template operator()<S + 1>() : void()), ...);
 }
 
-template <bool AllPole, int... S>
-void dispatchCascade(const ButterworthDesign& d, double* v, std::size_t n, ProgressPercent& p,
-                     std::integer_sequence<int, S...>) {
-  ((d.sectionCount == S + 1 ? cascadeKernel<S + 1, AllPole>(d, v, n, p) : void()), ...);
+template <class F>
+void withKernel(const ButterworthDesign& d, F&& f) {
+  if (d.sectionCount < 1 || d.sectionCount > kMaxSections) return;
+  withKernel(d, f, std::make_integer_sequence<int, kMaxSections>{});
+}
+
+// Runs `kernel` over count values from start, in runs that end where the percentage changes.
+template <class Kernel>
+void runReporting(Kernel& kernel, double* values, int64_t start, int64_t count,
+                  ProgressPercent& percent) {
+  for (int64_t n = start, end = start + count; n < end;) {
+    percent.at(n);
+    const int64_t stop = std::min(percent.next(), end);
+    kernel.run(values + (n - start), static_cast<std::size_t>(stop - n));
+    n = stop;
+  }
 }
 
 }  // namespace
@@ -212,14 +254,34 @@ void dispatchCascade(const ButterworthDesign& d, double* v, std::size_t n, Progr
 void runCascade(const ButterworthDesign& design, std::span<double> values,
                 const ProgressFn& progress) {
   ProgressPercent percent(progress, 0, static_cast<int64_t>(values.size()) - 1);
-  if (design.sectionCount < 1 || design.sectionCount > kMaxSections) return;
-  if (design.allPole)
-    dispatchCascade<true>(design, values.data(), values.size(), percent,
-                          std::make_integer_sequence<int, kMaxSections>{});
-  else
-    dispatchCascade<false>(design, values.data(), values.size(), percent,
-                           std::make_integer_sequence<int, kMaxSections>{});
+  withKernel(design, [&](auto& kernel) {
+    runReporting(kernel, values.data(), 0, static_cast<int64_t>(values.size()), percent);
+  });
 }
+
+namespace {
+
+// Runs `design` straight over the block's levels: each piece is converted into a small buffer
+// that stays in the first-level cache, filtered and stored back, instead of a double copy of the
+// whole record.
+void filterBlock(std::span<int16_t> samples, const LevelScale& scale,
+                 const ButterworthDesign& design, const ProgressFn& progress) {
+  constexpr int64_t kPiece = 2048;
+  const int64_t total = static_cast<int64_t>(samples.size());
+  ProgressPercent percent(progress, 0, total - 1);
+  withKernel(design, [&](auto& kernel) {
+    double buffer[kPiece];
+    for (int64_t first = 0; first < total; first += kPiece) {
+      const int64_t n = std::min(kPiece, total - first);
+      int16_t* s = samples.data() + first;
+      for (int64_t i = 0; i < n; ++i) buffer[i] = scale.physical(s[i]);
+      runReporting(kernel, buffer, first, n, percent);
+      for (int64_t i = 0; i < n; ++i) s[i] = scale.level(buffer[i]);
+    }
+  });
+}
+
+}  // namespace
 
 FilterOutcome butterworthLowPass(std::span<int16_t> samples, const LevelScale& scale, double fs,
                                  double& frequency, int order, const ProgressFn& progress) {

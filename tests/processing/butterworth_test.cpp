@@ -182,5 +182,50 @@ TEST(Butterworth, HighPassOnLevelsTakesTheOffsetOutAndReportsProgress) {
   for (int p = 0; p <= 100; ++p) EXPECT_EQ(seen[p], p);
 }
 
+// The block is filtered piece by piece straight from the levels; the result must be the
+// cascade over the whole block's physical values, rounded back once.
+TEST(Butterworth, OnLevelsEqualsTheCascadeOverTheWholeBlock) {
+  LevelScale scale = LevelScale::linear(-50, 0.125);
+  std::vector<int16_t> original(5003);  // not a whole number of pieces
+  uint32_t seed = 7;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    original[i] = static_cast<int16_t>(6000 * std::sin(0.03 * i) + (seed >> 22) - 512);
+  }
+  struct Case {
+    const char* name;
+    ButterworthDesign design;
+    FilterOutcome (*run)(std::span<int16_t>, const LevelScale&, double, double&);
+  };
+  const Case cases[] = {
+      {"low pass", designLowPass(7, 120, kFs),
+       [](std::span<int16_t> s, const LevelScale& sc, double fs, double& f) {
+         f = 120;
+         return butterworthLowPass(s, sc, fs, f, 7, {});
+       }},
+      {"high pass", designHighPass(4, 30, kFs),
+       [](std::span<int16_t> s, const LevelScale& sc, double fs, double& f) {
+         f = 30;
+         return butterworthHighPass(s, sc, fs, f, 4, {});
+       }},
+      {"band stop", designBandStop(6, 200, 25, kFs),
+       [](std::span<int16_t> s, const LevelScale& sc, double fs, double& f) {
+         f = 200;
+         return butterworthBandStop(s, sc, fs, f, 25, 6, {});
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> x(original.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = scale.physical(original[i]);
+    runCascade(c.design, x);
+    std::vector<int16_t> want(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) want[i] = scale.level(x[i]);
+    std::vector<int16_t> got = original;
+    double f = 0;
+    ASSERT_EQ(c.run(got, scale, kFs, f), FilterOutcome::done) << c.name;
+    EXPECT_EQ(got, want) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace merak
