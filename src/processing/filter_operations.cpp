@@ -1,0 +1,219 @@
+#include "processing/filter_operations.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "processing/butterworth.h"
+#include "processing/moving_filters.h"
+#include "processing/signal_repair.h"
+#include "processing/statistics.h"
+
+namespace merak {
+
+int16_t filterAllChannels = 0;
+
+void initFilterSettings() { filterAllChannels = 0; }
+
+namespace {
+
+std::size_t slot(int ch) { return static_cast<std::size_t>(ch - kFirstChannelIndex); }
+
+// The channels an operation over the block works on. "Komplet" means the measured channels;
+// opened for an excitation channel, whose block and rate are its own, only that channel.
+std::vector<int> blockChannels(const FilterSession& s) {
+  std::vector<int> channels;
+  if (filterAllChannels == 1 && s.channel >= 1)
+    for (int ch = 1; ch <= adChannelCount; ++ch) channels.push_back(ch);
+  else
+    channels.push_back(s.channel);
+  return channels;
+}
+
+// The block of ch as a span, or empty when the channel's samples do not reach its end.
+std::span<int16_t> recordOf(int ch, int32_t right) {
+  std::span<int16_t> samples = channelSamples(ch);
+  if (right < 0 || static_cast<int64_t>(samples.size()) <= right) return {};
+  return samples;
+}
+
+FilterStatus decimateAll(FilterSession& s, DecimationKind kind, const ProgressFn& progress) {
+  const int factor = summationWidth;
+  if (factor < 2) return FilterStatus::done;
+  for (int ch = 1; ch <= adChannelCount; ++ch) {
+    std::span<int16_t> samples = channelSamples(ch);
+    const int32_t count = std::min<int32_t>(sampleCount, static_cast<int32_t>(samples.size()));
+    decimate(samples, count, factor, kind, channelLevelScale(ch), progress);
+    s.touched.set(slot(ch));
+  }
+  sampleCount /= factor;
+  if (excitationRate == sampleRate) excitationRate /= factor;
+  sampleRate /= factor;
+  viewRate /= factor;
+  selectViewChannel(s.channel);
+  s.fs = viewRate;
+  // Later operations of the same menu must not reach past the shortened record.
+  if (s.channel >= 1) s.right = std::min(s.right, sampleCount - 1);
+  taskModified = true;
+  return FilterStatus::done;
+}
+
+}  // namespace
+
+FilterSession openFilterSession(int channel, int32_t left, int32_t right) {
+  FilterSession s;
+  s.channel = channel;
+  selectViewChannel(channel);
+  s.fs = viewRate;
+  const int32_t n = viewSampleCount;
+  if (n <= 0) {
+    left = right = 0;
+  } else {
+    if (right >= n || right < 0) right = n - 1;
+    if (right < left) {
+      left = 0;
+      right = n - 1;
+    }
+    if (left < 0) left = 0;
+  }
+  s.left = left;
+  s.right = right;
+  // Without a sample rate there is nothing to limit against; the settings are kept.
+  if (s.fs > 0) {
+    if (filterFrequency > 0.49 * s.fs) {
+      filterFrequency = 0.49 * s.fs;
+      s.frequencyLimited = true;
+    } else if (filterFrequency < 0) {
+      filterFrequency = 0;
+    }
+    if (bandHalfWidth > 0.24 * s.fs) {
+      bandHalfWidth = 0.24 * s.fs;
+      s.bandLimited = true;
+    } else if (bandHalfWidth < 0) {
+      bandHalfWidth = 0;
+    }
+  }
+  return s;
+}
+
+FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const ProgressFn& progress) {
+  switch (op) {
+    case FilterOperation::decimateByMean:
+      return decimateAll(s, DecimationKind::mean, progress);
+    case FilterOperation::decimateByMaximum:
+      return decimateAll(s, DecimationKind::maximum, progress);
+    case FilterOperation::decimateByMinimum:
+      return decimateAll(s, DecimationKind::minimum, progress);
+    default:
+      break;
+  }
+  if (!s.usable()) return FilterStatus::done;
+  const int32_t left = s.left, right = s.right;
+  const double fs = s.fs;
+  FilterStatus result = FilterStatus::done;
+  for (int ch : blockChannels(s)) {
+    std::span<int16_t> samples = recordOf(ch, right);
+    if (samples.empty()) continue;
+    std::span<int16_t> block = samples.subspan(static_cast<std::size_t>(left),
+                                               static_cast<std::size_t>(right - left) + 1);
+    ChannelRecord& rec = channelTable[ch];
+    const LevelScale scale = channelLevelScale(ch);
+    FilterOutcome outcome = FilterOutcome::done;
+    switch (op) {
+      case FilterOperation::nearNyquistLowPass:
+        nearNyquistLowPass(samples, left, right, scale, progress);
+        break;
+      case FilterOperation::butterworthLowPass:
+        outcome = butterworthLowPass(block, scale, fs, filterFrequency, butterworthOrder, progress);
+        break;
+      case FilterOperation::butterworthHighPass:
+        outcome = butterworthHighPass(block, scale, fs, filterFrequency, butterworthOrder, progress);
+        break;
+      case FilterOperation::butterworthBandPass:
+        outcome = butterworthBandPass(block, scale, fs, filterFrequency, bandHalfWidth,
+                                      butterworthOrder, progress);
+        break;
+      case FilterOperation::butterworthBandStop:
+        outcome = butterworthBandStop(block, scale, fs, filterFrequency, bandHalfWidth,
+                                      butterworthOrder, progress);
+        break;
+      case FilterOperation::summationLowPass:
+        summationLowPass(samples, left, right, summationWidth, scale, progress);
+        break;
+      case FilterOperation::summationHighPass:
+        summationHighPass(samples, left, right, summationWidth, scale, progress);
+        break;
+      case FilterOperation::movingAverage:
+        movingAverage(samples, left, right, summationWidth, scale, progress);
+        break;
+      case FilterOperation::movingDifference:
+        movingDifference(samples, left, right, summationWidth, scale, progress);
+        break;
+      case FilterOperation::movingStdDeviation:
+        movingStdDeviation(samples, left, right, summationWidth, rec.zeroLevel, progress);
+        break;
+      case FilterOperation::centre:
+        centreBlock(samples, left, right, scale, progress);
+        break;
+      case FilterOperation::removeDrift:
+        removeDrift(samples, left, right, progress);
+        break;
+      case FilterOperation::integrate:
+      case FilterOperation::differentiate: {
+        LinearCalibration cal{rec.zeroLevel, rec.sensitivity};
+        RescaleOutcome r = op == FilterOperation::integrate
+                               ? integrateBlock(samples, left, right, fs, cal, progress)
+                               : differentiateBlock(samples, left, right, fs, cal, progress);
+        if (r == RescaleOutcome::zeroRange) {
+          result = FilterStatus::zeroRange;
+          continue;
+        }
+        rec.zeroLevel = cal.zeroLevel;
+        rec.sensitivity = cal.sensitivity;
+        break;
+      }
+      case FilterOperation::repairDropOuts:
+        repairDropOuts(samples, left, right, rec.trigger0Level, rec.trigger1Level, progress);
+        break;
+      case FilterOperation::compressOutliers:
+        compressOutliers(samples, left, right, outlierWidth, scale, progress);
+        break;
+      case FilterOperation::rescaleOutlierRuns:
+        rescaleOutlierRuns(samples, left, right, outlierWidth, summationWidth, scale, progress);
+        break;
+      default:
+        break;
+    }
+    // The settings are the same for every channel: a refusal refuses the whole operation before
+    // any samples change.
+    if (outcome == FilterOutcome::refusedFrequency) return FilterStatus::refusedFrequency;
+    if (outcome == FilterOutcome::refusedBand) return FilterStatus::refusedBand;
+    s.touched.set(slot(ch));
+    taskModified = true;
+  }
+  return result;
+}
+
+std::string filterStatusText(FilterStatus status) {
+  switch (status) {
+    case FilterStatus::refusedFrequency:
+      return " Frekvence filtru musi byt vetsi nez nula.";
+    case FilterStatus::refusedBand:
+      return " Sirka pasma filtru musi byt vetsi nez nula.";
+    case FilterStatus::zeroRange:
+      return " Signal ma nulovy rozsah, kanal nezmenen.";
+    default:
+      return "";
+  }
+}
+
+void closeFilterSession(const FilterSession& s) {
+  for (int ch = kFirstChannelIndex; ch < kTemplateIndex; ++ch) {
+    if (!s.touched.test(slot(ch))) continue;
+    int32_t hi = 0, lo = 0;
+    // Cut to the record as it is now: a decimation has shortened it.
+    scanRangeExtremes(ch, s.left, s.right, hi, lo);
+  }
+  selectViewChannel(s.channel);
+}
+
+}  // namespace merak
