@@ -16,7 +16,6 @@ namespace merak {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr int kSectionLines = 15;  // lines between a channel key and its "#END"
 
 // A non-finite value would make the file unreadable; it is stored as 0.
 double finiteOr0(double x) { return std::isfinite(x) ? x : 0.0; }

@@ -97,13 +97,13 @@ class FileReplacement {
 uint16_t swapBytes(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 
 // The samples as little-endian words, whatever the machine's order.
-void toLittleEndian(std::span<const int16_t> in, std::vector<int16_t>& out) {
+[[maybe_unused]] void toLittleEndian(std::span<const int16_t> in, std::vector<int16_t>& out) {
   out.resize(in.size());
   for (size_t i = 0; i < in.size(); ++i)
     out[i] = static_cast<int16_t>(swapBytes(static_cast<uint16_t>(in[i])));
 }
 
-void fromLittleEndian(std::span<int16_t> s) {
+[[maybe_unused]] void fromLittleEndian(std::span<int16_t> s) {
   for (auto& v : s) v = static_cast<int16_t>(swapBytes(static_cast<uint16_t>(v)));
 }
 

@@ -1,0 +1,140 @@
+// Saving and reading a task of 32 channels x 1,000,000 samples (64 MB of data), each against
+// copying the same bytes with cp in the same iteration: the task files should move at the speed
+// the disk allows. The counter "ratio" is task time / cp time; "cp_sync_ratio" compares with a cp
+// followed by the fsync a safe save needs.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shell/services.h"
+#include "task/task.h"
+#include "task/task_files.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int32_t kSamples = 1000000;
+
+const std::string& workDir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/merak-bench-files-XXXXXX";
+    if (!::mkdtemp(tmpl)) std::abort();
+    return std::string(tmpl) + "/";
+  }();
+  return dir;
+}
+
+void prepareTask() {
+  static bool ready = false;
+  if (ready) return;
+  merak::bindIdleAcquisitionServices();
+  merak::reserveSamplePool(static_cast<std::size_t>(merak::kDefaultPoolMiB) << 20);
+  merak::daChannelCount = 0;
+  merak::initialiseTask();
+  while (merak::adChannelCount < kChannels) merak::insertChannel(merak::adChannelCount + 1);
+  merak::layoutSampleStore();
+  if (merak::maxSamplesPerChannel < kSamples) std::abort();
+  uint32_t x = 1;
+  for (int k = 1; k <= kChannels; ++k)
+    for (auto& v : merak::channelSamples(k).first(kSamples)) {
+      x = x * 1664525u + 1013904223u;
+      v = static_cast<int16_t>(x >> 16);
+    }
+  merak::sampleCount = kSamples;
+  merak::dataValid = 1;
+  ready = true;
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+void syncPath(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+void copyWithCp(const std::string& from, const std::string& to) {
+  const char* argv[] = {"cp", from.c_str(), to.c_str(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) std::abort();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
+// Times cp of the saved data file, with and without the fsync.
+void timeCp(double& plain, double& synced) {
+  const std::string from = workDir() + "TASK.DAT", to = workDir() + "COPY.DAT";
+  std::filesystem::remove(to);
+  auto t0 = std::chrono::steady_clock::now();
+  copyWithCp(from, to);
+  auto t1 = std::chrono::steady_clock::now();
+  syncPath(to);
+  auto t2 = std::chrono::steady_clock::now();
+  plain += seconds(t0, t1);
+  synced += seconds(t0, t2);
+}
+
+void report(benchmark::State& state, double task, double cp, double cpSync) {
+  state.counters["ratio"] = task / cp;
+  state.counters["cp_sync_ratio"] = task / cpSync;
+  state.SetBytesProcessed(state.iterations() * int64_t{kChannels} * kSamples * 2);
+}
+
+void BM_SaveTaskAgainstCp(benchmark::State& state) {
+  prepareTask();
+  double task = 0, cp = 0, cpSync = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    int error = 0;
+    merak::saveTaskComplete(workDir() + "TASK", -1, error);
+    auto t1 = std::chrono::steady_clock::now();
+    if (error) state.SkipWithError("save failed");
+    task += seconds(t0, t1);
+    timeCp(cp, cpSync);
+  }
+  report(state, task, cp, cpSync);
+}
+BENCHMARK(BM_SaveTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ReadTaskAgainstCp(benchmark::State& state) {
+  prepareTask();
+  int error = 0;
+  merak::saveTaskComplete(workDir() + "TASK", -1, error);
+  if (error) state.SkipWithError("save failed");
+  double task = 0, cp = 0, cpSync = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    merak::readTaskComplete(workDir() + "TASK", error);
+    auto t1 = std::chrono::steady_clock::now();
+    if (error || merak::sampleCount != kSamples) state.SkipWithError("read failed");
+    task += seconds(t0, t1);
+    timeCp(cp, cpSync);
+  }
+  report(state, task, cp, cpSync);
+}
+BENCHMARK(BM_ReadTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(workDir());
+  return 0;
+}
