@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/channel_entries.h"
+#include "shell/channel_table.h"
 #include "shell/menu_entries.h"
 #include "shell/task_summary.h"
 #include "task/task.h"
@@ -44,8 +46,8 @@ void dispatch(int item) {
     case 2: entry::openSpectrum(blockStart, blockEnd); break;
     case 3: entry::showStatistics(); break;
     case 4: entry::runStationarityTest(ch, blockStart, blockEnd); break;
-    case 5: entry::showChannelNumbers(ch); break;
-    case 6: entry::openChannelView(false); break;
+    case 5: entry::numericDataView(ch); break;
+    case 6: entry::channelGraph(ch); break;
     case 7: blockBoundaries(); break;
     case 8: entry::regionDeletionDialog(); break;
     case 9: entry::rainflowMenu(ch, blockStart, blockEnd); break;
@@ -67,7 +69,8 @@ void analysisMenu() {
     selectViewChannel(currentChannel);
     statusLine(status);
     drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
-    uint8_t k = entry::chooseChannel(currentChannel, exitKeys);
+    uint8_t k = 0;
+    chooseChannel(currentChannel, k, exitKeys);
     k = static_cast<uint8_t>(std::toupper(k));
     if (k == key::esc) return;
     if (k == key::left) {

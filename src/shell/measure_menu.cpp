@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/channel_entries.h"
 #include "shell/menu_entries.h"
 #include "shell/services.h"
 #include "shell/system_menu.h"
@@ -79,7 +80,7 @@ void measureMenu() {
       case 3: resetData(); break;
       case 4: converterAction(6); break;
       case 5: converterSettingsItem(); break;
-      case 6: entry::runDigitalMeter(currentChannel); break;
+      case 6: entry::digitalMeter(currentChannel); break;
       default: break;
     }
     redrawMainScreen();

@@ -1,7 +1,5 @@
 #include "shell/menu_entries.h"
 
-#include <cctype>
-
 #include "shell/analysis_menu.h"
 #include "shell/disk_menu.h"
 #include "shell/measure_menu.h"
@@ -31,28 +29,6 @@ int saveTaskDialog() {
   return error;
 }
 
-// Until the channel table is built the list shows nothing, and the cursor only moves over the
-// channels that exist and waits for one of its exit keys.
-void drawChannelList(int, uint8_t, uint8_t) {}
-uint8_t chooseChannel(int16_t& channel, const std::string& exitKeys) {
-  const int low = 1 - daChannelCount;
-  if (channel < low || channel > adChannelCount) channel = 1;
-  for (;;) {
-    uint8_t k = readCommandKey();
-    if (k == key::up && channel > low) --channel;
-    if (k == key::down && channel < adChannelCount) ++channel;
-    uint8_t up = static_cast<uint8_t>(std::toupper(k));
-    if (up != 0 && exitKeys.find(static_cast<char>(up)) != std::string::npos) {
-      selectViewChannel(channel);
-      return up;
-    }
-    if (k != 0 && exitKeys.find(static_cast<char>(k)) != std::string::npos) {
-      selectViewChannel(channel);
-      return k;
-    }
-  }
-}
-
 int readTaskDialog() {
   int error = 0;
   merak::readTaskDialog(error);
@@ -66,20 +42,16 @@ int statLogMode() { return 0; }
 void writeStatisticsLog() {}
 
 void taskParameterDialog() {}
-void triggerSetting() {}
 void editSpectrumSettings() {}
 void histogramParameterDialog() {}
 void writeConfigurationProtocol() {}
 uint8_t runOscilloscope(char) { return key::esc; }
-void runDigitalMeter(int16_t&) {}
 void printAllChannelGraphs() {}
 
 void runFilterMenu(int, int32_t, int32_t) {}
 void openSpectrum(int32_t, int32_t) {}
 void showStatistics() {}
 void runStationarityTest(int, int32_t, int32_t) {}
-void showChannelNumbers(int) {}
-void openChannelView(bool) {}
 void regionDeletionDialog() {}
 void rainflowMenu(int, int32_t, int32_t) {}
 void runHistogram(int32_t, int32_t) {}

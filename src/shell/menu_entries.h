@@ -21,11 +21,6 @@ void runGenerator();
 // Saving the task when quitting: 0 when saved, otherwise the error (-1 for Esc).
 int saveTaskDialog();
 
-// The channel list of the channel table: the eight rows from kChannelListFirstRow, and the
-// cursor in it, which returns the key of exitKeys that ended it.
-void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr);
-uint8_t chooseChannel(int16_t& channel, const std::string& exitKeys);
-
 // Disk menu: reading a task (0 when read), the directory, deleting files, import and merge
 // (mode 0 import, 1 binary merge, 2 ASCII merge; 0 on success), export (mode 0 all, 1 block),
 // and the statistics log with its mode.
@@ -39,12 +34,10 @@ void writeStatisticsLog();
 
 // System and measure menus.
 void taskParameterDialog();
-void triggerSetting();
 void editSpectrumSettings();
 void histogramParameterDialog();
 void writeConfigurationProtocol();
 uint8_t runOscilloscope(char mode);
-void runDigitalMeter(int16_t& channel);
 void printAllChannelGraphs();
 
 // Analysis menu: each on a channel and the block.
@@ -52,8 +45,6 @@ void runFilterMenu(int channel, int32_t left, int32_t right);
 void openSpectrum(int32_t left, int32_t right);
 void showStatistics();
 void runStationarityTest(int channel, int32_t left, int32_t right);
-void showChannelNumbers(int channel);
-void openChannelView(bool printMode);
 void regionDeletionDialog();
 void rainflowMenu(int channel, int32_t start, int32_t end);
 void runHistogram(int32_t start, int32_t end);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "shell/channel_entries.h"
+#include "shell/channel_table.h"
 #include "shell/menu_entries.h"
 #include "shell/services.h"
 #include "shell/task_summary.h"
@@ -43,13 +45,13 @@ void systemMenu() {
     if (position < 1) return;
     switch (position) {
       case 1: entry::taskParameterDialog(); break;
-      case 2: entry::triggerSetting(); break;
+      case 2: triggerSetting(); break;
       case 3: entry::editSpectrumSettings(); break;
       case 4: entry::histogramParameterDialog(); break;
       case 5: entry::writeConfigurationProtocol(); break;
       case 6: entry::runOscilloscope('X'); break;
       case 7: converterSettingsItem(); break;
-      case 8: entry::runDigitalMeter(currentChannel); break;
+      case 8: entry::digitalMeter(currentChannel); break;
       case 9: entry::printAllChannelGraphs(); break;
       default: break;
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "processing/spectrum_windows.h"
+#include "shell/channel_table.h"
 #include "shell/main_menu.h"
-#include "shell/menu_entries.h"
 #include "task/task.h"
 #include "ui/menu_bar.h"
 #include "ui/number_text.h"
@@ -94,7 +94,7 @@ void drawTaskSummary() {
   edgeRow(y++, kTeeLeft, kTeeRight);
   textRow(y++, " ##    Merena velicina                 Rozsah                Analogovy kanal");
   edgeRow(y++, kTeeLeft, kTeeRight);
-  entry::drawChannelList(currentChannel, attr::screen, attr::screen);
+  drawChannelList(currentChannel, attr::screen, attr::screen);
   y = kSummaryMemoryRow;
   textRow(y++, summaryMemoryLine());
   if (adBlockStart != 0 || adBlockEnd != 0)

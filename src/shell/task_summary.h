@@ -9,7 +9,6 @@ namespace merak {
 // channel heading, the eight channel rows, the memory line and the remembered block.
 constexpr int kSummaryTopRow = 2;
 constexpr int kSummaryHeadingRow = 11;
-constexpr int kChannelListFirstRow = 13;
 constexpr int kSummaryMemoryRow = 21;
 
 // Clears the screen and draws the main screen for the task as it is now.

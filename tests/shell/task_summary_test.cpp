@@ -94,7 +94,14 @@ TEST_F(TaskSummaryTest, TaskWithRemarksTenChannelsTriggerAndBlock) {
   dataValid = 1;
   adBlockStart = 100;
   adBlockEnd = 1099;
+  channelTable[1].name = "Sila v lane";
+  channelTable[1].unit = "[kN]";
+  channelTable[1].sensitivity = 0.5;
+  channelTable[3].name = "Zrychleni";
   drawTaskSummary();
+  // channel rows: number in 3, the trigger mark or 4 blanks, the name in 32, the range in 21,
+  // a blank and the converter's description (none without a card driver)
+  const std::string plainRange = "0/4096 [-]" + spaces(11) + " ";
   expectRows({
       {2, kTop},
       {3, line(" Uloha    : Zkouska mostu : /data/BASICKON")},
@@ -108,6 +115,10 @@ TEST_F(TaskSummaryTest, TaskWithRemarksTenChannelsTriggerAndBlock) {
       {10, kSeparator},
       {11, line(kHeading)},
       {12, kSeparator},
+      {13, line("  1    Sila v lane" + spaces(21) + "0/2048 [kN]" + spaces(10) + " ")},
+      {14, line("  2    " + spaces(32) + plainRange)},
+      {15, line("  3 Tr Zrychleni" + spaces(23) + plainRange)},
+      {20, line("  8    " + spaces(32) + plainRange)},  // the first eight around channel 1
       // 65536 / 10 = 6553 units = 52424 samples, 52.424 s at 1000 Hz; 13106 of them is 25 %
       {21, line(" Max 52424 vz./kan = 52.424 sek., namereno 13106 vz./kan. = 25% pameti.")},
       {22, line(" Hlavni Usek 100 .. 1099 vzorku = 0.1 .. 1.099 sec.")},
