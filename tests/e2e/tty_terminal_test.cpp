@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/graphics/graphics.h"
@@ -257,9 +258,9 @@ TEST(TtyGraphicsShow, Child) {
     int driver = plat::vgaDriver, mode = plat::vgaHi;
     plat::initGraph(driver, mode);
     ASSERT_EQ(plat::graphResult(), plat::grOk);
-    plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
-    plat::setColor(15);
-    plat::outTextXY(2, 0, "Zoom  Kurzor  Filtr  Spektrum  Tisk  Konec");
+    std::string menu = " Zoom Norm All  Info Tisk Data  Vymaz_vidit.  vymaz_Ostatni  Cejch Filtrace  Spektrum";
+    menu.resize(plat::getMaxX() / 6 + 2, ' ');
+    merak::drawGraphMenuLine(0, 0, menu, 0x70, 0x70, 0x74, 0);
     plat::setColor(7);
     plat::rectangle(40, 30, 620, 440);
     plat::setLineStyle(plat::dottedLn, 0, plat::normWidth);
@@ -273,8 +274,7 @@ TEST(TtyGraphicsShow, Child) {
     plat::setColor(12);
     plat::moveTo(40, 235);
     for (int x = 40; x <= 620; ++x) plat::lineTo(x, 235 - static_cast<int>(60 * std::cos((x - 40) / 15.0)));
-    plat::setColor(11);
-    plat::outTextXY(2, 466, "Sipky: kurzor  PgUp/PgDn: zvetseni  Esc=konec");
+    merak::drawGraphStatusLine(" Sipky: kurzor  PgUp/PgDn: zvetseni  Esc=konec", 0x1F);
   } else {
     v.framebuffer.resize(640, 480);
     v.framebuffer.palette = plat::kStandardPalette;
@@ -332,6 +332,45 @@ TEST(TtyTerminal, GraphicsScreenAsBrailleCellsFollowsTheFramebuffer) {
   EXPECT_EQ(t.capture().find("⠉"), std::string::npos) << "the picture is gone with the text mode";
   t.keys("x");
   ASSERT_TRUE(t.waitFor("DONE")) << t.capture();
+}
+
+// A graph screen in the terminal's character art: the menu and status lines of the graph font
+// come out as text in the cells, the curves as dots, at the sizes people use.
+TEST(TtyTerminal, GraphScreenTextIsLegibleInCharacterArt) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int cols, rows;
+  };
+  for (Size size : {Size{100, 30}, Size{80, 25}}) {
+    Tmux t;
+    t.start("MERAK_TTY_GRAPHICS=demo " + shellQuoted(selfPath()) +
+                " --gtest_filter=TtyGraphicsShow.Child 2>/dev/null; clear; echo DONE; sleep 60",
+            size.cols, size.rows);
+    ASSERT_TRUE(t.waitFor("Spektrum")) << t.capture();
+    auto rows = t.lines();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(size.rows));
+    std::string menu = rows[0] + " " + rows[1];
+    for (const char* word : {"Zoom Norm All", "Info Tisk Data", "Vymaz_vidit.", "vymaz_Ostatni",
+                             "Cejch Filtrace", "Spektrum"})
+      EXPECT_NE(menu.find(word), std::string::npos) << word << " at " << size.cols << "x" << size.rows << "\n" << t.capture();
+    EXPECT_NE(rows.back().find("Sipky: kurzor"), std::string::npos) << rows.back();
+    EXPECT_NE(rows.back().find("Esc=konec"), std::string::npos) << rows.back();
+    // hot letters red on the menu's grey, the curves in dots
+    std::string coloured = t.capture(true);
+    EXPECT_NE(coloured.find("Z"), std::string::npos);
+    size_t dots = 0;
+    for (size_t r = 2; r + 1 < rows.size(); ++r)
+      for (size_t i = 0; i + 2 < rows[r].size(); ++i)
+        if (static_cast<unsigned char>(rows[r][i]) == 0xE2 && (static_cast<unsigned char>(rows[r][i + 1]) & 0xFC) == 0xA0) ++dots;
+    EXPECT_GT(dots, static_cast<size_t>(size.cols)) << t.capture();
+    bool hotRed = false;
+    for (const std::string& l : t.lines(true)) hotRed = hotRed || l.find("\x1b[31m") != std::string::npos;
+    EXPECT_TRUE(hotRed) << t.capture(true);
+    t.keys("x");
+    ASSERT_TRUE(t.waitFor("zpet v textu")) << t.capture();
+    t.keys("x");
+    ASSERT_TRUE(t.waitFor("DONE")) << t.capture();
+  }
 }
 
 // Run inside tmux by KeysArriveWithTheirBiosCodes: writes every key it reads to a file.

@@ -1,5 +1,7 @@
 #include "platform/display/tty/tty_graphics.h"
 
+#include "platform/display/tty/tty_text_cells.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -33,6 +35,163 @@ std::pair<int, int> sourceSpan(int i, int n, int size) {
   int a = static_cast<int>(static_cast<long long>(i) * size / n);
   int b = static_cast<int>(static_cast<long long>(i + 1) * size / n);
   return {a, std::max(b, a + 1)};
+}
+
+// Where framebuffer pixels fall among the cells of the character art.
+struct CellGrid {
+  int fbWidth, fbHeight, dotsWidth, dotsHeight, dotCols, dotRows, x0, cols, rows;
+  int col(int px) const {
+    return x0 + static_cast<int>(static_cast<long long>(px) * dotsWidth / fbWidth) / dotCols;
+  }
+  int row(int py) const {
+    return static_cast<int>(static_cast<long long>(py) * dotsHeight / fbHeight) / dotRows;
+  }
+};
+
+struct PlacedCell {
+  int col, row;
+  TermCell cell;
+};
+// A glyph cell shown as a character: its pixels are no longer dots.
+struct ErasedCell {
+  int x, y, width, height;
+  uint8_t colour;
+};
+struct TextPlacement {
+  std::vector<PlacedCell> cells;
+  std::vector<ErasedCell> erased;
+};
+
+// A word of a found text: cells [first, first + count) of it, none blank.
+struct Word {
+  const FoundText* text;
+  int first, count;
+  int desired;  // the column it would start at
+};
+
+// Words are a few columns apart at most: the terminal cells are wider than the font's, so a
+// text needs more cells than its pixels cover. Each word starts where its pixels do while there
+// is room; where there is none, words close up to one blank between them, held inside the
+// columns [0, cols). False when they do not fit in one row.
+bool packWords(const std::vector<Word>& words, size_t first, size_t last, int cols,
+               std::vector<int>& start) {
+  int end = -1;
+  for (size_t k = first; k < last; ++k) {
+    start[k] = std::max(words[k].desired, k == first ? 0 : end + 1);
+    end = start[k] + words[k].count;
+  }
+  if (end > cols) {
+    int limit = cols;
+    for (size_t k = last; k-- > first;) {
+      start[k] = std::min(start[k], limit - words[k].count);
+      limit = start[k] - 1;
+    }
+  }
+  return start[first] >= 0;
+}
+
+// Texts shown as characters in the cells their pixels fall into, a line of text that does not
+// fit wrapped at its blanks onto the rows below; a text that finds its cells taken by another
+// goes a row or two down or up, or stays dots.
+TextPlacement placeText(const std::vector<FoundText>& texts, const CellGrid& grid,
+                        const std::array<uint8_t, 16>& colourOf) {
+  TextPlacement out;
+  const int cols = grid.cols, rows = grid.rows;
+  std::vector<bool> taken(static_cast<size_t>(cols) * rows, false);
+  auto isFree = [&](int row, int from, int to) {  // columns [from, to) and a blank either side
+    if (row < 0 || row >= rows) return false;
+    for (int c = std::max(from - 1, 0); c < std::min(to + 1, cols); ++c)
+      if (taken[static_cast<size_t>(row) * cols + c]) return false;
+    return true;
+  };
+  auto put = [&](int row, int col, TermCell cell) {
+    taken[static_cast<size_t>(row) * cols + col] = true;
+    out.cells.push_back({col, row, cell});
+  };
+  auto showWord = [&](const Word& w, int row, int col) {
+    const FoundText& t = *w.text;
+    for (int k = 0; k < w.count; ++k) {
+      const FoundCell& c = t.cells[static_cast<size_t>(w.first + k)];
+      put(row, col + k, TermCell{c.ch, colourOf[c.fg], colourOf[c.bg]});
+      out.erased.push_back({t.x + (w.first + k) * t.cellWidth, t.y, t.cellWidth, t.cellHeight, c.bg});
+    }
+  };
+  static constexpr int kRowShifts[] = {0, 1, -1, 2, -2};
+
+  for (size_t i = 0; i < texts.size();) {
+    // one line: the texts on one pixel row
+    size_t j = i;
+    std::vector<Word> words;
+    for (; j < texts.size() && texts[j].y == texts[i].y; ++j) {
+      const FoundText& t = texts[j];
+      int n = static_cast<int>(t.cells.size());
+      for (int k = 0; k < n;) {
+        if (t.cells[static_cast<size_t>(k)].ch == U' ') {
+          ++k;
+          continue;
+        }
+        int e = k;
+        while (e < n && t.cells[static_cast<size_t>(e)].ch != U' ') ++e;
+        // a word wider than the terminal in pieces of its width
+        for (int p = k; p < e; p += cols) {
+          int count = std::min(cols, e - p);
+          int x = t.x + p * t.cellWidth;
+          int c0 = grid.col(x), c1 = grid.col(x + count * t.cellWidth - 1);
+          words.push_back({&t, p, count, c0 - std::max(0, count - (c1 - c0 + 1)) / 2});
+        }
+        k = e;
+      }
+    }
+    int row = std::clamp(grid.row(texts[i].y + texts[i].cellHeight / 2), 0, rows - 1);
+    i = j;
+
+    // the rows of the line: pieces [pieceStart[p], pieceStart[p + 1]) of the words
+    std::vector<int> start(words.size());
+    std::vector<size_t> pieceStart;
+    for (size_t k = 0; k < words.size();) {
+      size_t e = k + 1;
+      int width = words[k].count;
+      while (e < words.size() && width + 1 + words[e].count <= cols) width += 1 + words[e++].count;
+      packWords(words, k, e, cols, start);  // fits: at most cols wide
+      pieceStart.push_back(k);
+      k = e;
+    }
+    pieceStart.push_back(words.size());
+    size_t pieces = pieceStart.size() - 1;
+    auto pieceOf = [&](size_t k) {
+      return static_cast<int>(std::upper_bound(pieceStart.begin(), pieceStart.end(), k) -
+                              pieceStart.begin()) - 1;
+    };
+
+    bool whole = false;
+    for (int shift : kRowShifts) {
+      bool fits = true;
+      for (size_t k = 0; fits && k < words.size(); ++k)
+        fits = isFree(row + pieceOf(k) + shift, start[k], start[k] + words[k].count);
+      if (!fits) continue;
+      for (size_t k = 0; k < words.size(); ++k) {
+        int r = row + pieceOf(k) + shift;
+        showWord(words[k], r, start[k]);
+        // the blanks between two words of one text keep its colour
+        if (k + 1 < words.size() && pieceOf(k + 1) == pieceOf(k) && words[k + 1].text == words[k].text) {
+          const FoundCell& blank = words[k].text->cells[static_cast<size_t>(words[k].first + words[k].count)];
+          for (int c = start[k] + words[k].count; c < start[k + 1]; ++c)
+            put(r, c, TermCell{U' ', colourOf[blank.fg], colourOf[blank.bg]});
+        }
+      }
+      whole = true;
+      break;
+    }
+    if (whole || pieces == 0) continue;
+    for (size_t k = 0; k < words.size(); ++k)
+      for (int shift : kRowShifts) {
+        int r = row + pieceOf(k) + shift;
+        if (!isFree(r, start[k], start[k] + words[k].count)) continue;
+        showWord(words[k], r, start[k]);
+        break;
+      }
+  }
+  return out;
 }
 
 }  // namespace
@@ -197,6 +356,19 @@ std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, dou
   int picRows = (dots.height + dotRows - 1) / dotRows;
   int x0 = (cols - picCols) / 2;
 
+  // text first: its glyphs leave the picture that the dots are made of
+  CellGrid grid{fb.width, fb.height, dots.width, dots.height, dotCols, dotRows, x0, cols, rows};
+  TextPlacement text = placeText(findFramebufferText(fb, colourOf), grid, colourOf);
+  Framebuffer withoutText;
+  const Framebuffer* src = &fb;
+  if (!text.erased.empty()) {
+    withoutText = fb;
+    for (const ErasedCell& e : text.erased)
+      for (int y = e.y; y < e.y + e.height; ++y)
+        std::fill_n(&withoutText.pixels[static_cast<size_t>(y) * fb.width + e.x], e.width, e.colour);
+    src = &withoutText;
+  }
+
   std::vector<std::pair<int, int>> spanX(dots.width), spanY(dots.height);
   for (int i = 0; i < dots.width; ++i) spanX[i] = sourceSpan(i, dots.width, fb.width);
   for (int i = 0; i < dots.height; ++i) spanY[i] = sourceSpan(i, dots.height, fb.height);
@@ -207,7 +379,7 @@ std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, dou
     auto [xa, xb] = spanX[dx];
     auto [ya, yb] = spanY[dy];
     for (int y = ya; y < yb; ++y)
-      for (int x = xa; x < xb; ++x) ++counts[colourOf[fb.at(x, y) & 0x0F]];
+      for (int x = xa; x < xb; ++x) ++counts[colourOf[src->at(x, y) & 0x0F]];
   };
 
   for (int cy = 0; cy < picRows; ++cy) {
@@ -262,7 +434,9 @@ std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, dou
       cell.ch = pattern ? static_cast<char32_t>(0x2800 + pattern) : U' ';
     }
   }
+  for (const PlacedCell& p : text.cells) cells[static_cast<size_t>(p.row) * cols + p.col] = p.cell;
   return cells;
 }
+
 
 }  // namespace plat
