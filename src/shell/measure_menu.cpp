@@ -45,6 +45,10 @@ bool startMeasurement(int64_t capacity) {
     dataValid = 1;
     blockEnd = sampleCount - 1;
     if (sampleCount >= capacity) timedBox(kMemoryFull, attr::error, 3);
+  } else {
+    // A run that discarded the old samples and was then cancelled holds nothing: the task must
+    // not claim valid data any more.
+    clearData();
   }
   return true;
 }

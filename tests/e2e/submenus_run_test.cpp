@@ -59,6 +59,8 @@ class SubmenuRun : public ::testing::Test {
     s.releaseConverter = [this] { calls_.push_back("release"); };
     s.runMeasurement = [this] {
       calls_.push_back("run");
+      if (resetBeforeStart == 0) sampleCount = 0;
+      if (measuredSamples_ > 0) channelSamples(1)[static_cast<size_t>(sampleCount)] = 1234;
       sampleCount += measuredSamples_;
     };
     s.converterAction = [this](int kind) { calls_.push_back(std::to_string(kind)); };
@@ -121,7 +123,8 @@ TEST_F(SubmenuRun, NewTaskAsksToSaveAModifiedTask) {
     const char* answer;
     bool replaced;
   };
-  for (Case c : {Case{"{Esc}", false}, Case{"n", true}}) {
+  // a: the save dialog opens; leaving it with Esc saves nothing, which cancels too
+  for (Case c : {Case{"{Esc}", false}, Case{"n", true}, Case{"a{Esc}", false}}) {
     SetUp();
     taskName = "Mereni mostu";
     taskModified = true;
@@ -162,8 +165,44 @@ TEST_F(SubmenuRun, MeasureMenuStartsAMeasurementAndPreparesItsData) {
   EXPECT_EQ(blockStart, 0);
   EXPECT_EQ(blockEnd, 99);
   EXPECT_TRUE(contains(run().row(21), "namereno 100 vz./kan."));  // the main screen redrawn
+  EXPECT_EQ(channelTable[1].dataMax, 4096);
   run().type("{Esc}");
   EXPECT_EQ(calls(), "8 5 run 9");
+  // leaving after a measurement scans the extremes of the new samples
+  EXPECT_EQ(channelTable[1].dataMax, 1234);
+  EXPECT_EQ(channelTable[1].dataMin, 0);
+}
+
+TEST_F(SubmenuRun, MeasureMenuItemsReachTheConverterDialogs) {
+  const struct {
+    const char* keys;
+    const char* calls;
+  } cases[] = {
+      {"n{Esc}", "8 5 6 9"},                    // Nastaveni
+      {"a{Esc}", "8 5 release 1 init 7 9"},     // Ad prevodnik
+      {"{Down}{Down}{Down}{Enter}{Esc}", "8 5 6 9"},
+      {"{Esc}", "8 5 9"},                       // no measurement: no extremes scanned
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    channelTable[1].dataMax = 777;
+    run().type(std::string("m") + c.keys);
+    EXPECT_EQ(calls(), c.calls) << c.keys;
+    EXPECT_EQ(channelTable[1].dataMax, 777) << c.keys;
+    EXPECT_TRUE(contains(run().row(25), "Konfigurace:")) << c.keys;
+    TearDown();
+  }
+}
+
+TEST_F(SubmenuRun, ACancelledRunAfterDiscardingLeavesNoValidData) {
+  sampleCount = 500;
+  dataValid = 1;
+  resetBeforeStart = 0;  // the run discards the held samples, then measures none
+  run().type("ms");
+  EXPECT_EQ(calls(), "8 5 run");
+  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(dataValid, 0);
+  EXPECT_TRUE(taskModified);
 }
 
 TEST_F(SubmenuRun, StartWithAnotherRateRestartsTheAcquisitionFirst) {
