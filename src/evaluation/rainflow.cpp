@@ -35,6 +35,42 @@ void RainflowTables::clear(const LevelGrid& grid) {
 LevelToPhysicalTable::LevelToPhysicalTable(const ChannelRecord& rec) : values_(65536) {
   for (int level = -32768; level <= 32767; ++level)
     values_[static_cast<std::size_t>(level + 32768)] = levelToPhysical(rec, level);
+  bool rising = true, falling = true, strictlyRising = true, strictlyFalling = true;
+  for (std::size_t i = 1; i < values_.size(); ++i) {
+    double a = values_[i - 1], b = values_[i];
+    if (std::isnan(a) || std::isnan(b)) return;  // NaN compares with nothing: Order::none
+    rising = rising && a <= b;
+    falling = falling && a >= b;
+    strictlyRising = strictlyRising && a < b;
+    strictlyFalling = strictlyFalling && a > b;
+  }
+  if (strictlyRising || strictlyFalling) {
+    // Each value is (level - zero) * sensitivity rounded once, and a range one more rounding:
+    // the error of a range is below (|a - zero| + |b - zero| + d + 1) * |sensitivity| * 2^-53.
+    // The slack is 2^13 times that bound for the largest levels.
+    double s = rec.sensitivity, z = rec.zeroLevel;
+    double farthest = 32768.0 + std::fabs(z);
+    bool linear = rec.decibels == 0 && std::isfinite(s) && std::fabs(s) >= 1e-280 &&
+                  (farthest + 65536.0) * std::fabs(s) <= 1e280;
+    for (int level = -32768; linear && level <= 32767; ++level)
+      linear = values_[static_cast<std::size_t>(level + 32768)] == (level - z) * s;
+    if (linear) {
+      linear_ = true;
+      levelStep_ = std::fabs(s);
+      rangeSlack_ = (2.0 * farthest + 65536.0) * levelStep_ * 0x1p-40;
+    }
+  }
+  if (strictlyRising) {
+    order_ = Order::increasing;
+  } else if (strictlyFalling) {
+    order_ = Order::decreasing;
+  } else if (rising || falling) {
+    // A clipped decibel scale, a zero sensitivity: runs of equal values share one rank.
+    order_ = Order::ranked;
+    ranks_.assign(values_.size(), 0);
+    for (std::size_t i = 1; i < values_.size(); ++i)
+      ranks_[i] = ranks_[i - 1] + (values_[i] > values_[i - 1]) - (values_[i] < values_[i - 1]);
+  }
 }
 
 LevelGrid rainflowGridFor(const RainflowParameters& p, double lo, double hi) {
@@ -100,35 +136,57 @@ bool selectNext(ExtremeSelector& s, const ValueAt& valueAt, double ignoredRange,
   return found;
 }
 
+// Empty tables for `grid`, valid; false (with the status set) when the grid refuses counting.
+bool startTables(RainflowTables& t, const RainflowParameters& p, const LevelGrid& grid) {
+  t.clear(grid);
+  t.countsValid = true;
+  if (!grid.usable()) {
+    t.status = RainflowStatus::gridWithoutWidth;
+    return false;
+  }
+  if (grid.gridHigh - grid.gridLow < p.ignoredRange) {
+    t.status = RainflowStatus::gridNarrowerThanIgnoredRange;
+    return false;
+  }
+  return true;
+}
+
+// Enters closed cycles into the two cycle tables.
+class CycleCounter {
+ public:
+  CycleCounter(RainflowTables& t, const RainflowParameters& p, const LevelGrid& grid)
+      : t_(t),
+        ignoredRange_(p.ignoredRange),
+        low_(grid.gridLow),
+        scale_(grid.gridLevels / (grid.gridHigh - grid.gridLow)),
+        levels_(grid.gridLevels),
+        half_(grid.gridHalfLevels) {}
+
+  void close(double older, double newer) {
+    double range = std::fabs(newer - older);
+    if (!(range > ignoredRange_)) return;
+    double mean = (newer + older) / 2;
+    // One class for both tables, so that the amplitude table is the column sum of the other.
+    int j = clampRound(range * scale_ * 0.5, 0, half_);
+    int m = clampRound((mean - low_) * scale_, 0, levels_);
+    ++t_.meanAmplitudeCounts(m, j);
+    ++t_.amplitudeCounts[static_cast<std::size_t>(j)];
+    ++t_.cyclesCounted;
+  }
+
+ private:
+  RainflowTables& t_;
+  double ignoredRange_, low_, scale_;
+  int levels_, half_;
+};
+
 template <class ValueAt>
 RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowParameters& p,
                          const LevelGrid& grid, ExtremeSelector& selector) {
   RainflowTables t;
-  t.clear(grid);
   startSelector(selector, 0, count - 1, count > 0 ? valueAt(0) : 0.0);
-  t.countsValid = true;
-  if (!grid.usable()) {
-    t.status = RainflowStatus::gridWithoutWidth;
-    return t;
-  }
-  const double span = grid.gridHigh - grid.gridLow;
-  if (span < p.ignoredRange) {
-    t.status = RainflowStatus::gridNarrowerThanIgnoredRange;
-    return t;
-  }
-  const double scale = grid.gridLevels / span;
-  const int levels = grid.gridLevels, half = grid.gridHalfLevels;
-  auto closeCycle = [&](double older, double newer) {
-    double range = std::fabs(newer - older);
-    if (!(range > p.ignoredRange)) return;
-    double mean = (newer + older) / 2;
-    // One class for both tables, so that the amplitude table is the column sum of the other.
-    int j = clampRound(range * scale * 0.5, 0, half);
-    int m = clampRound((mean - grid.gridLow) * scale, 0, levels);
-    ++t.meanAmplitudeCounts(m, j);
-    ++t.amplitudeCounts[static_cast<std::size_t>(j)];
-    ++t.cyclesCounted;
-  };
+  if (!startTables(t, p, grid)) return t;
+  CycleCounter cycles(t, p, grid);
 
   // The pending turning points; it grows as far as the ranges keep shrinking.
   std::vector<double> stack;
@@ -144,17 +202,199 @@ RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowPa
       double x = std::fabs(stack[k] - stack[k - 1]);
       double y = std::fabs(stack[k - 1] - stack[k - 2]);
       if (y > x && more) break;
-      closeCycle(stack[k - 2], stack[k - 1]);
+      cycles.close(stack[k - 2], stack[k - 1]);
       stack[k - 2] = stack[k];
       stack.resize(k - 1);
     }
     if (!more) {
       // The last range of the residue, up to the grid top, is a cycle too.
-      if (stack.size() == 2) closeCycle(stack[0], stack[1]);
+      if (stack.size() == 2) cycles.close(stack[0], stack[1]);
       break;
     }
   }
   return t;
+}
+
+// The counting of countWith over converter levels, chunk by chunk in stages that each run without
+// a branch per element wherever the data allow:
+//   1. the turns of the signal (the selector's changes of slope direction), found on keys that
+//      order the levels as their physical values do;
+//   2. the selector's hysteresis over the turns, accepting turning points;
+//   3. the maxima and minima, counted per converter level and put on the grid at the end;
+//   4. the three-point rule on a flat stack, comparing level differences where the calibration is
+//      linear and they differ (see LevelToPhysicalTable::linear), else the physical ranges;
+//   5. the classes of the closed cycles.
+// Every decision is the one countWith makes on the same doubles, so the tables come out identical.
+template <class KeyOf>
+void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical, KeyOf keyOf,
+                        const RainflowParameters& p, const LevelGrid& grid, RainflowTables& t) {
+  const double* physical = toPhysical.values().data() + 32768;
+  const double ignoredRange = p.ignoredRange;
+  const double top = grid.gridHigh;
+  const bool linear = toPhysical.linear();
+
+  // Level differences that surely are (above) or surely are not (up to) beyond the ignored range;
+  // those between are measured. Without a linear calibration every difference is measured.
+  int32_t surelyIgnoredUpTo = -1, surelyAcceptedFrom = 65536;
+  if (linear) {
+    const double step = toPhysical.levelStep(), slack = toPhysical.rangeSlack();
+    auto firstTrue = [](auto predicate) {  // over 0..65536, for a predicate false then true
+      int32_t lo = 0, hi = 65536;
+      while (lo < hi) {
+        int32_t mid = (lo + hi) / 2;
+        if (predicate(mid)) hi = mid;
+        else lo = mid + 1;
+      }
+      return lo;
+    };
+    surelyAcceptedFrom = firstTrue([&](int32_t d) { return d * step - slack > ignoredRange; });
+    surelyIgnoredUpTo = firstTrue([&](int32_t d) { return !(d * step + slack <= ignoredRange); }) - 1;
+  }
+
+  // Maxima and minima per converter level.
+  std::vector<uint32_t> extremesAt(2 * 65536, 0);
+  uint32_t* maximaAt = extremesAt.data() + 32768;
+  uint32_t* minimaAt = maximaAt + 65536;
+
+  // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
+  constexpr int32_t kTopCode = 32768;
+  auto valueOf = [physical, top](int32_t code) {
+    double v = physical[std::min(code, int32_t{32767})];
+    return code == kTopCode ? top : v;
+  };
+  // The memory part of the stack holds every entry but the two newest, which stay in `newest`
+  // and `second`; `depth` counts all entries. Four guard entries lie below the bottom. The grid
+  // top stays at the bottom until a cycle closes against it.
+  std::vector<int32_t> stackStore(4096);
+  stackStore[4] = kTopCode;
+  std::size_t depth = 1;
+  int32_t newest = kTopCode, second = kTopCode;
+  struct Cycle {
+    int32_t older, newer;
+  };
+  std::vector<Cycle> cycles;
+  CycleCounter counter(t, p, grid);
+
+  const int16_t* data = levels.data();
+  const int64_t count = static_cast<int64_t>(levels.size());
+  int16_t candidate = data[0];
+  int32_t candidateKey = keyOf(candidate);
+  int32_t lastExtremeKey = candidateKey;
+  int candidateKind = 1;
+  int slope = 1;  // the selector's slopeDirection: the sign of the last change of key
+  int32_t previousKey = candidateKey;
+  constexpr int64_t kChunk = 4096;
+  int16_t turns[kChunk];
+  int32_t accepted[kChunk + 2];
+  for (int64_t begin = 1; begin < count; begin += kChunk) {
+    const int64_t end = std::min(count, begin + kChunk);
+
+    // 1. A turn is a change against the slope; the turning point is the sample before it, a
+    // peak when the slope was rising. Turns therefore alternate in kind.
+    const int firstTurnKind = slope;
+    int turnCount = 0;
+    for (int64_t i = begin; i < end; ++i) {
+      int32_t key = keyOf(data[i]);
+      int change = (key > previousKey) - (key < previousKey);
+      turns[turnCount] = data[i - 1];
+      turnCount += change == -slope;
+      slope = change != 0 ? change : slope;
+      previousKey = key;
+    }
+
+    // 2. A turn of the candidate's kind may replace it; one of the other kind accepts it when
+    // the two lie more than the ignored range apart.
+    int acceptedCount = 0;
+    int turnKind = firstTurnKind;
+    for (int n = 0; n < turnCount; ++n, turnKind = -turnKind) {
+      const int16_t level = turns[n];
+      const int32_t key = keyOf(level);
+      const bool sameKind = turnKind == candidateKind;
+      const bool beyond = turnKind * key > turnKind * candidateKey;
+      const int32_t difference = std::abs(key - candidateKey);
+      bool apart = difference >= surelyAcceptedFrom;
+      if (difference > surelyIgnoredUpTo && difference < surelyAcceptedFrom)
+        apart = std::fabs(physical[candidate] - physical[level]) > ignoredRange;
+      const bool accept = !sameKind && apart;
+      accepted[acceptedCount] = candidate;
+      acceptedCount += accept;
+      const bool replace = accept || (sameKind && beyond);
+      candidate = replace ? level : candidate;
+      candidateKey = replace ? key : candidateKey;
+      candidateKind = accept ? -candidateKind : candidateKind;
+    }
+
+    // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
+    for (int n = 0; n < acceptedCount; ++n) {
+      const int32_t key = keyOf(static_cast<int16_t>(accepted[n]));
+      if (key > lastExtremeKey)
+        ++maximaAt[accepted[n]];
+      else if (key < lastExtremeKey)
+        ++minimaAt[accepted[n]];
+      lastExtremeKey = key;
+    }
+
+    // 4. Each step either closes the two newest entries as a cycle (when their range is not
+    // above the range to the incoming point) or pushes the incoming point.
+    if (stackStore.size() < depth + acceptedCount + 8) stackStore.resize(2 * (depth + acceptedCount + 8));
+    int32_t* stack = stackStore.data() + 4;
+    cycles.resize((depth + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
+    Cycle* closed = cycles.data();
+    std::size_t closedCount = 0;
+    accepted[acceptedCount] = accepted[acceptedCount + 1] = 0;  // read ahead, never used
+    int n = 0;
+    int32_t incoming = accepted[0], following = accepted[1];
+    while (n < acceptedCount) {
+      const int32_t below2 = stack[depth - 3], below3 = stack[depth - 4];
+      const int32_t x = std::abs(incoming - newest), y = std::abs(newest - second);
+      bool close = y <= x;
+      if (!linear || depth <= 2) {
+        double older = valueOf(second), newer = valueOf(newest);
+        close = depth >= 2 && !(std::fabs(newer - older) > std::fabs(valueOf(incoming) - newer));
+      }
+      closed[closedCount] = Cycle{second, newest};
+      closedCount += close;
+      stack[depth - 2] = second;
+      // Selected by masks: as a branch the choice would be mispredicted about every other step.
+      const int32_t closing = -static_cast<int32_t>(close);
+      second = (below3 & closing) | (newest & ~closing);
+      newest = (below2 & closing) | (incoming & ~closing);
+      depth = depth + 1 - 3 * static_cast<std::size_t>(close);
+      n += 1 - static_cast<int>(close);
+      // The point after the incoming one is loaded a step ahead, off the chain of decisions.
+      const int32_t afterNext = accepted[n + 1];
+      incoming = (incoming & closing) | (following & ~closing);
+      following = (following & closing) | (afterNext & ~closing);
+    }
+    stack[depth - 2] = second;
+    stack[depth - 1] = newest;
+
+    // 5.
+    for (std::size_t c = 0; c < closedCount; ++c) counter.close(valueOf(closed[c].older), valueOf(closed[c].newer));
+  }
+
+  // The end of the data closes the residue against the grid top, as in countWith.
+  std::vector<double> residue;
+  residue.reserve(depth + 1);
+  const int32_t* stack = stackStore.data() + 4;
+  for (std::size_t i = 0; i < depth; ++i) residue.push_back(valueOf(stack[i]));
+  residue.push_back(top);
+  std::size_t k = residue.size();
+  while (k >= 3) {
+    counter.close(residue[k - 3], residue[k - 2]);
+    residue[k - 3] = residue[k - 1];
+    k -= 2;
+  }
+  if (k == 2) counter.close(residue[0], residue[1]);
+
+  const double low = grid.gridLow, span = grid.gridHigh - grid.gridLow;
+  const int gridLevels = grid.gridLevels;
+  for (int level = -32768; level <= 32767; ++level) {
+    if (maximaAt[level] == 0 && minimaAt[level] == 0) continue;
+    int i = clampRound((physical[level] - low) / span * gridLevels, 0, gridLevels);
+    t.maximaCounts[static_cast<std::size_t>(i)] += maximaAt[level];
+    t.minimaCounts[static_cast<std::size_t>(i)] += minimaAt[level];
+  }
 }
 
 // The selector of startExtremeSelection / nextExtreme reads this channel's samples.
@@ -193,6 +433,23 @@ RainflowTables countRainflowValues(std::span<const double> values, const Rainflo
 
 RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
                                    const RainflowParameters& p, const LevelGrid& grid) {
+  using Order = LevelToPhysicalTable::Order;
+  if (!levels.empty() && !toPhysical.empty() && toPhysical.order() != Order::none) {
+    RainflowTables t;
+    if (!startTables(t, p, grid)) return t;
+    switch (toPhysical.order()) {
+      case Order::increasing:
+        countLevelsByTurns(levels, toPhysical, [](int16_t l) { return int32_t{l}; }, p, grid, t);
+        break;
+      case Order::decreasing:
+        countLevelsByTurns(levels, toPhysical, [](int16_t l) { return -int32_t{l}; }, p, grid, t);
+        break;
+      default:
+        countLevelsByTurns(levels, toPhysical, [&toPhysical](int16_t l) { return toPhysical.rank(l); }, p, grid, t);
+        break;
+    }
+    return t;
+  }
   ExtremeSelector s;
   const int16_t* data = levels.data();
   auto at = [data, &toPhysical](int32_t i) { return toPhysical(data[i]); };

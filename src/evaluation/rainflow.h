@@ -75,13 +75,32 @@ extern ExtremeSelector extremeSelector;
 // the counting sees exactly the values every other view shows.
 class LevelToPhysicalTable {
  public:
+  // How the values order the levels. Where they keep (or reverse) the levels' order, or keep it
+  // with equal neighbours (compared by rank), comparing levels is comparing values.
+  enum class Order { increasing, decreasing, ranked, none };
+
   LevelToPhysicalTable() = default;
   explicit LevelToPhysicalTable(const ChannelRecord& rec);
   double operator()(int16_t level) const { return values_[static_cast<std::size_t>(level + 32768)]; }
   bool empty() const { return values_.empty(); }
+  // Indexed by level + 32768.
+  std::span<const double> values() const { return values_; }
+  Order order() const { return order_; }
+  // Orders the levels as their values, equal values alike; only for Order::ranked.
+  int32_t rank(int16_t level) const { return ranks_[static_cast<std::size_t>(level + 32768)]; }
+  // A linear calibration: the value of a difference of d levels lies within rangeSlack() of
+  // d * levelStep(), for every pair of levels. rangeSlack() is far below half a step, so ranges
+  // whose level differences differ compare as those differences do.
+  bool linear() const { return linear_; }
+  double levelStep() const { return levelStep_; }
+  double rangeSlack() const { return rangeSlack_; }
 
  private:
   std::vector<double> values_;
+  std::vector<int32_t> ranks_;
+  Order order_ = Order::none;
+  bool linear_ = false;
+  double levelStep_ = 0.0, rangeSlack_ = 0.0;
 };
 
 // ---- Engines over plain data -----------------------------------------------------------------
@@ -93,7 +112,9 @@ LevelGrid rainflowGridFor(const RainflowParameters& p, double lo, double hi);
 // Counts physical values, all of them (first = 0, last = size - 1).
 RainflowTables countRainflowValues(std::span<const double> values, const RainflowParameters& p,
                                    const LevelGrid& grid);
-// Counts converter levels converted by `toPhysical`.
+// Counts converter levels converted by `toPhysical`. Gives exactly what countRainflowValues gives
+// for the converted values, but finds the turns on the levels themselves wherever the table keeps
+// their order, and converts only the turning points.
 RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
                                    const RainflowParameters& p, const LevelGrid& grid);
 

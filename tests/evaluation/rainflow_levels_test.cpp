@@ -1,0 +1,184 @@
+// Counting converter levels finds the turns on the levels themselves; it must give exactly what
+// the plain count over the converted values gives, for every calibration and history shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "evaluation/level_grid.h"
+#include "evaluation/rainflow.h"
+#include "task/task.h"
+
+namespace merak {
+namespace {
+
+using Order = LevelToPhysicalTable::Order;
+
+struct Calibration {
+  const char* name;
+  int32_t zeroLevel;
+  double sensitivity;
+  int16_t decibels;
+  double dbReference;
+  Order order;
+};
+
+// Linear either way, decibels (clipped to one value at and below the zero level, so equal
+// neighbours), a zero sensitivity (one value for all), and a decibel reference that gives NaN.
+const Calibration kCalibrations[] = {
+    {"rising", 0, 0.01, 0, 1.0, Order::increasing},
+    {"falling", 1234, -0.37, 0, 1.0, Order::decreasing},
+    {"decibels", -200, 0.001, 1, 2e-5, Order::ranked},
+    {"decibels falling", 300, -0.05, 1, 1.0, Order::ranked},
+    {"zero sensitivity", 0, 0.0, 0, 1.0, Order::ranked},
+    {"NaN decibels", 0, 1.0, 1, -1.0, Order::none},
+};
+
+ChannelRecord recordOf(const Calibration& c) {
+  ChannelRecord rec;
+  rec.zeroLevel = c.zeroLevel;
+  rec.sensitivity = c.sensitivity;
+  rec.decibels = c.decibels;
+  rec.dbReference = c.dbReference;
+  rec.dbAtReference = 94.0;
+  return rec;
+}
+
+int16_t toLevel(double x) { return static_cast<int16_t>(std::clamp(std::nearbyint(x), -32768.0, 32767.0)); }
+
+// Histories of different character: the number of samples is random so that the chunks of the
+// counting end anywhere.
+std::vector<int16_t> history(int shape, std::mt19937& gen) {
+  std::uniform_int_distribution<int> lengthOf(0, 13000);
+  std::size_t n = static_cast<std::size_t>(lengthOf(gen));
+  std::normal_distribution<double> normal(0.0, 1.0);
+  std::uniform_int_distribution<int> few(-3, 3);
+  std::uniform_int_distribution<int> full(-32768, 32767);
+  std::vector<int16_t> h(n);
+  double y = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double t = static_cast<double>(i);
+    switch (shape) {
+      case 0: h[i] = toLevel(normal(gen) * 4000); break;  // independent samples
+      case 1: h[i] = static_cast<int16_t>(few(gen)); break;  // few levels: plateaus and equal turns
+      case 2: h[i] = static_cast<int16_t>(full(gen)); break;  // the converter's whole range
+      case 3: y = 0.98 * y + normal(gen) * 400; h[i] = toLevel(y); break;  // smooth random load
+      case 4: h[i] = toLevel(8000 * std::sin(t / 37) + normal(gen) * 30); break;  // noisy sine
+      case 5: h[i] = toLevel(((i / 7) % 2 ? 1 : -1) * (20000.0 - t * 1.5)); break;  // decaying square
+      case 6: h[i] = toLevel((i % 2 ? 1 : -1) * t * 2.4); break;  // ranges growing without end
+      default: h[i] = toLevel(std::floor(t / 50) * 3 - 100); break;  // a staircase ramp
+    }
+  }
+  return h;
+}
+
+struct Cell {
+  int level, cls;
+  uint32_t count;
+  bool operator==(const Cell&) const = default;
+};
+
+std::vector<Cell> cellsOf(const RainflowTables& t) {
+  std::vector<Cell> out;
+  for (int m = 0; m <= t.meanAmplitudeCounts.levels(); ++m)
+    for (int j = 0; j <= t.meanAmplitudeCounts.halfLevels(); ++j)
+      if (t.meanAmplitudeCounts(m, j) != 0) out.push_back({m, j, t.meanAmplitudeCounts(m, j)});
+  return out;
+}
+
+void expectSameTables(const RainflowTables& fast, const RainflowTables& plain, const std::string& what) {
+  EXPECT_EQ(fast.status, plain.status) << what;
+  EXPECT_EQ(fast.countsValid, plain.countsValid) << what;
+  EXPECT_EQ(fast.cyclesCounted, plain.cyclesCounted) << what;
+  EXPECT_EQ(fast.amplitudeCounts, plain.amplitudeCounts) << what;
+  EXPECT_EQ(fast.maximaCounts, plain.maximaCounts) << what;
+  EXPECT_EQ(fast.minimaCounts, plain.minimaCounts) << what;
+  EXPECT_TRUE(cellsOf(fast) == cellsOf(plain)) << what;
+}
+
+TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
+  for (const Calibration& c : kCalibrations) {
+    LevelToPhysicalTable table(recordOf(c));
+    EXPECT_EQ(table.order(), c.order) << c.name;
+    if (c.order != Order::ranked) continue;
+    // Ranks compare as the values do, equal values alike.
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    for (int n = 0; n < 2000; ++n) {
+      auto a = static_cast<int16_t>(any(gen)), b = static_cast<int16_t>(n % 3 == 0 ? a + 1 : any(gen));
+      EXPECT_EQ(table(a) < table(b), table.rank(a) < table.rank(b)) << c.name << " " << a << " " << b;
+      EXPECT_EQ(table(a) == table(b), table.rank(a) == table.rank(b)) << c.name << " " << a << " " << b;
+    }
+  }
+}
+
+TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
+  std::mt19937 gen(20240611u);
+  for (const Calibration& c : kCalibrations) {
+    LevelToPhysicalTable table(recordOf(c));
+    for (int shape = 0; shape < 8; ++shape) {
+      for (int round = 0; round < 3; ++round) {
+        std::vector<int16_t> levels = history(shape, gen);
+        std::vector<double> values(levels.size());
+        std::transform(levels.begin(), levels.end(), values.begin(), [&](int16_t l) { return table(l); });
+        double lo = values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+        double hi = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+        double step = std::fabs(table(1) - table(0));
+        // Ignored ranges: none, negative, a whole number of level steps (where rounding decides the
+        // ties), and a large one. Grids: automatic, a user grid inside the data, reversed limits.
+        const double ignored[] = {0.0, -1.0, 3 * step, (hi - lo) / 7};
+        struct GridCase {
+          RainflowParameters p;
+          const char* name;
+        };
+        for (double r : ignored) {
+          RainflowParameters automatic{r, 0, -1, 1};
+          RainflowParameters inside{r, 50, lo + (hi - lo) / 4, hi - (hi - lo) / 3};
+          RainflowParameters reversed{r, 128, hi, lo};
+          for (const GridCase& g : {GridCase{automatic, "automatic"}, GridCase{inside, "inside"},
+                                    GridCase{reversed, "reversed"}}) {
+            LevelGrid grid = rainflowGridFor(g.p, lo, hi);
+            std::string what = std::string(c.name) + ", shape " + std::to_string(shape) + ", " +
+                               std::to_string(levels.size()) + " samples, ignored " + std::to_string(r) +
+                               ", " + g.name;
+            expectSameTables(countRainflowLevels(levels, table, g.p, grid),
+                             countRainflowValues(values, g.p, grid), what);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RainflowLevels, ShortAndExtremeHistories) {
+  std::vector<std::vector<int16_t>> histories = {
+      {},
+      {5},
+      {5, 5},
+      {-32768, 32767},
+      {32767, -32768, 32767, -32768, 0},
+      {0, 0, 0, 7, 7, 7, 0, 0, -7, -7, 0},
+      {3, 3, 3, 3},
+  };
+  // Every range smaller than the one before: the counting stack grows to thousands of points.
+  std::vector<int16_t> decaying;
+  for (int i = 0; i < 6000; ++i) decaying.push_back(static_cast<int16_t>((i % 2 ? 1 : -1) * (30000 - 5 * i)));
+  histories.push_back(decaying);
+  for (const Calibration& c : kCalibrations) {
+    LevelToPhysicalTable table(recordOf(c));
+    for (const std::vector<int16_t>& levels : histories) {
+      std::vector<double> values;
+      for (int16_t l : levels) values.push_back(table(l));
+      RainflowParameters p{0.0, 20, table(-40), table(40)};
+      LevelGrid grid = rainflowGridFor(p, 0, 0);
+      expectSameTables(countRainflowLevels(levels, table, p, grid), countRainflowValues(values, p, grid),
+                       std::string(c.name) + ", " + std::to_string(levels.size()) + " samples");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace merak
