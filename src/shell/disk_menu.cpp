@@ -6,6 +6,7 @@
 #include "shell/services.h"
 #include "shell/task_summary.h"
 #include "task/task.h"
+#include "ui/directory_browser.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"
@@ -69,8 +70,8 @@ bool diskMenu() {
           leave = true;
         }
         break;
-      case kDirectory: entry::browseOnly(); break;
-      case kDelete: entry::deleteFilesDialog(); break;
+      case kDirectory: browseOnly(); break;
+      case kDelete: deleteFilesDialog(); break;
       case kImport:
         if (!askSaveModified() && importAndLog(0) == 0) leave = true;
         break;

@@ -34,8 +34,6 @@ int readTaskDialog() {
   merak::readTaskDialog(error);
   return error;
 }
-void browseOnly() {}
-void deleteFilesDialog() {}
 int importData(int) { return -1; }
 void exportData(int) {}
 int statLogMode() { return 0; }
@@ -44,7 +42,6 @@ void writeStatisticsLog() {}
 void taskParameterDialog() {}
 void editSpectrumSettings() {}
 void histogramParameterDialog() {}
-void writeConfigurationProtocol() {}
 uint8_t runOscilloscope(char) { return key::esc; }
 void printAllChannelGraphs() {}
 

@@ -21,12 +21,10 @@ void runGenerator();
 // Saving the task when quitting: 0 when saved, otherwise the error (-1 for Esc).
 int saveTaskDialog();
 
-// Disk menu: reading a task (0 when read), the directory, deleting files, import and merge
-// (mode 0 import, 1 binary merge, 2 ASCII merge; 0 on success), export (mode 0 all, 1 block),
-// and the statistics log with its mode.
+// Disk menu: reading a task (0 when read), import and merge (mode 0 import, 1 binary merge,
+// 2 ASCII merge; 0 on success), export (mode 0 all, 1 block), and the statistics log with its
+// mode.
 int readTaskDialog();
-void browseOnly();
-void deleteFilesDialog();
 int importData(int mode);
 void exportData(int mode);
 int statLogMode();
@@ -36,7 +34,6 @@ void writeStatisticsLog();
 void taskParameterDialog();
 void editSpectrumSettings();
 void histogramParameterDialog();
-void writeConfigurationProtocol();
 uint8_t runOscilloscope(char mode);
 void printAllChannelGraphs();
 

@@ -7,6 +7,7 @@
 #include "shell/menu_entries.h"
 #include "shell/services.h"
 #include "shell/task_summary.h"
+#include "task/output_device.h"
 #include "task/task.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"
@@ -48,7 +49,7 @@ void systemMenu() {
       case 2: triggerSetting(); break;
       case 3: entry::editSpectrumSettings(); break;
       case 4: entry::histogramParameterDialog(); break;
-      case 5: entry::writeConfigurationProtocol(); break;
+      case 5: writeConfigurationProtocol(); break;
       case 6: entry::runOscilloscope('X'); break;
       case 7: converterSettingsItem(); break;
       case 8: entry::digitalMeter(currentChannel); break;

@@ -112,6 +112,26 @@ TEST_F(SubmenuRun, DiskMenuUSavesAtOnce) {
   EXPECT_EQ(calls(), "release init 7");
 }
 
+TEST_F(SubmenuRun, ItemsOpenTheirOwnersScreens) {
+  const struct {
+    const char* keys;
+    const char* status;  // the owner's status line
+  } cases[] = {
+      {"dc", "Cteni konfigurace a dat z diskoveho souboru ..."},
+      {"du", "Zapisuje soucasnou konfiguraci a data do diskoveho souboru ..."},
+      {"da", "Prohlizeni adresare disku ..."},
+      {"dz", "Vybrane soubory lze zrusit pomoci Enter"},
+      {"sp", "Vyber vystupniho zarizeni pro protokol."},
+      {"st", "Vyber triggerovany kanal ze seznamu ..."},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    run().type(c.keys);
+    EXPECT_TRUE(contains(run().row(25), c.status)) << c.keys << ": " << run().row(25);
+    TearDown();
+  }
+}
+
 TEST_F(SubmenuRun, DiskMenuKonecQuitsTheProgram) {
   run().type("d{Up}{Enter}");
   EXPECT_TRUE(run().ended());
