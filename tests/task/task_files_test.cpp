@@ -435,7 +435,7 @@ TEST_F(ConfigurationText, DamagedFilesAreRefusedAndLeaveTheTask) {
       {"infinite", withLine(15, "1e999 1 1"), 106},
       {"truncated in the task section", base_.substr(0, base_.find("Proto")), 100},
       {"truncated in a channel", base_.substr(0, base_.find("Unit :")), 100},
-      {"binary garbage", std::string("\x00\xff\x13#\x01\x02garbage\r\n\x7f", 18), 106},
+      {"binary garbage", std::string("\x00\xff\x13#\x01\x02garbage\r\n\x7f", 16), 106},
       {"empty", "", 106},
       {"only #CFG", "#CFG\r\n", 100},
   };
