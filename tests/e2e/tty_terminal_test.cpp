@@ -355,17 +355,15 @@ TEST(TtyTerminal, GraphScreenTextIsLegibleInCharacterArt) {
       EXPECT_NE(menu.find(word), std::string::npos) << word << " at " << size.cols << "x" << size.rows << "\n" << t.capture();
     EXPECT_NE(rows.back().find("Sipky: kurzor"), std::string::npos) << rows.back();
     EXPECT_NE(rows.back().find("Esc=konec"), std::string::npos) << rows.back();
-    // hot letters red on the menu's grey, the curves in dots
-    std::string coloured = t.capture(true);
-    EXPECT_NE(coloured.find("Z"), std::string::npos);
+    // the curves in dots
     size_t dots = 0;
     for (size_t r = 2; r + 1 < rows.size(); ++r)
       for (size_t i = 0; i + 2 < rows[r].size(); ++i)
         if (static_cast<unsigned char>(rows[r][i]) == 0xE2 && (static_cast<unsigned char>(rows[r][i + 1]) & 0xFC) == 0xA0) ++dots;
     EXPECT_GT(dots, static_cast<size_t>(size.cols)) << t.capture();
-    bool hotRed = false;
-    for (const std::string& l : t.lines(true)) hotRed = hotRed || l.find("\x1b[31m") != std::string::npos;
-    EXPECT_TRUE(hotRed) << t.capture(true);
+    // hot letters red on the menu's grey, the others black
+    std::string top = t.lines(true).at(0);
+    EXPECT_NE(top.find("\x1b[31m\x1b[47mZ\x1b[30moom"), std::string::npos) << top;
     t.keys("x");
     ASSERT_TRUE(t.waitFor("zpet v textu")) << t.capture();
     t.keys("x");
