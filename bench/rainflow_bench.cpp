@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "evaluation/histogram.h"
@@ -42,6 +43,17 @@ const std::vector<int16_t>& history(int kind) {
   return h[kind];
 }
 
+// The block's extremes as the counting run finds them: a value loop, as the channel scan does
+// (an iterator search for both is about three times slower and is not what the program runs).
+std::pair<int16_t, int16_t> extremesOf(const std::vector<int16_t>& h) {
+  int16_t lo = h[0], hi = h[0];
+  for (int16_t x : h) {
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  return {lo, hi};
+}
+
 ChannelRecord channel() {
   ChannelRecord rec;
   rec.sensitivity = 0.01;
@@ -71,8 +83,8 @@ void RainflowCount(benchmark::State& state) {
   for (auto _ : state) {
     // What a counting run does: the conversion table, the extremes, the grid, the count.
     LevelToPhysicalTable toPhysical(rec);
-    auto [lo, hi] = std::minmax_element(h.begin(), h.end());
-    LevelGrid grid = rainflowGridFor(p, toPhysical(*lo), toPhysical(*hi));
+    auto [lo, hi] = extremesOf(h);
+    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
     RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
     benchmark::DoNotOptimize(t.cyclesCounted);
   }
@@ -84,9 +96,9 @@ void HistogramCount(benchmark::State& state) {
   ChannelRecord rec = channel();
   for (auto _ : state) {
     LevelToPhysicalTable toPhysical(rec);
-    auto [lo, hi] = std::minmax_element(h.begin(), h.end());
+    auto [lo, hi] = extremesOf(h);
     Histogram hist =
-        computeHistogramLevels(h, toPhysical, automaticHistogramInterval(toPhysical(*lo), toPhysical(*hi)), 100);
+        computeHistogramLevels(h, toPhysical, automaticHistogramInterval(toPhysical(lo), toPhysical(hi)), 100);
     benchmark::DoNotOptimize(hist.histMaxCount);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));

@@ -162,13 +162,19 @@ class CycleCounter {
         levels_(grid.gridLevels),
         half_(grid.gridHalfLevels) {}
 
-  void close(double older, double newer) {
+  // The cell of a cycle; false when its range is not above the ignored range (not counted).
+  bool classify(double older, double newer, int& m, int& j) const {
     double range = std::fabs(newer - older);
-    if (!(range > ignoredRange_)) return;
     double mean = (newer + older) / 2;
     // One class for both tables, so that the amplitude table is the column sum of the other.
-    int j = clampRound(range * scale_ * 0.5, 0, half_);
-    int m = clampRound((mean - low_) * scale_, 0, levels_);
+    j = clampRound(range * scale_ * 0.5, 0, half_);
+    m = clampRound((mean - low_) * scale_, 0, levels_);
+    return range > ignoredRange_;
+  }
+
+  void close(double older, double newer) {
+    int m = 0, j = 0;
+    if (!classify(older, newer, m, j)) return;
     ++t_.meanAmplitudeCounts(m, j);
     ++t_.amplitudeCounts[static_cast<std::size_t>(j)];
     ++t_.cyclesCounted;
@@ -257,9 +263,9 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
   uint32_t* minimaAt = maximaAt + 65536;
 
   // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
-  constexpr int32_t kTopCode = 32768;
+  constexpr int32_t kTopCode = 1 << 20;
   auto valueOf = [physical, top](int32_t code) {
-    double v = physical[std::min(code, int32_t{32767})];
+    double v = physical[std::clamp(code, int32_t{-32768}, int32_t{32767})];
     return code == kTopCode ? top : v;
   };
   // The memory part of the stack holds every entry but the two newest, which stay in `newest`
@@ -274,6 +280,13 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
   };
   std::vector<Cycle> cycles;
   CycleCounter counter(t, p, grid);
+  const int columns = grid.gridHalfLevels + 1;
+  std::vector<uint32_t> cellCounts(static_cast<std::size_t>((grid.gridLevels + 1) * columns), 0);
+  // A signed entry times its sign is its level; the grid top keeps its code.
+  auto decode = [](int32_t entry, int32_t sign) { return entry == kTopCode ? kTopCode : entry * sign; };
+  // Levels times keySign order as the keys do (where the calibration is linear).
+  const int32_t keySign = linear ? keyOf(int16_t{1}) - keyOf(int16_t{0}) : 1;
+  int32_t newestSign = 1, incomingSign = 0;
 
   const int16_t* data = levels.data();
   const int64_t count = static_cast<int64_t>(levels.size());
@@ -285,7 +298,8 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
   int32_t previousKey = candidateKey;
   constexpr int64_t kChunk = 4096;
   int16_t turns[kChunk];
-  int32_t accepted[kChunk + 2];
+  int32_t accepted[kChunk];
+  int32_t signedPoints[kChunk + 2];
   for (int64_t begin = 1; begin < count; begin += kChunk) {
     const int64_t end = std::min(count, begin + kChunk);
 
@@ -306,6 +320,8 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
     // the two lie more than the ignored range apart.
     int acceptedCount = 0;
     int turnKind = firstTurnKind;
+    // The sign of the first point accepted in this chunk (kinds alternate from there on).
+    if (incomingSign == 0) incomingSign = candidateKind * keySign;
     for (int n = 0; n < turnCount; ++n, turnKind = -turnKind) {
       const int16_t level = turns[n];
       const int32_t key = keyOf(level);
@@ -317,6 +333,7 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
         apart = std::fabs(physical[candidate] - physical[level]) > ignoredRange;
       const bool accept = !sameKind && apart;
       accepted[acceptedCount] = candidate;
+      signedPoints[acceptedCount] = candidateKind * keySign * candidate;
       acceptedCount += accept;
       const bool replace = accept || (sameKind && beyond);
       candidate = replace ? level : candidate;
@@ -335,48 +352,77 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
     }
 
     // 4. Each step either closes the two newest entries as a cycle (when their range is not
-    // above the range to the incoming point) or pushes the incoming point.
+    // above the range to the incoming point) or pushes the incoming point. Entries are signed
+    // so that a peak and a valley compare alike: with turning points alternating, the range
+    // from the newest entry to the one below it is not above the range to the incoming point
+    // exactly when the signed entry below is not above the signed incoming point (equal level
+    // differences on both sides mean the same level, and so the same value).
     if (stackStore.size() < depth + acceptedCount + 8) stackStore.resize(2 * (depth + acceptedCount + 8));
     int32_t* stack = stackStore.data() + 4;
     cycles.resize((depth + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
     Cycle* closed = cycles.data();
     std::size_t closedCount = 0;
-    accepted[acceptedCount] = accepted[acceptedCount + 1] = 0;  // read ahead, never used
+    signedPoints[acceptedCount] = signedPoints[acceptedCount + 1] = 0;  // read ahead, never used
     int n = 0;
-    int32_t incoming = accepted[0], following = accepted[1];
+    int32_t incoming = signedPoints[0], following = signedPoints[1];
     while (n < acceptedCount) {
       const int32_t below2 = stack[depth - 3], below3 = stack[depth - 4];
-      const int32_t x = std::abs(incoming - newest), y = std::abs(newest - second);
-      bool close = y <= x;
+      bool close = second <= incoming;
       if (!linear || depth <= 2) {
-        double older = valueOf(second), newer = valueOf(newest);
-        close = depth >= 2 && !(std::fabs(newer - older) > std::fabs(valueOf(incoming) - newer));
+        // Near the grid top at the bottom, or a calibration that is not linear: the values.
+        close = false;
+        if (depth >= 2) {
+          double older = valueOf(decode(second, -newestSign)), newer = valueOf(decode(newest, newestSign));
+          close = !(std::fabs(newer - older) > std::fabs(valueOf(decode(incoming, incomingSign)) - newer));
+        }
       }
-      closed[closedCount] = Cycle{second, newest};
+      closed[closedCount] = Cycle{decode(second, -newestSign), decode(newest, newestSign)};
       closedCount += close;
       stack[depth - 2] = second;
       // Selected by masks: as a branch the choice would be mispredicted about every other step.
       const int32_t closing = -static_cast<int32_t>(close);
       second = (below3 & closing) | (newest & ~closing);
       newest = (below2 & closing) | (incoming & ~closing);
+      newestSign = (newestSign & closing) | (incomingSign & ~closing);
+      incomingSign = (incomingSign & closing) | (-incomingSign & ~closing);
       depth = depth + 1 - 3 * static_cast<std::size_t>(close);
       n += 1 - static_cast<int>(close);
       // The point after the incoming one is loaded a step ahead, off the chain of decisions.
-      const int32_t afterNext = accepted[n + 1];
+      const int32_t afterNext = signedPoints[n + 1];
       incoming = (incoming & closing) | (following & ~closing);
       following = (following & closing) | (afterNext & ~closing);
     }
     stack[depth - 2] = second;
     stack[depth - 1] = newest;
 
-    // 5.
-    for (std::size_t c = 0; c < closedCount; ++c) counter.close(valueOf(closed[c].older), valueOf(closed[c].newer));
+    // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
+    for (std::size_t c = 0; c < closedCount; ++c) {
+      int m = 0, j = 0;
+      bool counted = counter.classify(valueOf(closed[c].older), valueOf(closed[c].newer), m, j);
+      cellCounts[static_cast<std::size_t>(m * columns + j)] += counted;
+    }
   }
+  for (int m = 0; m <= grid.gridLevels; ++m)
+    for (int j = 0; j < columns; ++j) {
+      uint32_t c = cellCounts[static_cast<std::size_t>(m * columns + j)];
+      t.meanAmplitudeCounts(m, j) += c;
+      t.amplitudeCounts[static_cast<std::size_t>(j)] += c;
+      t.cyclesCounted += c;
+    }
+
+  // The residue: levels from here on, every entry of the stack's memory part.
+  int32_t* stack = stackStore.data() + 4;
+  for (std::size_t i = 0; i + 2 < depth; ++i) {
+    // Signs alternate downwards from the newest entry.
+    int32_t sign = ((depth - 1 - i) % 2 == 0) ? newestSign : -newestSign;
+    stack[i] = decode(stack[i], sign);
+  }
+  if (depth >= 2) stack[depth - 2] = decode(second, -newestSign);
+  stack[depth - 1] = decode(newest, newestSign);
 
   // The end of the data closes the residue against the grid top, as in countWith.
   std::vector<double> residue;
   residue.reserve(depth + 1);
-  const int32_t* stack = stackStore.data() + 4;
   for (std::size_t i = 0; i < depth; ++i) residue.push_back(valueOf(stack[i]));
   residue.push_back(top);
   std::size_t k = residue.size();
