@@ -314,6 +314,25 @@ TEST_F(SubmenuRun, AnalysisHotLetterOpensTheBlockDialog) {
   EXPECT_TRUE(contains(run().row(25), "Analyza:"));
 }
 
+TEST_F(SubmenuRun, BlockDialogCountsTimeAtTheChannelsRate) {
+  for (double rate : {500.0, 250.0}) {
+    SetUp();
+    sampleCount = 1000;
+    dataValid = 1;
+    sampleRate = rate;
+    run().type("ah");
+    std::string total;
+    for (int y = 1; y <= 25; ++y)
+      if (contains(run().row(y), "Celkova delka:")) total = run().row(y);
+    // 1000 samples, 1 / rate seconds apart
+    const std::string seconds = rate == 500.0 ? " 2" : " 4";
+    EXPECT_TRUE(contains(total, seconds + " ")) << total;
+    EXPECT_TRUE(contains(total, " sec.")) << total;
+    EXPECT_TRUE(contains(total, "1000")) << total;
+    TearDown();
+  }
+}
+
 TEST_F(SubmenuRun, BlockDialogWithoutDataOnlySaysSo) {
   run().type("ah");
   EXPECT_TRUE(contains(run().screen(), "Nejsou data v pameti, nelze stanovit hranice."));
