@@ -1,6 +1,7 @@
 #include "shell/menu_entries.h"
 
 #include "shell/analysis_menu.h"
+#include "shell/channel_table.h"
 #include "shell/disk_menu.h"
 #include "shell/measure_menu.h"
 #include "shell/services.h"
@@ -17,7 +18,7 @@ void drawTaskSummary() { merak::drawTaskSummary(); }
 
 bool diskMenu() { return merak::diskMenu(); }
 void systemMenu() { merak::systemMenu(); }
-void channelTableMenu() {}
+void channelTableMenu() { merak::channelTableMenu(); }
 void measureMenu() { merak::measureMenu(); }
 void graphEditor() {}
 void analysisMenu() { merak::analysisMenu(); }

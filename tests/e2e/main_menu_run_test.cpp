@@ -74,7 +74,9 @@ TEST_F(MainMenuRun, HotLettersSelectAndThePositionIsRemembered) {
   run.type("{Enter}");
   run.type("s");  // System: its menu opens under the bar, Esc returns on item 2
   EXPECT_EQ(run.rowAttributes(1).substr(7 * 2, 12), "0F0F0F0F0F0F");
-  run.type("{Esc}k");
+  run.type("{Esc}k");  // Kanaly: the channel table's menu opens, Esc returns on item 3
+  EXPECT_EQ(run.row(1).substr(0, 10), " Parametry");
+  run.type("{Esc}");
   EXPECT_EQ(run.rowAttributes(1).substr(15 * 2, 12), "0F0F0F0F0F0F");
   EXPECT_EQ(mainMenuPosition, 3);
   run.type("{Esc}n");  // staying: the position before the Esc holds
