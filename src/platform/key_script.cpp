@@ -8,8 +8,8 @@ namespace plat {
 const char* const kKeyScriptHelp =
     "KEYS: plain characters type themselves; named keys in braces: {Enter} {Esc} {Tab}\n"
     "  {Shift-Tab} {Backspace} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {Ins}\n"
-    "  {Del} {F1}..{F10} {Alt-X} {Ctrl-X} (X a letter or digit) {Space} {LBrace} {RBrace},\n"
-    "  and {Wait-N}, which lets N milliseconds pass.\n";
+    "  {Del} {F1}..{F10} {Alt-X} (X a letter or digit) {Ctrl-X} (X a letter) {Space}\n"
+    "  {LBrace} {RBrace}, and {Wait-N}, which lets N milliseconds pass.\n";
 
 namespace {
 
