@@ -1,9 +1,11 @@
 #include "processing/fft_spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "processing/spectrum_windows.h"
 #include "ui/number_text.h"
@@ -99,6 +101,35 @@ int spectrumSegmentLength(int choice, int64_t blockLength) {
   return static_cast<int>(std::clamp(N, 64.0, 4096.0));
 }
 
+namespace {
+
+// Split of the N/2-point complex transform z (in order) into the spectrum of the real
+// sequence, halving again.
+void splitRealSpectrum(int32_t* z, int N) {
+  const int half = N / 2;
+  const int step = 4096 / N;
+  for (int k = 1; k <= N / 4; ++k) {
+    const int32_t c = cosTable[k * step], d = cosTable[k * step + 1024];
+    int32_t* A = z + 2 * k;
+    int32_t* B = z + 2 * (half - k);
+    const int32_t f = A[1] + B[1], e = A[0] - B[0];
+    const int32_t g = q14(c, f) + q14(d, e);
+    const int32_t h = A[0] + B[0];
+    const int32_t m = q14(d, f) - q14(c, e);
+    const int32_t t = A[1] - B[1];
+    A[0] = (h + g) >> 1;
+    A[1] = (m + t) >> 1;
+    B[0] = (h - g) >> 1;
+    B[1] = (m - t) >> 1;
+  }
+  // Line 0 is the sum of both parts of z_0, halved once as a whole: halving the two parts
+  // separately would floor twice and show an odd constant one unit low.
+  z[0] = (z[0] + z[1]) >> 1;
+  z[1] = 0;
+}
+
+}  // namespace
+
 void realFft(std::span<int32_t> x) {
   const int N = static_cast<int>(x.size());
   const int L = std::countr_zero(static_cast<unsigned>(N));
@@ -147,26 +178,188 @@ void realFft(std::span<int32_t> x) {
     }
     r |= bit;
   }
-  // Split into the spectrum of the real sequence, halving again.
-  const int step = 4096 / N;
-  for (int k = 1; k <= N / 4; ++k) {
-    const int32_t c = cosTable[k * step], d = cosTable[k * step + 1024];
-    int32_t* A = z + 2 * k;
-    int32_t* B = z + 2 * (half - k);
-    const int32_t f = A[1] + B[1], e = A[0] - B[0];
-    const int32_t g = q14(c, f) + q14(d, e);
-    const int32_t h = A[0] + B[0];
-    const int32_t m = q14(d, f) - q14(c, e);
-    const int32_t t = A[1] - B[1];
-    A[0] = (h + g) >> 1;
-    A[1] = (m + t) >> 1;
-    B[0] = (h - g) >> 1;
-    B[1] = (m - t) >> 1;
+  splitRealSpectrum(z, N);
+}
+
+namespace {
+
+// q14 in 32 bits: with inputs within +-16383 no factor exceeds 46341 * 16384 < 2^31, so the
+// product is the one the 64-bit form gives. Unsigned, so that inputs outside the range wrap
+// instead of being undefined.
+inline int32_t q14w(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b) + 8192u) >> 14;
+}
+
+// Twiddles of a stage by its index step 2^shift (shift 1..11): wr[m] = cosTable[m << shift],
+// wi[m] = cosTable[(m << shift) + 1024], for m < 2048 >> shift. The step, not N, fixes them.
+struct TwiddleRows {
+  std::array<std::vector<int32_t>, 12> wr, wi;
+  TwiddleRows() {
+    for (int shift = 1; shift <= 11; ++shift) {
+      const int n = 2048 >> shift;
+      wr[shift].resize(n);
+      wi[shift].resize(n);
+      for (int m = 0; m < n; ++m) {
+        wr[shift][m] = cosTable[m << shift];
+        wi[shift][m] = cosTable[(m << shift) + 1024];
+      }
+    }
   }
-  // Line 0 is the sum of both parts of z_0, halved once as a whole: halving the two parts
-  // separately would floor twice and show an odd constant one unit low.
-  z[0] = (z[0] + z[1]) >> 1;
-  z[1] = 0;
+};
+const TwiddleRows& twiddleRows() {
+  static const TwiddleRows rows;
+  return rows;
+}
+
+// Four lanes of 32 bits: every x86-64 has them; the avx2 clone multiplies them in one step.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+typedef uint32_t ULanes __attribute__((vector_size(16)));
+
+struct VectorOps {
+  using V = Lanes;
+  static constexpr int width = 4;
+  [[gnu::always_inline]] static V load(const int32_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  [[gnu::always_inline]] static void store(int32_t* p, const V& v) { std::memcpy(p, &v, sizeof v); }
+  [[gnu::always_inline]] static V q14(const V& a, const V& b) {
+    return reinterpret_cast<V>(reinterpret_cast<ULanes>(a) * reinterpret_cast<ULanes>(b) + 8192u) >> 14;
+  }
+};
+
+struct ScalarOps {
+  using V = int32_t;
+  static constexpr int width = 1;
+  static V load(const int32_t* p) { return *p; }
+  static void store(int32_t* p, const V& v) { *p = v; }
+  static V q14(const V& a, const V& b) { return q14w(a, b); }
+};
+
+// Two decimation-in-frequency stages at once over groups of 4Q complex values: the first with
+// butterflies 2Q apart and twiddles w1, the second Q apart with twiddles w2, each value rounded
+// and halved exactly as the single stages do. Ops::width values of m at a time.
+template <class Ops>
+[[gnu::always_inline]] inline void radix4Group(int32_t* re, int32_t* im, int Q, const int32_t* w1r, const int32_t* w1i,
+                        const int32_t* w2r, const int32_t* w2i) {
+  using V = typename Ops::V;
+  int32_t* ar = re;
+  int32_t* br = ar + Q;
+  int32_t* cr = br + Q;
+  int32_t* dr = cr + Q;
+  int32_t* ai = im;
+  int32_t* bi = ai + Q;
+  int32_t* ci = bi + Q;
+  int32_t* di = ci + Q;
+  for (int m = 0; m < Q; m += Ops::width) {
+    const V a0 = Ops::load(ar + m), a1 = Ops::load(ai + m), b0 = Ops::load(br + m), b1 = Ops::load(bi + m);
+    const V c0 = Ops::load(cr + m), c1 = Ops::load(ci + m), d0 = Ops::load(dr + m), d1 = Ops::load(di + m);
+    const V x1r = Ops::load(w1r + m), x1i = Ops::load(w1i + m);
+    const V y1r = Ops::load(w1r + m + Q), y1i = Ops::load(w1i + m + Q);
+    const V x2r = Ops::load(w2r + m), x2i = Ops::load(w2i + m);
+    // First stage: (a, c) with w1[m], (b, d) with w1[m + Q].
+    const V acr = a0 - c0, aci = a1 - c1, bdr = b0 - d0, bdi = b1 - d1;
+    const V Ar = (a0 + c0) >> 1, Ai = (a1 + c1) >> 1, Br = (b0 + d0) >> 1, Bi = (b1 + d1) >> 1;
+    const V Cr = (Ops::q14(acr, x1r) - Ops::q14(aci, x1i)) >> 1;
+    const V Ci = (Ops::q14(aci, x1r) + Ops::q14(acr, x1i)) >> 1;
+    const V Dr = (Ops::q14(bdr, y1r) - Ops::q14(bdi, y1i)) >> 1;
+    const V Di = (Ops::q14(bdi, y1r) + Ops::q14(bdr, y1i)) >> 1;
+    // Second stage: (A, B) and (C, D), both with w2[m].
+    const V abr = Ar - Br, abi = Ai - Bi, cdr = Cr - Dr, cdi = Ci - Di;
+    Ops::store(ar + m, (Ar + Br) >> 1);
+    Ops::store(ai + m, (Ai + Bi) >> 1);
+    Ops::store(br + m, (Ops::q14(abr, x2r) - Ops::q14(abi, x2i)) >> 1);
+    Ops::store(bi + m, (Ops::q14(abi, x2r) + Ops::q14(abr, x2i)) >> 1);
+    Ops::store(cr + m, (Cr + Dr) >> 1);
+    Ops::store(ci + m, (Ci + Di) >> 1);
+    Ops::store(dr + m, (Ops::q14(cdr, x2r) - Ops::q14(cdi, x2i)) >> 1);
+    Ops::store(di + m, (Ops::q14(cdi, x2r) + Ops::q14(cdr, x2i)) >> 1);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void radix4Stages(
+    int32_t* re, int32_t* im, int count, int Q, const int32_t* w1r, const int32_t* w1i,
+    const int32_t* w2r, const int32_t* w2i) {
+  for (int base = 0; base < count; base += 4 * Q) {
+    if (Q % VectorOps::width == 0)
+      radix4Group<VectorOps>(re + base, im + base, Q, w1r, w1i, w2r, w2i);
+    else
+      radix4Group<ScalarOps>(re + base, im + base, Q, w1r, w1i, w2r, w2i);
+  }
+}
+
+// The last two stages (Q = 1): the second stage's twiddle and the first one of the first stage
+// are 1, which q14 multiplies exactly.
+void lastRadix4Stages(int32_t* re, int32_t* im, int count, const int32_t* w1r, const int32_t* w1i) {
+  const int32_t wr = w1r[1], wi = w1i[1];
+  for (int base = 0; base < count; base += 4) {
+    int32_t* r = re + base;
+    int32_t* i = im + base;
+    const int32_t acr = r[0] - r[2], aci = i[0] - i[2];
+    const int32_t bdr = r[1] - r[3], bdi = i[1] - i[3];
+    const int32_t Ar = (r[0] + r[2]) >> 1, Ai = (i[0] + i[2]) >> 1;
+    const int32_t Br = (r[1] + r[3]) >> 1, Bi = (i[1] + i[3]) >> 1;
+    const int32_t Cr = acr >> 1, Ci = aci >> 1;
+    const int32_t Dr = (q14w(bdr, wr) - q14w(bdi, wi)) >> 1;
+    const int32_t Di = (q14w(bdi, wr) + q14w(bdr, wi)) >> 1;
+    r[0] = (Ar + Br) >> 1;
+    i[0] = (Ai + Bi) >> 1;
+    r[1] = (Ar - Br) >> 1;
+    i[1] = (Ai - Bi) >> 1;
+    r[2] = (Cr + Dr) >> 1;
+    i[2] = (Ci + Di) >> 1;
+    r[3] = (Cr - Dr) >> 1;
+    i[3] = (Ci - Di) >> 1;
+  }
+}
+
+// A last single stage (H = 1, W = 1).
+void lastRadix2Stage(int32_t* re, int32_t* im, int count) {
+  for (int base = 0; base < count; base += 2) {
+    const int32_t dr = re[base] - re[base + 1], di = im[base] - im[base + 1];
+    re[base] = (re[base] + re[base + 1]) >> 1;
+    im[base] = (im[base] + im[base + 1]) >> 1;
+    re[base + 1] = dr >> 1;
+    im[base + 1] = di >> 1;
+  }
+}
+
+}  // namespace
+
+void realFftRadix4(std::span<int32_t> x) {
+  const int N = static_cast<int>(x.size());
+  const int L = std::countr_zero(static_cast<unsigned>(N));
+  const int half = N / 2;
+  int32_t re[2048], im[2048];
+  for (int n = 0; n < half; ++n) {
+    re[n] = x[2 * n];
+    im[n] = x[2 * n + 1];
+  }
+  const TwiddleRows& tw = twiddleRows();
+  int s = 1;
+  for (; s + 1 <= L - 1; s += 2) {
+    const int Q = N >> (s + 2);
+    const int shift = s + 12 - L;
+    if (Q == 1)
+      lastRadix4Stages(re, im, half, tw.wr[shift].data(), tw.wi[shift].data());
+    else
+      radix4Stages(re, im, half, Q, tw.wr[shift].data(), tw.wi[shift].data(),
+                   tw.wr[shift + 1].data(), tw.wi[shift + 1].data());
+  }
+  if (s == L - 1) lastRadix2Stage(re, im, half);
+  // Bit-reversed order over L - 1 bits, back into the interleaved buffer.
+  for (int i = 0, r = 0; i < half; ++i) {
+    x[2 * i] = re[r];
+    x[2 * i + 1] = im[r];
+    int bit = half >> 1;
+    while (bit > 0 && (r & bit)) {
+      r ^= bit;
+      bit >>= 1;
+    }
+    r |= bit;
+  }
+  splitRealSpectrum(x.data(), N);
 }
 
 void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right,
@@ -194,7 +387,7 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
     if (!first && int64_t{p} + N > right) break;
     if (status) status(first ? startText(p) + " L=" + intText(N, 5) : startText(p));
     out.sampleScale = loadSegment(samples, p, right, in, x);
-    realFft(x);
+    realFftRadix4(x);
     const double factor = out.sampleScale * g;
     for (int k = 0; k < M; ++k) {
       const double re = x[2 * k], im = x[2 * k + 1];

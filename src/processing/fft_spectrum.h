@@ -71,6 +71,10 @@ void smoothSpectrumOf(SpectrumResult& r);
 // within +-16383. On return x[2k], x[2k+1] hold line k (k < N/2) as 2 X_k / N, line 0 as X_0 / N,
 // X_k = sum x_n e^(-j 2 pi k n / N). Every stage halves, so no intermediate leaves 16 bits.
 void realFft(std::span<int32_t> x);
+// The same transform, bit for bit, for inputs within +-16383: the stages go in pairs over
+// separate real and imaginary rows, so that the butterflies run in vector registers. The
+// spectrum uses this one; realFft above is the plain form it is checked against.
+void realFftRadix4(std::span<int32_t> x);
 
 // Weighting curve in dB at f Hz (filter 1 A, 2 B, 3 C), interpolated from the one-third-octave
 // table.

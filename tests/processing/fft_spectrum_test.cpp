@@ -52,6 +52,33 @@ TEST(RealFft, AgreesWithADoublePrecisionDftForEveryLength) {
   }
 }
 
+// The paired-stage transform must give the plain transform's values bit for bit, rounding
+// and halving included, over the whole input range.
+TEST(RealFft, PairedStagesGiveThePlainTransformBitForBit) {
+  uint32_t seed = 99;
+  for (int N = 64; N <= 4096; N *= 2) {
+    std::vector<std::vector<int32_t>> inputs;
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<int32_t> x(N);
+      const int32_t amplitude = trial % 2 ? 16383 : static_cast<int32_t>(lcg(seed) % 16384);
+      for (int i = 0; i < N; ++i)
+        x[i] = static_cast<int32_t>(lcg(seed) % (2 * amplitude + 1)) - amplitude;
+      inputs.push_back(x);
+    }
+    std::vector<int32_t> alternating(N), impulse(N, 0), odd(N, -16383);
+    for (int i = 0; i < N; ++i) alternating[i] = (i / 2) % 2 ? -16383 : 16383;
+    impulse[N / 2 + 1] = -16383;
+    odd[0] = 16383;
+    inputs.insert(inputs.end(), {alternating, impulse, odd, std::vector<int32_t>(N, 16383)});
+    for (const auto& in : inputs) {
+      std::vector<int32_t> plain = in, paired = in;
+      realFft(plain);
+      realFftRadix4(paired);
+      ASSERT_EQ(paired, plain) << "N " << N;
+    }
+  }
+}
+
 // Fixed-point spectrum of a sampled signal through the whole computation.
 SpectrumResult spectrumOf(const std::vector<int16_t>& s, SpectrumInput in) {
   SpectrumResult r;
