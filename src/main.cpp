@@ -16,6 +16,7 @@
 #include "task/task.h"
 #include "platform/dos/devices.h"
 #include "platform/graphics/graphics.h"
+#include "acquisition/card_options.h"
 
 namespace {
 
@@ -47,6 +48,15 @@ const char* const kUsage =
     "                   '|COMMAND' (default /dev/ttyS0); --com2 likewise (/dev/ttyS1)\n"
     "  --adapter NAME   the graphics adapter to emulate: cga (640 x 200), ega (640 x 350),\n"
     "                   vga (640 x 480) or herc (720 x 348); default: the display's (vga)\n"
+    "  --card-sim SPEC  a simulated converter card: TYPE[@BASE][/silent|/ff][:SIGNAL,...],\n"
+    "                   TYPE a card identifier (PCL_812, ADAB, ...), BASE hexadecimal\n"
+    "                   (default 220, printer-port cards 378), /silent a card that never\n"
+    "                   ends a conversion, /ff one whose data reads 0xFF; SIGNAL per input\n"
+    "                   from 0: LEVEL, sine:A@HZ[+LEVEL], square:A@HZ[+LEVEL],\n"
+    "                   noise:A[+LEVEL], da:K or xda:K (loop-back of an output)\n"
+    "  --card-ports BASES  the real I/O ports (x86, needs CAP_SYS_RAWIO, not root): only\n"
+    "                   the listed hexadecimal card bases may be opened, e.g. 220,378\n"
+    "                   (default: no card; the converter emulates its signals)\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -67,6 +77,8 @@ enum OptionId {
   kCom1,
   kCom2,
   kAdapter,
+  kCardSim,
+  kCardPorts,
   // further option ids above this line
 };
 
@@ -85,6 +97,8 @@ const option kOptions[] = {
     {"com1", required_argument, nullptr, kCom1},
     {"com2", required_argument, nullptr, kCom2},
     {"adapter", required_argument, nullptr, kAdapter},
+    {"card-sim", required_argument, nullptr, kCardSim},
+    {"card-ports", required_argument, nullptr, kCardPorts},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -146,6 +160,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
         plat::Adapter adapter;
         if (!plat::parseAdapterName(optarg, &adapter)) usageError("--adapter needs cga, ega, vga or herc");
         plat::setEmulatedAdapter(adapter);
+        break;
+      }
+      case kCardSim:
+      case kCardPorts: {
+        std::string error = c == kCardSim ? merak::attachSimulatedCard(optarg) : merak::useCardPorts(optarg);
+        if (!error.empty()) usageError(error);
         break;
       }
       // further option cases above this line

@@ -14,6 +14,7 @@
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "acquisition/converter.h"
 
 namespace merak {
 namespace {
@@ -67,6 +68,7 @@ int runProgram(const std::vector<std::string>& args) {
   clearScreen();
 
   bindIdleAcquisitionServices();
+  bindAcquisitionServices();
   entry::bindHardcopy();
 
   if (!testGraphics())
