@@ -362,6 +362,22 @@ void realFftRadix4(std::span<int32_t> x) {
   splitRealSpectrum(x.data(), N);
 }
 
+namespace {
+
+// sums[k] += round(|line k|) * factor. Below 2^52, adding and taking away 2^52 rounds to the
+// nearest integer, ties to even, as rint does, but without a library call per line.
+__attribute__((target_clones("avx2", "default"))) void addMagnitudes(
+    const int32_t* x, int M, double factor, double* sums) {
+  constexpr double kRound = 0x1p52;
+  for (int k = 0; k < M; ++k) {
+    const double re = x[2 * k], im = x[2 * k + 1];
+    const double magnitude = (std::sqrt(re * re + im * im) + kRound) - kRound;
+    sums[k] += magnitude * factor;
+  }
+}
+
+}  // namespace
+
 void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right,
                        const SpectrumInput& rawInput, SpectrumResult& out,
                        const SpectrumStatusFn& status) {
@@ -389,10 +405,7 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
     out.sampleScale = loadSegment(samples, p, right, in, x);
     realFftRadix4(x);
     const double factor = out.sampleScale * g;
-    for (int k = 0; k < M; ++k) {
-      const double re = x[2 * k], im = x[2 * k + 1];
-      sums[k] += std::rint(std::sqrt(re * re + im * im)) * factor;
-    }
+    addMagnitudes(x.data(), M, factor, sums.data());
     ++out.segmentCount;
     if (s.segmentLengthChoice > 1 && s.averaged == 1 && int64_t{p} + s.segmentStep <= INT32_MAX)
       p += s.segmentStep;
