@@ -36,6 +36,27 @@ void BM_AveragedSpectrum(benchmark::State& state) {
 }
 BENCHMARK(BM_AveragedSpectrum)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
+// One transform of full-scale values: the plain stage-by-stage form against the paired stages
+// the spectrum uses (the same results bit for bit).
+template <void (*Transform)(std::span<int32_t>)>
+void BM_Transform(benchmark::State& state) {
+  const int N = static_cast<int>(state.range(0));
+  std::vector<int32_t> input(N);
+  uint32_t seed = 3;
+  for (int32_t& v : input) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<int32_t>(seed % 32767) - 16383;
+  }
+  std::vector<int32_t> x(N);
+  for (auto _ : state) {
+    x = input;
+    Transform(x);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+BENCHMARK(BM_Transform<merak::realFft>)->Name("BM_PlainFft")->Arg(1024)->Arg(4096);
+BENCHMARK(BM_Transform<merak::realFftRadix4>)->Name("BM_PairedStageFft")->Arg(1024)->Arg(4096);
+
 }  // namespace
 
 BENCHMARK_MAIN();
