@@ -194,7 +194,18 @@ inline int32_t q14w(int32_t a, int32_t b) {
 // wi[m] = cosTable[(m << shift) + 1024], for m < 2048 >> shift. The step, not N, fixes them.
 struct TwiddleRows {
   std::array<std::vector<int32_t>, 12> wr, wi;
+  // reversed[L][i]: i with its L - 1 bits reversed, for the N / 2 = 2^(L - 1) complex values.
+  std::array<std::vector<uint16_t>, 13> reversed;
   TwiddleRows() {
+    for (int L = 1; L <= 12; ++L) {
+      const int half = 1 << (L - 1);
+      reversed[L].resize(half);
+      for (int i = 0; i < half; ++i) {
+        int r = 0;
+        for (int b = 0; b < L - 1; ++b) r |= ((i >> b) & 1) << (L - 2 - b);
+        reversed[L][i] = static_cast<uint16_t>(r);
+      }
+    }
     for (int shift = 1; shift <= 11; ++shift) {
       const int n = 2048 >> shift;
       wr[shift].resize(n);
@@ -329,6 +340,8 @@ void lastRadix2Stage(int32_t* re, int32_t* im, int count) {
 
 void realFftRadix4(std::span<int32_t> x) {
   const int N = static_cast<int>(x.size());
+  // The rows below hold up to 4096 values.
+  if (N < 4 || N > 4096 || !std::has_single_bit(static_cast<unsigned>(N))) return realFft(x);
   const int L = std::countr_zero(static_cast<unsigned>(N));
   const int half = N / 2;
   int32_t re[2048], im[2048];
@@ -349,15 +362,10 @@ void realFftRadix4(std::span<int32_t> x) {
   }
   if (s == L - 1) lastRadix2Stage(re, im, half);
   // Bit-reversed order over L - 1 bits, back into the interleaved buffer.
-  for (int i = 0, r = 0; i < half; ++i) {
-    x[2 * i] = re[r];
-    x[2 * i + 1] = im[r];
-    int bit = half >> 1;
-    while (bit > 0 && (r & bit)) {
-      r ^= bit;
-      bit >>= 1;
-    }
-    r |= bit;
+  const uint16_t* reversed = tw.reversed[L].data();
+  for (int i = 0; i < half; ++i) {
+    x[2 * i] = re[reversed[i]];
+    x[2 * i + 1] = im[reversed[i]];
   }
   splitRealSpectrum(x.data(), N);
 }
