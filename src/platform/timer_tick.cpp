@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <atomic>
@@ -32,18 +33,27 @@ void raisePriority() {
 
 }  // namespace
 
-// Real-time delivery: absolute deadlines, so lateness never accumulates. A tick that cannot be
-// delivered before the next one falls due is a collision.
+// Real-time delivery: absolute deadlines, so lateness never accumulates. A wake-up that comes
+// late delivers every tick that fell due meanwhile, in order, so no sample is skipped. A
+// collision is a tick whose handler work outlasted one period (the next tick would have found
+// it still running), or a tick so late (a stall of the whole machine) that its time no longer
+// means anything; then the schedule starts again from now.
 class TickThread {
  public:
+  static constexpr uint64_t kStallNs = 10000000;  // 10 ms
+
   static void run(std::stop_token stop, TimerTick* t) {
     raisePriority();
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // wake at the deadline, not up to 50 us later
     uint64_t deadline = monotonicNs();
     while (!stop.stop_requested()) {
       uint64_t periodNs = static_cast<uint64_t>(t->period()) * 1000000000ull / kPitHz;
       deadline += periodNs;
-      timespec ts = toTimespec(deadline);
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      uint64_t now = monotonicNs();
+      if (now < deadline) {
+        timespec ts = toTimespec(deadline);
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      }
       if (stop.stop_requested()) break;
       uint64_t start = monotonicNs();
       bool collided = false;
@@ -53,13 +63,12 @@ class TickThread {
         if (t->handler_) t->handler_();
         ++t->delivered_;
         uint64_t end = monotonicNs();
-        collided = start - deadline >= periodNs || end - start >= periodNs;
+        collided = end - start >= periodNs || start - deadline >= kStallNs;
         if (collided) {
           ++t->collisions_;
           if (t->collisionHandler_) t->collisionHandler_();
         }
       }
-      // After a collision the schedule starts again from now rather than replaying missed ticks.
       if (collided) deadline = monotonicNs();
     }
   }
