@@ -8,6 +8,7 @@
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "task/task.h"
+#include "ui/number_text.h"
 
 namespace merak {
 namespace {
@@ -23,8 +24,12 @@ TEST(ChannelTableRun, KanalyOpensTheListAndAddsAChannelWithoutAskingWhenEmpty) {
   run.type("k");
   EXPECT_EQ(run.row(1).substr(0, 20), " Parametry Analog  N");
   EXPECT_NE(run.row(25).find("Kanaly: "), std::string::npos);
-  EXPECT_EQ(run.row(kChannelListTop).rfind("\u2502  1    ", 0), 0u);
-  EXPECT_EQ(run.rowAttributes(kChannelListTop).substr(2, 2), "70");  // the cursor
+  // the cursor is on the current channel, whatever task the start-up read
+  const int cursorRow = kChannelListTop + currentChannel - channelListFirst(currentChannel);
+  EXPECT_EQ(run.rowAttributes(cursorRow).substr(2, 2), "70");
+  if (currentChannel >= 1) {
+    EXPECT_EQ(run.row(cursorRow).substr(3, 3), intText(currentChannel, 3));
+  }
   run.type("n");
   EXPECT_EQ(adChannelCount, before + 1);
   EXPECT_EQ(currentChannel, before + 1);
