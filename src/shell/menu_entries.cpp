@@ -1,5 +1,6 @@
 #include "shell/menu_entries.h"
 
+#include "graphs/hardcopy.h"
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
@@ -59,7 +60,10 @@ void writeSettings() {}
 void startKeyboardPlayback(const std::vector<std::string>&) {}
 void closeKeyboardFile() {}
 
-void bindHardcopy() { hardcopyService = [] {}; }
+void bindHardcopy() {
+  hardcopyService = hardcopyScreen;
+  requestPrinterReset();
+}
 void clearIoError() {}
 
 }  // namespace merak::entry

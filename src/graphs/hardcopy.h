@@ -1,0 +1,58 @@
+// Graphics hardcopy: the pixels of the graphics screen as a 9-pin bit image (Epson9, BJ230) or
+// as PCL raster graphics (HP560C in four ink planes, HPLaser in black), sent byte by byte
+// through the BIOS printer service. A printer that is off-line or out of paper is noticed
+// before anything is sent, one that stops taking bytes ends the output; both only beep.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace merak {
+
+namespace printer {
+constexpr int16_t epson9 = 0;
+constexpr int16_t hp560c = 1;
+constexpr int16_t hpLaser = 2;
+constexpr int16_t bj230 = 3;
+}  // namespace printer
+
+// 0 LPT1, 1 LPT2, 2 LPT3: the printer of every status request and every byte.
+extern int16_t printerPort;
+
+// Result of the last status check; cleared by a time-out. While false every byte is dropped.
+extern bool printerReady;
+// A PCL page set-up goes before the next PCL image.
+extern bool pclResetPending;
+// The margins (at least 1) of the last PCL page set-up; the left one also limits the raster.
+extern int16_t pclTopMargin;
+extern int16_t pclLeftMargin;
+
+// A type equal to the current one changes nothing; an HP type requests a new page set-up;
+// values other than 0..3 are ignored.
+void setPrinterType(int16_t type);
+int16_t getPrinterType();
+void requestPrinterReset();
+
+// True when the printer is selected and has paper; otherwise beeps.
+bool checkPrinter(int16_t port);
+// Dropped while the printer is not ready; a time-out beeps and makes it not ready.
+void sendPrinterByte(uint8_t byte);
+// Each character with sendPrinterByte, without a status check; the job then ends, so a print
+// command gets it now.
+void sendPrinterText(std::string_view text);
+
+// A rectangle of the screen, corners in any order and possibly off the screen; pixels of
+// `background` print no dot.
+void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background);
+// The whole screen on the current background colour.
+void hardcopyScreen();
+
+// Where the status requests go: the BIOS service unless replaced (a printer model in tests);
+// an empty function restores the BIOS.
+void setPrinterStatusSource(std::function<uint8_t(int port)> source);
+
+// Printer type Epson9, LPT1, a page set-up pending, printer ready: the state of a fresh program.
+void resetHardcopy();
+
+}  // namespace merak
