@@ -155,13 +155,13 @@ TEST_F(FilterOperations, RefusedSettingsChangeNothing) {
 }
 
 TEST_F(FilterOperations, FlatChannelIsLeftUnchangedByIntegrationAndTheOthersAreRescaled) {
-  std::span<int16_t> flat = channelSamples(3);
-  std::fill(flat.begin(), flat.begin() + 1000, int16_t{300});  // its zero level: integral 0
-  const Levels before3 = record(3);
+  // Channel 3 holds its zero level throughout: integral and differences are 0.
   const ChannelRecord cal3 = channelTable[3];
   for (FilterOperation op : {FilterOperation::integrate, FilterOperation::differentiate}) {
-    SetUp();
+    SetUp();  // a new pool: take the channel's samples afresh
+    std::span<int16_t> flat = channelSamples(3);
     std::fill(flat.begin(), flat.begin() + 1000, int16_t{300});
+    const Levels before3 = record(3);
     const double sensitivity1 = channelTable[1].sensitivity;
     filterAllChannels = 1;
     FilterSession s = openFilterSession(1, 0, 999);
