@@ -1,6 +1,7 @@
 #include "shell/menu_entries.h"
 
 #include "graphs/hardcopy.h"
+#include "graphs/region_deletion.h"
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
@@ -9,6 +10,7 @@
 #include "shell/system_menu.h"
 #include "shell/task_summary.h"
 #include "task/task.h"
+#include "task/data_exchange.h"
 #include "task/task_dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -36,8 +38,15 @@ int readTaskDialog() {
   merak::readTaskDialog(error);
   return error;
 }
-int importData(int) { return -1; }
-void exportData(int) {}
+int importData(int mode) {
+  int error = 0;
+  merak::importData(mode, error);
+  return error;
+}
+void exportData(int mode) {
+  int error = 0;
+  merak::exportData(mode, error);
+}
 int statLogMode() { return 0; }
 void writeStatisticsLog() {}
 
@@ -51,7 +60,7 @@ void runFilterMenu(int, int32_t, int32_t) {}
 void openSpectrum(int32_t, int32_t) {}
 void showStatistics() {}
 void runStationarityTest(int, int32_t, int32_t) {}
-void regionDeletionDialog() {}
+void regionDeletionDialog() { merak::regionDeletionDialog(); }
 void rainflowMenu(int, int32_t, int32_t) {}
 void runHistogram(int32_t, int32_t) {}
 

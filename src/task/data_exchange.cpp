@@ -1,0 +1,316 @@
+#include "task/data_exchange.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos/devices.h"
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/io_result.h"
+#include "task/task.h"
+#include "task/task_files.h"
+#include "ui/clock_sync.h"
+#include "ui/directory_browser.h"
+#include "ui/field_editor.h"
+#include "ui/io_error_text.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+namespace {
+
+using namespace plat::io;
+
+constexpr int kFieldWidth = 52;
+constexpr size_t kPathLength = kTaskDirLength + kTaskFileNameLength;
+// A number longer than this is no number of a data file; it ends the read as a bad number.
+constexpr size_t kMaxTokenLength = 64;
+
+struct DialogWindow {
+  explicit DialogWindow(const std::string& bottom) {
+    openWindow(10, 5, 71, 9, true, attr::window, true, attr::window,
+               " Adresar a jmeno souboru dat ", attr::window, bottom, attr::window);
+  }
+  ~DialogWindow() { closeWindow(); }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+};
+
+// The name field of both dialogs; false unless left with Enter.
+bool editName(std::string& text) {
+  uint8_t key = 0;
+  editLine(text, kFieldWidth, 2, 2, "", "\x0d\x1b", key, kPathLength);
+  return key == key::enter;
+}
+
+// The measured channels' sample range to export, within the samples held. The block belongs to
+// the measured channels even while an excitation channel is viewed.
+void exportRange(int mode, int64_t& first, int64_t& count) {
+  first = 0;
+  count = std::max<int32_t>(sampleCount, 0);
+  if (mode != 1) return;
+  int64_t from = currentChannel >= 1 ? blockStart : adBlockStart;
+  int64_t to = currentChannel >= 1 ? blockEnd : adBlockEnd;
+  from = std::clamp<int64_t>(from, 0, std::max<int64_t>(count - 1, 0));
+  to = std::clamp<int64_t>(to, from, std::max<int64_t>(count - 1, 0));
+  first = from;
+  count = count > 0 ? to - from + 1 : 0;
+}
+
+int writeSamplesTo(plat::BlockFile& f, int64_t first, int64_t count) {
+  int error = kOk;
+  for (int k = 1; k <= adChannelCount && error == kOk; ++k)
+    writeSamples(f, channelSamples(k), count, first, error);
+  return error;
+}
+
+int syncPath(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL && err != EROFS)
+    return plat::ioCodeFromErrno(err, plat::IoDirection::output);
+  return kOk;
+}
+
+// Blank-separated tokens of a file read in pieces; ^Z ends the text as it does in text files.
+class TokenReader {
+ public:
+  explicit TokenReader(plat::BlockFile& f) : file_(f) {}
+
+  // The next token in *token; false at the end of the text (or on an error, in error()).
+  bool next(std::string* token) {
+    token->clear();
+    for (;;) {
+      if (pos_ == got_ && !fill()) return !token->empty();
+      char c = buf_[pos_];
+      if (c == '\x1a') {
+        ended_ = true;
+        got_ = pos_;
+        return !token->empty();
+      }
+      bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+      if (blank && !token->empty()) return true;
+      ++pos_;
+      if (!blank && token->size() <= kMaxTokenLength) *token += c;
+    }
+  }
+  int error() const { return error_; }
+
+ private:
+  bool fill() {
+    if (ended_ || error_) return false;
+    size_t got = 0;
+    error_ = file_.read(buf_.data(), buf_.size(), &got);
+    pos_ = 0;
+    got_ = error_ ? 0 : got;
+    if (got_ == 0) ended_ = true;
+    return got_ > 0;
+  }
+
+  plat::BlockFile& file_;
+  std::vector<char> buf_ = std::vector<char>(1 << 16);
+  size_t pos_ = 0, got_ = 0;
+  bool ended_ = false;
+  int error_ = kOk;
+};
+
+}  // namespace
+
+std::string& rememberedDataFileName() {
+  static std::string name;
+  return name;
+}
+
+int writeDataFile(const std::string& path, int mode) {
+  int64_t first = 0, count = 0;
+  exportRange(mode, first, count);
+  plat::BlockFile f;
+  if (plat::isDeviceName(path)) {
+    if (int e = f.rewrite(path)) return e;
+    int error = writeSamplesTo(f, first, count);
+    int closed = f.close();
+    return error ? error : closed;
+  }
+  // A file that exists is replaced only by a complete new one: written beside it, then renamed.
+  std::string onDisk;
+  if (int e = plat::linuxName(path, &onDisk)) return e;
+  std::string target = plat::resolveForCreate(onDisk);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return kAccessDenied;
+    if (::access(target.c_str(), W_OK) != 0)
+      return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
+  }
+  plat::PathParts parts = plat::splitPath(target);
+  static unsigned counter = 0;
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = parts.dir + ".~" + parts.name + parts.ext + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++);
+    if (::lstat(temp.c_str(), &st) != 0) break;
+    if (attempt > 100) return kAccessDenied;
+  }
+  if (int e = f.rewrite(temp, plat::Target::plainFile)) return e;
+  int error = writeSamplesTo(f, first, count);
+  int closed = f.close();
+  if (!error) error = closed;
+  if (!error) error = syncPath(temp);
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
+    error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
+  if (error) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  syncPath(parts.dir.empty() ? std::string(".") : parts.dir + ".");
+  return kOk;
+}
+
+int readBinaryDataFile(const std::string& path, int32_t start,
+                       const std::function<void(int32_t)>& tooLittleRoom) {
+  plat::BlockFile f;
+  if (int e = f.openRead(path)) return e;
+  uint64_t size = 0;
+  int error = f.size(&size);
+  const int channels = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
+  const uint64_t perChannel = size / static_cast<uint64_t>(channels) / 2u;
+  start = std::clamp<int32_t>(start, 0, std::max<int32_t>(maxSamplesPerChannel, 0));
+  const int64_t room = std::max<int64_t>(int64_t{maxSamplesPerChannel} - start, 0);
+  int64_t n = static_cast<int64_t>(std::min<uint64_t>(perChannel, static_cast<uint64_t>(room)));
+  if (error == kOk && static_cast<uint64_t>(n) < perChannel && tooLittleRoom)
+    tooLittleRoom(static_cast<int32_t>(n));
+  // The whole file is read before any sample is stored, so a failed read changes nothing.
+  std::vector<int16_t> scratch;
+  if (error == kOk && n > 0) scratch.resize(static_cast<size_t>(n) * static_cast<size_t>(channels));
+  for (int k = 1; k <= channels && error == kOk && n > 0; ++k) {
+    error = f.seek(static_cast<uint64_t>(k - 1) * perChannel * 2u);
+    if (error == kOk) {
+      std::span<int16_t> piece(scratch.data() + static_cast<size_t>(k - 1) * static_cast<size_t>(n),
+                               static_cast<size_t>(n));
+      readSamples(f, piece, n, 0, error);
+    }
+  }
+  int closed = f.close();
+  if (error == kOk) error = closed;
+  if (error != kOk) return error;
+  for (int k = 1; k <= channels; ++k) {
+    auto dst = channelSamples(k);
+    if (static_cast<int64_t>(dst.size()) < start + n) return kReadError;  // never past the pool
+  }
+  for (int k = 1; k <= channels; ++k)
+    std::copy_n(scratch.begin() + static_cast<std::ptrdiff_t>((k - 1) * n), n,
+                channelSamples(k).begin() + start);
+  sampleCount = static_cast<int32_t>(start + n);
+  return kOk;
+}
+
+int readAsciiDataFile(const std::string& path) {
+  plat::BlockFile f;
+  if (int e = f.openRead(path)) return e;
+  const int channels = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
+  int64_t limit = std::max<int32_t>(maxSamplesPerChannel, 0);
+  for (int k = 1; k <= channels; ++k)
+    limit = std::min<int64_t>(limit, static_cast<int64_t>(channelSamples(k).size()));
+  TokenReader tokens(f);
+  std::string token;
+  int error = kOk;
+  bool atEnd = false;
+  int64_t i = std::max<int32_t>(sampleCount, 0);
+  while (!atEnd && error == kOk && i < limit) {
+    for (int k = 1; k <= channels; ++k) {
+      if (!tokens.next(&token)) {
+        error = tokens.error();
+        atEnd = true;
+        break;
+      }
+      double value = 0;
+      if (!plat::parseReal(token, &value)) {
+        error = kBadNumber;
+        break;
+      }
+      // Samples past sampleCount are free room: an incomplete group there is never counted.
+      channelSamples(k)[static_cast<size_t>(i)] = physicalToLevel(k, value);
+      if (k == channels) {
+        sampleCount = static_cast<int32_t>(i + 1);
+        ++i;
+      }
+    }
+  }
+  int closed = f.close();
+  return error ? error : closed;
+}
+
+void finishDataImport() {
+  // Pick the measured channels' block before moving its end.
+  selectViewChannel(1);
+  blockEnd = sampleCount;
+  clampBlock(1);
+  if (sampleCount > 0) {
+    dataValid = 1;
+    for (int k = 1; k <= adChannelCount; ++k) scanChannelExtremes(k);
+  } else {
+    clearData();
+  }
+  if (ChannelTable::valid(currentChannel)) selectViewChannel(currentChannel);
+}
+
+void exportData(int mode, int& error) {
+  error = -1;
+  if (sampleCount <= 0) return;
+  DialogWindow window("");
+  statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
+  std::string text = rememberedDataFileName();
+  if (!editName(text)) return;
+  rememberedDataFileName() = text;
+  if (text.empty() || plat::hasWildcards(text)) {
+    errorBox(text + " ... chybne jmeno");
+    return;
+  }
+  if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
+  syncClock();
+  error = writeDataFile(text, mode);
+  if (error) showIoError(error);
+}
+
+void importData(int mode, int& error) {
+  error = -1;
+  DialogWindow window(" ve jmene lze pouzit i znaky *, ? ");
+  statusLine("Cteni dat z diskoveho souboru ...");
+  std::string text = rememberedDataFileName();
+  if (text.empty()) text = "*.*";
+  if (!editName(text)) return;
+  std::string chosen = text;
+  if (!plat::fileExists(text)) {
+    browseDirectory(chosen, text, 0, attr::window, attr::selected);
+    if (chosen.empty() || chosen == "?") return;
+  }
+  rememberedDataFileName() = text;
+
+  const int32_t before = sampleCount;
+  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(sampleCount, 0);
+  if (mode == 2) {
+    error = readAsciiDataFile(chosen);
+  } else {
+    error = readBinaryDataFile(chosen, start, [](int32_t n) {
+      timedBox("Neni dostatek pameti, cte se pouze " + intText(n, 1) + " vz/kan", attr::error, 3);
+    });
+  }
+  if (error) showIoError(error);
+  // A failed open or binary read left the task as it was; complete ASCII groups count.
+  if (error == 0 || sampleCount != before) {
+    finishDataImport();
+    if (mode != 0 && sampleCount != before) taskModified = true;
+  }
+}
+
+}  // namespace merak
