@@ -203,6 +203,7 @@ std::string normaliseDeviceName(const std::string& name) {
 
 void protocolDeviceFromFile() { gStandardFromFile = true; }
 bool protocolDeviceNeedsConfirmation() { return gStandardFromFile; }
+void protocolDeviceFromUser() { gStandardFromFile = false; }
 
 const std::string& lastOutputDeviceName() { return gLastName; }
 

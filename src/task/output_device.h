@@ -34,6 +34,8 @@ const std::string& lastOutputDeviceName();
 // choosing or confirming the standard in the dialog clears it.
 void protocolDeviceFromFile();
 bool protocolDeviceNeedsConfirmation();
+// The user set the standard device himself (the settings file, a new task).
+void protocolDeviceFromUser();
 
 // The disk-file mask remembered for the run; back to "all files of the current directory".
 void resetOutputDeviceMask();

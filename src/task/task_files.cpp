@@ -15,6 +15,7 @@
 #include "platform/dos/io_result.h"
 #include "shell/services.h"
 #include "task/task.h"
+#include "task/output_device.h"
 #include "task/task_config_file.h"
 #include "task/task_settings.h"
 #include "ui/clock_sync.h"
@@ -329,6 +330,8 @@ void readTaskComplete(const std::string& path, int& error) {
   if (c.daChannelCount > 0 && daChannelCount > 0)
     if (int e = readExcitationData(base + ".DBT", c.daRecordsRead)) return fail(e);
   if (dataValid < 1) layoutSampleStore();
+  // The protocol file named by a task file is confirmed before anything is appended to it.
+  if (!c.protocolDevice.empty()) protocolDeviceFromFile();
 }
 
 void saveSeriesData(const std::string& path, int seriesNumber, int& error) {

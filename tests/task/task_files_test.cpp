@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "task/output_device.h"
 #include "task/task_config_file.h"
 #include "ui/number_text.h"
 #include "task_files_fixture.h"
@@ -536,6 +537,16 @@ TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "EMPTY", &screens), 0);
   EXPECT_EQ(screens.find("Neni dostupny"), std::string::npos);
+}
+
+TEST_F(TaskFilesTest, AProtocolFileNamedByATaskFileIsConfirmedBeforeUse) {
+  protocolDevice = "PROTOKOL.TXT";
+  ASSERT_EQ(saveTask(dir_ + "PROTO"), 0);
+  protocolDeviceFromUser();
+  freshTask();
+  ASSERT_EQ(readTask(dir_ + "PROTO"), 0);
+  EXPECT_EQ(std::string(protocolDevice), "PROTOKOL.TXT");
+  EXPECT_TRUE(protocolDeviceNeedsConfirmation());
 }
 
 TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
