@@ -22,6 +22,7 @@ std::string I(long v) {
 
 // The small task of the golden file: one measured channel, no excitation channels, no data.
 void setGoldenTask() {
+  bandHalfWidth = 0.0;  // a new task keeps the last band width, so it is set here
   taskName = "Zkouska";
   taskRemarks[0] = "R1";
   protocolDevice = "PRN";
