@@ -2,6 +2,8 @@
 
 #include "graphs/hardcopy.h"
 #include "graphs/region_deletion.h"
+#include "evaluation/histogram_screen.h"
+#include "evaluation/rainflow_screen.h"
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
@@ -52,7 +54,7 @@ void writeStatisticsLog() {}
 
 void taskParameterDialog() {}
 void editSpectrumSettings() {}
-void histogramParameterDialog() {}
+void histogramParameterDialog() { merak::histogramParameterDialog(); }
 uint8_t runOscilloscope(char) { return key::esc; }
 void printAllChannelGraphs() {}
 
@@ -61,8 +63,8 @@ void openSpectrum(int32_t, int32_t) {}
 void showStatistics() {}
 void runStationarityTest(int, int32_t, int32_t) {}
 void regionDeletionDialog() { merak::regionDeletionDialog(); }
-void rainflowMenu(int, int32_t, int32_t) {}
-void runHistogram(int32_t, int32_t) {}
+void rainflowMenu(int channel, int32_t start, int32_t end) { merak::rainflowMenu(channel, start, end); }
+void runHistogram(int32_t start, int32_t end) { merak::runHistogram(start, end); }
 
 void readSettings(const std::vector<std::string>&) { initialiseTask(); }
 void writeSettings() {}
