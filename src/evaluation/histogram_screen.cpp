@@ -5,9 +5,9 @@
 
 #include "evaluation/histogram.h"
 #include "graphs/axis_scale.h"
+#include "graphs/graph_screen_tools.h"
+#include "graphs/hardcopy.h"
 #include "graphs/graph_text.h"
-#include "platform/dos/printer.h"
-#include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
 #include "shell/services.h"
 #include "task/output_device.h"
@@ -27,19 +27,12 @@ namespace merak {
 namespace {
 
 // Colours of the graph screen's text lines (foreground in the low nibble).
-constexpr uint8_t kMenuColour = 0x70;
 constexpr uint8_t kHotColour = 0x74;
-// The graph editor's switch between grid lines and ticks; the histogram draws whole lines.
-constexpr bool kGridTicksOnly = false;
 constexpr int kBoxWidth = 146, kBoxHeight = 38;
 constexpr int kBoxColumns = 23;
-constexpr std::size_t kNoteLength = 40;
 
 const char* const kMenuText = " Zoom reDraw Norm vYhlazeni Tisk";
 const char* const kProtocolItems = " Pevny format  Vyber hodnot  jen Hlavicka ";
-
-// The note written behind a printed cursor line; kept for the next print.
-std::string gNote;
 
 // ---- The graphics screen ------------------------------------------------------------------
 
@@ -54,32 +47,6 @@ bool enterGraphics() {
 }
 
 int screenColumns() { return plat::getMaxX() / 6 + 1; }
-
-void twoBeeps() {
-  plat::beep(500, 100);
-  plat::delay(100);
-  plat::beep(500, 100);
-}
-
-// The form feed key: one form-feed character to the first printer, as the printer code sends it.
-void sendFormFeed() { plat::printerPrintByte(0, 0x0C); }
-
-// The note dialog on the bottom line; true when it ended with Enter.
-bool editNote() {
-  const int y = plat::getMaxY() - 9;
-  for (;;) {
-    drawGraphTextAt(0, y, padRight("Poznamka [Esc=ignorovat,Enter=zapsat]: ", screenColumns()), kMenuColour);
-    drawGraphTextAt(234, y, gNote.substr(0, kNoteLength) + " ", kMenuColour);
-    uint8_t k = readCommandKey();
-    if (k == key::enter) return true;
-    if (k == key::esc) return false;
-    if (k == key::backspace || k == key::del) {
-      if (!gNote.empty()) gNote.pop_back();
-    } else if (k >= 32 && lastScanCode == 0 && gNote.size() < kNoteLength) {
-      gNote += static_cast<char>(k);
-    }
-  }
-}
 
 // ---- The run ------------------------------------------------------------------------------
 
@@ -129,10 +96,10 @@ struct HistogramRun {
     setScale(xFrom, yFrom, xTo, yTo, W - 1, H, false, false);
   }
 
-  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(kMenuText, screenColumns()), kMenuColour, kMenuColour, kHotColour, 0); }
+  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(kMenuText, screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0); }
   void drawStatus() {
     std::string help = " \x1b \x1a kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed";
-    drawGraphStatusLine(padRight(help, screenColumns() - 10) + "ESC=konec  ", kMenuColour);
+    drawGraphStatusLine(padRight(help, screenColumns() - 10) + "ESC=konec  ", graphMenuColour);
   }
 
   void drawFrame() {
@@ -179,13 +146,13 @@ struct HistogramRun {
     setGrid(stepX, stepY, nx + 1, ny + 1, xFrom, yFrom, xTo, yTo, pixelToX(-3), pixelToY(H + 2));
     plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
     plat::setLineStyle(plat::userBitLn, 0x1010, plat::normWidth);
-    drawYGrid(firstY, kGridTicksOnly);
-    drawYGrid(firstY - stepY / 2, kGridTicksOnly);
+    drawYGrid(firstY, gridTicksOnly);
+    drawYGrid(firstY - stepY / 2, gridTicksOnly);
     plat::setTextJustify(plat::rightText, plat::centerText);
     drawYLabels(firstY, 8, 3);
     plat::setLineStyle(plat::userBitLn, 0x1111, plat::normWidth);
-    drawXGrid(firstX, kGridTicksOnly);
-    drawXGrid(firstX - stepX / 2, kGridTicksOnly);
+    drawXGrid(firstX, gridTicksOnly);
+    drawXGrid(firstX - stepX / 2, gridTicksOnly);
     plat::setTextJustify(plat::centerText, plat::topText);
     drawXLabels(firstX, 10, 3);
     plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
@@ -276,9 +243,7 @@ struct HistogramRun {
   }
 
   void hardcopy() {
-    const int columns = screenColumns();
-    const uint8_t colour = static_cast<uint8_t>(plat::getBkColor() * 16 + plat::getMaxColor());
-    drawGraphTextAt(0, 0, padRight(taskDir + taskFileName + " > " + taskName, columns), colour);
+    drawHardcopyHeader("");
     plat::setViewPort(0, 0, plat::getMaxX(), plat::getMaxY(), true);
     plat::setFillStyle(plat::solidFill, plat::getBkColor());
     plat::bar(0, plat::getMaxY() - 9, plat::getMaxX(), plat::getMaxY());
@@ -289,28 +254,7 @@ struct HistogramRun {
   }
 
   void printCursorClass() {
-    // A standard device named by a task file asks before the first append: in text mode.
-    bool textAsked = protocolDeviceNeedsConfirmation();
-    if (textAsked) plat::restoreCrtMode();
-    plat::TextFile file;
-    std::string device = protocolDevice;
-    int error = 0;
-    chooseOutputDevice(file, device, outputMode::append, error);
-    if (textAsked) {
-      enterGraphics();
-      redrawAll();
-      drawPending();
-    }
-    if (error == -1) return;
-    if (error == 0) {
-      std::string line = histogramPrintLine(h(), cursor, unit());
-      if (editNote()) line += gNote;
-      error = file.writeLine(line);
-      int closeError = 0;
-      closeOutputDevice(file, closeError);
-      if (error == 0) error = closeError;
-    }
-    if (error != 0) twoBeeps();
+    printCursorLine(histogramPrintLine(h(), cursor, unit()));
     drawStatus();
   }
 
@@ -437,7 +381,7 @@ void HistogramRun::commands(uint8_t k) {
       break;
     case 'T': printCursorClass(); break;
     case key::ins: protocolMenu(); break;
-    case key::end: sendFormFeed(); break;
+    case key::end: sendPrinterText("\f"); break;
     case key::esc: leave = true; break;
     default: break;
   }
@@ -573,7 +517,7 @@ void runHistogram(int32_t start, int32_t end) {
     errorBox("Graficky rezim neni k dispozici");
     return;
   }
-  drawGraphTextAt(0, 0, alignText("Probiha vypocet histogramu", screenColumns(), 1), kMenuColour);
+  drawGraphTextAt(0, 0, alignText("Probiha vypocet histogramu", screenColumns(), 1), graphMenuColour);
   if (computeChannelHistogram(ch, start, end)) {
     HistogramRun run;
     run.channel = ch;
