@@ -1,6 +1,8 @@
 #include "shell/channel_entries.h"
 
+#include "graphs/channel_view.h"
 #include "processing/data_view.h"
+#include "task/task.h"
 #include "ui/keys.h"
 
 namespace merak::entry {
@@ -8,7 +10,10 @@ namespace merak::entry {
 uint8_t channelParameterDialog(int) { return key::esc; }
 void channelScope(int) {}
 void numericDataView(int ch) { showChannelNumbers(ch); }
-void channelGraph(int) {}
+void channelGraph(int ch) {
+  currentChannel = static_cast<int16_t>(ch);
+  openChannelView(false);
+}
 void digitalMeter(int) {}
 
 }  // namespace merak::entry

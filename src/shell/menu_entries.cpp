@@ -1,9 +1,11 @@
 #include "shell/menu_entries.h"
 
-#include "graphs/hardcopy.h"
-#include "graphs/region_deletion.h"
 #include "evaluation/histogram_screen.h"
 #include "evaluation/rainflow_screen.h"
+#include "graphs/channel_view.h"
+#include "graphs/graph_editor.h"
+#include "graphs/hardcopy.h"
+#include "graphs/region_deletion.h"
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
@@ -25,7 +27,7 @@ bool diskMenu() { return merak::diskMenu(); }
 void systemMenu() { merak::systemMenu(); }
 void channelTableMenu() { merak::channelTableMenu(); }
 void measureMenu() { merak::measureMenu(); }
-void graphEditor() {}
+void graphEditor() { merak::runGraphEditor(); }
 void analysisMenu() { merak::analysisMenu(); }
 void runGenerator() {}
 
@@ -56,7 +58,7 @@ void taskParameterDialog() {}
 void editSpectrumSettings() {}
 void histogramParameterDialog() { merak::histogramParameterDialog(); }
 uint8_t runOscilloscope(char) { return key::esc; }
-void printAllChannelGraphs() {}
+void printAllChannelGraphs() { merak::printAllChannelGraphs(); }
 
 void runFilterMenu(int, int32_t, int32_t) {}
 void openSpectrum(int32_t, int32_t) {}
