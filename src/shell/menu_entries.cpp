@@ -4,6 +4,11 @@
 #include "evaluation/rainflow_screen.h"
 #include "graphs/channel_view.h"
 #include "graphs/graph_editor.h"
+#include "processing/filter_dialog.h"
+#include "processing/spectrum_parameters.h"
+#include "processing/stationarity_screen.h"
+#include "processing/statistics_log.h"
+#include "processing/statistics_screen.h"
 #include "graphs/hardcopy.h"
 #include "graphs/region_deletion.h"
 #include "shell/analysis_menu.h"
@@ -51,19 +56,21 @@ void exportData(int mode) {
   int error = 0;
   merak::exportData(mode, error);
 }
-int statLogMode() { return 0; }
-void writeStatisticsLog() {}
+int statLogMode() { return merak::statLogMode; }
+void writeStatisticsLog() { merak::writeStatisticsLog(); }
 
 void taskParameterDialog() {}
-void editSpectrumSettings() {}
+void editSpectrumSettings() { merak::editSpectrumSettings(); }
 void histogramParameterDialog() { merak::histogramParameterDialog(); }
 uint8_t runOscilloscope(char) { return key::esc; }
 void printAllChannelGraphs() { merak::printAllChannelGraphs(); }
 
-void runFilterMenu(int, int32_t, int32_t) {}
+void runFilterMenu(int channel, int32_t left, int32_t right) { merak::runFilterMenu(channel, left, right); }
 void openSpectrum(int32_t, int32_t) {}
-void showStatistics() {}
-void runStationarityTest(int, int32_t, int32_t) {}
+void showStatistics() { merak::showStatistics(); }
+void runStationarityTest(int channel, int32_t left, int32_t right) {
+  merak::runStationarityTest(channel, left, right);
+}
 void regionDeletionDialog() { merak::regionDeletionDialog(); }
 void rainflowMenu(int channel, int32_t start, int32_t end) { merak::rainflowMenu(channel, start, end); }
 void runHistogram(int32_t start, int32_t end) { merak::runHistogram(start, end); }

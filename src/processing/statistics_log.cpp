@@ -1,0 +1,90 @@
+#include "processing/statistics_log.h"
+
+#include <algorithm>
+
+#include "processing/statistics.h"
+#include "task/output_device.h"
+#include "task/task.h"
+#include "ui/number_text.h"
+
+namespace merak {
+
+int16_t statLogMode = 0;
+int16_t statLogValue = 0;
+int16_t statLogWidth = 8;
+int16_t statLogDecimals = 3;
+int16_t statLogCopyToFile = 0;
+
+void initStatisticsLogSettings() {
+  statLogMode = 0;
+  statLogValue = 0;
+  statLogWidth = 8;
+  statLogDecimals = 3;
+  statLogCopyToFile = 0;
+}
+
+namespace {
+
+double loggedValue(const StatisticsResult& r) {
+  switch (statLogValue) {
+    case 1: return r.minimum;
+    case 2: return r.maximum;
+    case 3: return r.range;
+    default: return r.mean;
+  }
+}
+
+}  // namespace
+
+std::string statisticsLogLine() {
+  // A remark shorter than the stamp keeps the columns of the values in place.
+  std::string line = padRight(taskRemarks[0], 20) + " ";
+  const int16_t remembered = currentChannel;
+  if (blockStart == 0 && blockEnd == 0) blockEnd = sampleCount - 1;
+  currentChannel = 1;
+  selectViewChannel(1);
+  clampBlock(1);
+  const int width = std::clamp<int>(statLogWidth, 1, 48);
+  const int decimals = std::clamp<int>(statLogDecimals, 0, 30);
+  if (int64_t{blockEnd} - blockStart > 1) {
+    for (int ch = 1; ch <= adChannelCount; ++ch) {
+      currentChannel = static_cast<int16_t>(ch);
+      std::string value = computeStatistics(ch, blockStart, blockEnd)
+                              ? realTextUnlimited(loggedValue(statisticsResult), width, decimals)
+                              : std::string(static_cast<std::size_t>(width), ' ');
+      // A value as wide as its field would run into the one before it.
+      if (value.empty() || value[0] != ' ') value.insert(value.begin(), ' ');
+      line += value;
+    }
+    selectViewChannel(1);
+  } else {
+    line += " ...nejsou data";
+  }
+  currentChannel = remembered;
+  return line;
+}
+
+void writeStatisticsLog() {
+  const std::string line = statisticsLogLine();
+  std::string device = protocolDevice;
+  int error = 0;
+  plat::TextFile file;
+  chooseOutputDevice(file, device, outputMode::append, error);
+  if (error == 0) {
+    file.writeLine(line);
+    closeOutputDevice(file, error);
+  }
+  // Only compared in upper case: the stored name may be a Linux path whose case matters.
+  std::string name = normaliseDeviceName(protocolDevice);
+  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (name.empty()) name = "PRN";
+  if (name == "PRN" && statLogCopyToFile != 0) {
+    plat::TextFile copy;
+    if (copy.appendOrCreate(kPrinterLogFile, plat::Target::plainFile) == 0) {
+      copy.writeLine(line);
+      copy.close();
+    }
+  }
+}
+
+}  // namespace merak

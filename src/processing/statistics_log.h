@@ -1,0 +1,32 @@
+// The one-line statistics log of all measured channels, appended to the standard protocol
+// device after measurements and imports, and its settings (kept in the settings file).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace merak {
+
+// 0 no log; 1 after each measurement of a series of more than one; 2 after every measurement;
+// 3 after each import or merge of the disk menu.
+extern int16_t statLogMode;
+// 0 mean, 1 minimum, 2 maximum, 3 range.
+extern int16_t statLogValue;
+extern int16_t statLogWidth;
+extern int16_t statLogDecimals;
+// Also append the line to PRNLOG.TXT when the standard device is the printer.
+extern int16_t statLogCopyToFile;
+void initStatisticsLogSettings();
+
+inline const std::string kPrinterLogFile = "PRNLOG.TXT";
+
+// The line: the stamp of the first task remark and the chosen value of every measured channel
+// over the block (the whole record when the block is [0, 0]). Leaves channel 1 viewed and the
+// block clamped to it; currentChannel is kept.
+std::string statisticsLogLine();
+
+// Appends statisticsLogLine to the standard protocol device, and to PRNLOG.TXT in the current
+// directory when that device is the printer and the copy is asked for. Reports nothing.
+void writeStatisticsLog();
+
+}  // namespace merak
