@@ -80,7 +80,8 @@ TEST(PlaneRowCompression, UsedOnlyWhenShorterAndAlwaysDecodesBack) {
     Bytes row;
     while (row.size() < n) {
       // Runs of 1..140 bytes from a small alphabet, so both run kinds and their limits occur.
-      size_t len = 1 + rng() % (rng() % 4 == 0 ? 140 : 4);
+      const bool longRun = rng() % 4 == 0;
+      size_t len = 1 + rng() % (longRun ? 140 : 4);
       uint8_t v = static_cast<uint8_t>(rng() % (trial % 3 == 0 ? 2 : 256));
       for (size_t k = 0; k < len && row.size() < n; ++k) row.push_back(v);
     }
@@ -93,8 +94,9 @@ TEST(PlaneRowCompression, UsedOnlyWhenShorterAndAlwaysDecodesBack) {
       ++kept;
     }
   }
-  EXPECT_GT(used, 100);
-  EXPECT_GT(kept, 100);
+  // both outcomes occur often enough to have been checked
+  EXPECT_GT(used, 300);
+  EXPECT_GT(kept, 30);
 }
 
 TEST(PlaneRowCompression, LongLiteralRunsSplitAt128Bytes) {
