@@ -10,6 +10,8 @@ namespace merak::entry {
 // a level was taken by measurement, which shows the dialog again).
 uint8_t channelParameterDialog(int ch);
 void channelScope(int ch);      // single-channel live view
+// The same view opened to take a level: the level chosen, or -1e10 when it was left with Esc.
+double signalViewLevel(int ch);
 void numericDataView(int ch);
 void channelGraph(int ch);
 void digitalMeter(int ch);

@@ -1,5 +1,6 @@
 #include "shell/menu_entries.h"
 
+#include "acquisition/task_parameters_dialog.h"
 #include "evaluation/histogram_screen.h"
 #include "evaluation/rainflow_screen.h"
 #include "graphs/channel_view.h"
@@ -59,7 +60,7 @@ void exportData(int mode) {
 int statLogMode() { return merak::statLogMode; }
 void writeStatisticsLog() { merak::writeStatisticsLog(); }
 
-void taskParameterDialog() {}
+void taskParameterDialog() { merak::taskParameterDialog(); }
 void editSpectrumSettings() { merak::editSpectrumSettings(); }
 void histogramParameterDialog() { merak::histogramParameterDialog(); }
 uint8_t runOscilloscope(char) { return key::esc; }
