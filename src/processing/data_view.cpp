@@ -22,9 +22,23 @@ uint8_t showPhysical = 0;
 namespace {
 
 constexpr int kChannelColumns = 8;
+constexpr size_t kAllRowWidth = 77;
+constexpr size_t kColumnWidth = 9;
+// Of the eight columns the last would be cut by the window's edge, and a cut number reads as
+// another number: a column is shown only when it fits whole.
+int shownColumns(int firstChannel) {
+  const int fitting = static_cast<int>((kAllRowWidth - 9) / kColumnWidth);
+  return std::max(0, std::min({kChannelColumns, fitting, adChannelCount - firstChannel + 1}));
+}
 constexpr int kMaxStep = 32;
 const std::string kArrows = "\x18\x19";
 const std::string kPrintingHelp = " Stisk Esc prerusuje tisk ...";
+
+std::string trimmed(const std::string& text) {
+  const size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return {};
+  return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
 
 bool isChannel(int ch) { return ch >= 1 - daChannelCount && ch <= adChannelCount && ch <= kMaxAdChannels; }
 
@@ -133,9 +147,9 @@ std::string channelNumberRow(int ch, int32_t n) {
 
 std::string allChannelsRow(int32_t n, int firstChannel) {
   std::string t = intText(n, 6) + ":  ";
-  for (int c = firstChannel; c < firstChannel + kChannelColumns && c <= adChannelCount; ++c)
+  for (int c = firstChannel; c < firstChannel + shownColumns(firstChannel); ++c)
     t += (showPhysical ? autoText(physicalAt(c, n), 8) : intText(sampleAt(c, n), 8)) + " ";
-  return padRight(t, 77);
+  return padRight(t, kAllRowWidth);
 }
 
 std::string channelListingLine(int ch, int32_t n) {
@@ -212,7 +226,8 @@ void showChannelNumbers(int ch) {
     }
     if (!keyPressed()) statusLine(kArrows + " PgUp, PgDown   Home End   nova hodnota");
 
-    const std::string shown = intText(sampleAt(ch, dataCursor), 1);
+    // The field shows the level where the row has it, right-aligned.
+    const std::string shown = intText(sampleAt(ch, dataCursor), 6);
     std::string text = shown;
     uint8_t k = 0;
     editLine(text, 6, 21, 3 + dataCursor - first, kIntegerChars, exitKeys, k);
@@ -229,8 +244,9 @@ void showChannelNumbers(int ch) {
       case key::pgDn: cursor += int64_t{kDataViewRows} * step; break;
       case key::enter: {
         int32_t value = 0;
-        if (!checkIntegerText(text, -32767, 32767, value).empty()) {
-          timedBox(text + " - chybne zadani cisla", attr::error, 3);
+        const std::string typed = trimmed(text);
+        if (!checkIntegerText(typed, -32767, 32767, value).empty()) {
+          timedBox(typed + " - chybne zadani cisla", attr::error, 3);
           break;
         }
         auto samples = channelSamples(ch);
@@ -268,7 +284,7 @@ void showAllChannelNumbers() {
   int step = 1;
   uint8_t previousKey = 0;
   for (;;) {
-    const int last = std::min<int>(static_cast<int>(firstChannel) + kChannelColumns - 1, adChannelCount);
+    const int last = static_cast<int>(firstChannel) + shownColumns(static_cast<int>(firstChannel)) - 1;
     if (!keyPressed()) {
       std::string heading = " Cislo: ";
       std::string units = moreArrows(static_cast<int32_t>(first), count);
@@ -291,7 +307,7 @@ void showAllChannelNumbers() {
                  " s.  Cislo vzorku, sipky+PgUp/Down");
     }
 
-    std::string text = intText(first, 1);
+    std::string text = intText(first, 6);
     uint8_t k = 0;
     editLine(text, 6, 1, 3, kIntegerChars, exitKeys, k);
     if (k >= 'a' && k <= 'z') k = static_cast<uint8_t>(k - 'a' + 'A');
@@ -308,7 +324,7 @@ void showAllChannelNumbers() {
       case key::end: first = count - kDataViewRows; break;
       case key::enter: {
         int32_t value = 0;
-        if (checkIntegerText(text, INT32_MIN, INT32_MAX, value).empty()) first = value;
+        if (checkIntegerText(trimmed(text), INT32_MIN, INT32_MAX, value).empty()) first = value;
         break;
       }
       case 'P':
