@@ -2,6 +2,7 @@
 
 #include "acquisition/task_parameters_dialog.h"
 #include "evaluation/histogram_screen.h"
+#include "excitation/generator_screen.h"
 #include "evaluation/rainflow_screen.h"
 #include "graphs/channel_view.h"
 #include "graphs/graph_editor.h"
@@ -35,7 +36,7 @@ void channelTableMenu() { merak::channelTableMenu(); }
 void measureMenu() { merak::measureMenu(); }
 void graphEditor() { merak::runGraphEditor(); }
 void analysisMenu() { merak::analysisMenu(); }
-void runGenerator() {}
+void runGenerator() { merak::runGenerator(); }
 
 int saveTaskDialog() {
   int error = 0;

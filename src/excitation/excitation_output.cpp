@@ -1,0 +1,52 @@
+#include "excitation/excitation_output.h"
+
+#include <algorithm>
+#include <span>
+
+#include "acquisition/card_driver.h"
+#include "acquisition/emulation.h"
+#include "platform/timer_tick.h"
+
+namespace merak {
+
+std::array<std::atomic<uint8_t>, kMaxDaChannels> daOutputMode{};
+std::array<std::atomic<int32_t>, kMaxDaChannels> daPosition{};
+
+int32_t daLastValue(int output) { return lastExcitationValue(output); }
+
+void playExcitationOutputs() {
+  int outputs = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  for (int j = 0; j < outputs; ++j) {
+    auto slot = static_cast<std::size_t>(j);
+    if ((daOutputMode[slot].load(std::memory_order_relaxed) & 1) == 0) continue;
+    int ch = excitationChannelOfOutput(j);
+    std::span<int16_t> buffer = channelSamples(ch);
+    // The foreground may have just shortened the buffer (a new size, a deletion): a position
+    // at or past the defined count wraps before it is read, never reads past the buffer.
+    int32_t count = std::min<int32_t>(channelTable[ch].definedCount,
+                                      static_cast<int32_t>(buffer.size()));
+    if (count < 1) continue;
+    int32_t pos = daPosition[slot].load(std::memory_order_relaxed);
+    if (pos < 0 || pos >= count) pos = 0;
+    // Without a card writeDa only notes the value for the emulation's loop-back.
+    // The generator may be writing the same buffer: each sample is read whole.
+    int16_t value =
+        std::atomic_ref<int16_t>(buffer[static_cast<std::size_t>(pos)]).load(std::memory_order_relaxed);
+    writeDa(j, value);
+    ++pos;
+    daPosition[slot].store(pos >= count ? 0 : pos, std::memory_order_relaxed);
+  }
+}
+
+void restartExcitation() {
+  plat::InterruptGuard guard;
+  for (auto& p : daPosition) p.store(0, std::memory_order_relaxed);
+}
+
+void resetExcitationOutputs() {
+  plat::InterruptGuard guard;
+  for (auto& m : daOutputMode) m.store(0, std::memory_order_relaxed);
+  for (auto& p : daPosition) p.store(0, std::memory_order_relaxed);
+}
+
+}  // namespace merak
