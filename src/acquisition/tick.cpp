@@ -6,6 +6,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/emulation.h"
+#include "excitation/excitation_output.h"
 #include "platform/clock.h"
 #include "task/task.h"
 
@@ -19,7 +20,8 @@ std::atomic<uint64_t> gScaledClock{0};
 }  // namespace
 
 RunState runState;
-std::function<void()> excitationStep = [] {};
+// The excitation buffers are played out from here.
+std::function<void()> excitationStep = playExcitationOutputs;
 
 uint32_t clockAccumulator() {
   return static_cast<uint32_t>(gScaledClock.load(std::memory_order_relaxed) / plat::kPitHz);
