@@ -8,11 +8,13 @@
 #include "graphs/graph_editor.h"
 #include "processing/filter_dialog.h"
 #include "processing/spectrum_parameters.h"
+#include "processing/spectrum_screen.h"
 #include "processing/stationarity_screen.h"
 #include "processing/statistics_log.h"
 #include "processing/statistics_screen.h"
 #include "graphs/hardcopy.h"
 #include "graphs/region_deletion.h"
+#include "acquisition/oscilloscope.h"
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
@@ -64,11 +66,11 @@ void writeStatisticsLog() { merak::writeStatisticsLog(); }
 void taskParameterDialog() { merak::taskParameterDialog(); }
 void editSpectrumSettings() { merak::editSpectrumSettings(); }
 void histogramParameterDialog() { merak::histogramParameterDialog(); }
-uint8_t runOscilloscope(char) { return key::esc; }
+uint8_t runOscilloscope(char mode) { return merak::runOscilloscope(mode); }
 void printAllChannelGraphs() { merak::printAllChannelGraphs(); }
 
 void runFilterMenu(int channel, int32_t left, int32_t right) { merak::runFilterMenu(channel, left, right); }
-void openSpectrum(int32_t, int32_t) {}
+void openSpectrum(int32_t left, int32_t right) { merak::openSpectrum(left, right); }
 void showStatistics() { merak::showStatistics(); }
 void runStationarityTest(int channel, int32_t left, int32_t right) {
   merak::runStationarityTest(channel, left, right);

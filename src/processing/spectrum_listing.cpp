@@ -1,0 +1,235 @@
+#include "processing/spectrum_listing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "processing/channel_spectrum.h"
+#include "processing/spectrum_windows.h"
+#include "task/task.h"
+#include "ui/number_text.h"
+#include "ui/task_texts.h"
+
+namespace merak {
+
+SpectrumRange spectrumRange;
+double listFrom = 0.0, listTo = 20000.0, listAbove = 0.0;
+int16_t listDialogRow = 1;
+int16_t protocolChoice = 1;
+
+void initSpectrumScreenSettings() {
+  spectrumRange = SpectrumRange{};
+  listFrom = 0.0;
+  listTo = 20000.0;
+  listAbove = 0.0;
+  listDialogRow = 1;
+  protocolChoice = 1;
+}
+
+namespace {
+
+const SpectrumResult& result() { return spectrumResult; }
+double absSensitivity() {
+  const int ch = ChannelTable::valid(spectrumChannel) ? spectrumChannel : 1;
+  return std::fabs(channelTable[ch].sensitivity);
+}
+double topFrequency() { return lineFrequency(result().lineCount); }
+
+}  // namespace
+
+void setFullFrequencyRange() {
+  spectrumRange.frequencyFrom = frequencyAxisLog ? lineFrequency(1) : 0.0;
+  spectrumRange.frequencyTo = topFrequency();
+  if (!(spectrumRange.frequencyTo > spectrumRange.frequencyFrom))
+    spectrumRange.frequencyTo = spectrumRange.frequencyFrom + 1;
+}
+
+void setNormRange() {
+  const double max = result().maxAmplitude, s = absSensitivity();
+  double from = 0, to = 0;
+  switch (amplitudeAxis) {
+    case 1:
+      from = spectrumValue(s) / 2;
+      to = spectrumValue(3 * max);
+      break;
+    case 2:
+      from = spectrumValue(s) - 12;
+      to = spectrumValue(max) + 12;
+      break;
+    default:
+      from = -0.2 * spectrumValue(max);
+      to = 2 * spectrumValue(max);
+      break;
+  }
+  // A spectrum of zeros still needs a range to draw in.
+  if (!(to > from)) to = amplitudeAxis == 1 ? from * 10 : from + 1;
+  if (!(to > from)) to = from + 1;
+  spectrumRange.valueFrom = from;
+  spectrumRange.valueTo = to;
+  spectrumRange.phaseFrom = -180;
+  spectrumRange.phaseTo = 180;
+}
+
+double linearSpectrumValue(double amplitude) {
+  const int16_t axis = amplitudeAxis;
+  amplitudeAxis = 0;
+  const double v = spectrumValue(amplitude);
+  amplitudeAxis = axis;
+  return v;
+}
+
+std::string linearSpectrumUnitText() {
+  const int16_t axis = amplitudeAxis;
+  amplitudeAxis = 0;
+  std::string t = spectrumUnitText();
+  amplitudeAxis = axis;
+  return t;
+}
+
+std::vector<std::string> spectrumReadoutLines(int line, bool withPhase) {
+  const SpectrumResult& r = result();
+  const auto k = static_cast<std::size_t>(std::clamp<int>(line, 0, std::max(r.lineCount - 1, 0)));
+  std::vector<std::string> lines{
+      "Spektr.cara " + intText(line, 1), fixedText(roundToDigits(lineFrequency(line), 4), 10, 3) + " Hz",
+      numTextPadded(roundToDigits(spectrumValue(r.lineAmplitude.empty() ? 0 : r.lineAmplitude[k]), 4), 10) + " " +
+          spectrumUnitText()};
+  if (withPhase) lines.push_back(fixedText(r.linePhase.empty() ? 0 : r.linePhase[k], 10, 3) + " deg.");
+  return lines;
+}
+
+std::vector<std::string> zoomReadoutLines(int line, double frequency, double value) {
+  return {" Zoom:  sp.c." + intText(line, 1), " X:" + fixedText(roundToDigits(frequency, 4), 10, 3) + " Hz",
+          " Y: " + numText(value, 10) + " " + spectrumUnitText()};
+}
+
+std::string spectrumPrintLine(int line, bool withPhase) {
+  const SpectrumResult& r = result();
+  const auto k = static_cast<std::size_t>(std::clamp<int>(line, 0, std::max(r.lineCount - 1, 0)));
+  const double a = r.lineAmplitude.empty() ? 0 : r.lineAmplitude[k];
+  std::string t = "Spec: " + numTextPadded(roundToDigits(lineFrequency(line), 5), 10) + " " +
+                  numTextPadded(roundToDigits(spectrumValue(a), 5), 10) + " " +
+                  alignText(spectrumUnitText(), 10, 2) + " ";
+  if (withPhase)
+    t += numTextPadded(roundToDigits(r.linePhase.empty() ? 0 : r.linePhase[k], 5), 10) + " " +
+         alignText("deg", 10, 2) + " ";
+  return t;
+}
+
+std::string spectrumChannelTitle(int ch, int32_t first, int32_t last) {
+  const ChannelRecord& rec = channelTable[ch];
+  std::string t = channelLabel(ch) + "  " + blockText(first, last, spectrumRate) + " ";
+  if (amplitudeAxis == 2)
+    t += numText(rec.dbAtReference, 8) + " dB = " + numText(linearSpectrumValue(rec.dbReference), 10) + " " +
+         linearSpectrumUnitText();
+  static const char* const kFilters[] = {"", "  Filt.A", "  Filt.B", "  Filt.C"};
+  t += kFilters[std::clamp<int>(weightingFilter, 0, 3)];
+  return t;
+}
+
+std::string spectrumKindTitle() {
+  const SpectrumResult& r = result();
+  std::string t;
+  switch (spectrumSettings.spectrumKind) {
+    case 1: t = "Vykonove spektrum "; break;
+    case 2: t = "Vykon.spektr.hustota "; break;
+    default: t = rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "; break;
+  }
+  t += " - prumer z " + intText(r.segmentCount, 1);
+  if (spectrumSettings.centreSegments == 2) t += " centr.";
+  t += " spekt. po " + intText(r.segmentLength, 1) + " vzorcich.";
+  return t;
+}
+
+std::string spectrumProcessingTitle() {
+  const int window = std::clamp<int>(spectrumWindow, 0, 10);
+  std::string t = " " + intText(result().smoothingDone, 1) + "x vyhlazeno, " + windowName(window) + " okenko";
+  if (windowGainCorrection && window != 0) t += ", zesileno";
+  return t;
+}
+
+std::vector<std::string> spectrumProtocolHeader(int ch) {
+  const ChannelRecord& rec = channelTable[ch];
+  const double fs = spectrumRate;
+  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
+  for (const auto& remark : taskRemarks) lines.push_back("REM    :" + remark);
+  lines.push_back("Kanal   " + padRight(channelLabel(ch), 37));
+  for (const std::string* remark : {&rec.remark1, &rec.remark2, &rec.remark3}) lines.push_back("REM    :" + *remark);
+  lines.push_back("Oblast: vzorky  # " + intText(blockStart, 1) + " az " + intText(blockEnd, 1) + " = " +
+                  numText(roundToDigits((blockEnd - blockStart) / fs, 4), 10) + " sec.");
+  lines.push_back("Frekvence  : " + numText(roundToDigits(fs, 5), 10) + " Hz");
+  lines.push_back(numText(rec.dbAtReference, 8) + " dB = " + numText(linearSpectrumValue(rec.dbReference), 10) + " " +
+                  linearSpectrumUnitText());
+  lines.push_back(spectrumKindTitle());
+  lines.push_back(spectrumProcessingTitle());
+  return lines;
+}
+
+std::vector<std::string> spectrumFixedListing() {
+  const SpectrumResult& r = result();
+  std::vector<std::string> lines{"Cislo,Frekvence[Hz],Hodnota[" + spectrumUnitText() + "]", ""};
+  for (int k = 0; k < r.lineCount; ++k)
+    lines.push_back(intText(k, 1) + "," + autoTextTrimmed(roundToDigits(lineFrequency(k), 5), 10) + "," +
+                    autoTextTrimmed(roundToDigits(spectrumValue(r.lineAmplitude[static_cast<std::size_t>(k)]), 5), 11));
+  return lines;
+}
+
+void normaliseListLimits() {
+  const double fmax = topFrequency();
+  if (!(listFrom >= 0 && listFrom <= fmax)) listFrom = 0;
+  if (!(listTo <= fmax)) listTo = fmax;
+  if (listFrom > listTo) listFrom = listTo;
+  const double floor = spectrumValue(0);
+  if (!(listAbove >= floor)) listAbove = floor;
+}
+
+std::vector<std::string> spectrumSelectedListing() {
+  const SpectrumResult& r = result();
+  std::vector<std::string> lines;
+  const std::string unit = spectrumUnitText();
+  for (int k = 0; k < r.lineCount; ++k) {
+    const double f = lineFrequency(k);
+    const double v = spectrumValue(r.lineAmplitude[static_cast<std::size_t>(k)]);
+    if (listFrom <= f && f <= listTo && v > listAbove)
+      lines.push_back(numTextPadded(f, 10) + ",[hz]," + numTextPadded(v, 10) + "," + unit);
+  }
+  return lines;
+}
+
+std::vector<double> logGridValues(double lo, double hi, double d, bool frequencyAxis) {
+  std::vector<double> values;
+  if (!(lo > 0) || !(hi > lo)) return values;
+  // Thresholds of the tiers: x3 alone, then x2 and x5 in place of it, then the added tiers.
+  const double t3 = frequencyAxis ? 80 : 70, t25 = frequencyAxis ? 200 : 150;
+  const double tiers[3] = {frequencyAxis ? 350.0 : 250.0, frequencyAxis ? 600.0 : 400.0,
+                           frequencyAxis ? 900.0 : 800.0};
+  std::vector<double> inner;
+  if (d > t25) {
+    inner = {2, 5};
+  } else if (d > t3) {
+    inner = {3};
+  }
+  if (d > tiers[0]) inner.insert(inner.end(), {1.5, 7});
+  if (d > tiers[1]) inner.insert(inner.end(), {1.2, 4, 8});
+  if (d > tiers[2]) inner.insert(inner.end(), {1.1, 6, 9});
+  std::sort(inner.begin(), inner.end());
+  double p = frequencyAxis ? 1E-10 : 1E-20;
+  while (10 * p < lo && p < 1E300) p *= 10;
+  const double tolerance = 1 + 1E-9;
+  for (; p <= hi * tolerance && p < 1E300; p *= 10) {
+    if (p >= lo / tolerance) values.push_back(p);
+    for (double m : inner) {
+      const double v = p * m;
+      if (v >= lo / tolerance && v <= hi * tolerance) values.push_back(v);
+    }
+  }
+  return values;
+}
+
+int CursorStep::move(int dx, bool fresh) {
+  if (fresh || dx * previousDx <= 0) step = 1;
+  previousDx = dx;
+  const int lines = dx * step;
+  if (step < 32) step *= 2;
+  return lines;
+}
+
+}  // namespace merak
