@@ -315,10 +315,10 @@ FieldPlace fieldPlace(int field) {
   const bool right = field > 9;
   const int row = line + 1;
   if (line <= 4) return right ? FieldPlace{44, row, 6} : FieldPlace{23, row, 12};
-  if (line == 9) return right ? FieldPlace{31, row, 11} : FieldPlace{13, row, 11};
+  if (line == 9) return right ? FieldPlace{31, row, 11} : FieldPlace{14, row, 10};
   if (line == 8 && right) return {44, row, 10};
-  if (line >= 7) return right ? FieldPlace{44, row, 6} : FieldPlace{13, row, 11};
-  return right ? FieldPlace{44, row, 6} : FieldPlace{14, row, 11};
+  if (line >= 7) return right ? FieldPlace{44, row, 6} : FieldPlace{14, row, 10};
+  return right ? FieldPlace{44, row, 6} : FieldPlace{15, row, 10};
 }
 
 struct ParameterForm {
