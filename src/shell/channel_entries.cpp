@@ -1,6 +1,8 @@
 #include "shell/channel_entries.h"
 
 #include "acquisition/channel_dialog.h"
+#include "acquisition/digital_meter.h"
+#include "acquisition/oscilloscope.h"
 #include "graphs/channel_view.h"
 #include "processing/data_view.h"
 #include "task/task.h"
@@ -9,14 +11,16 @@
 namespace merak::entry {
 
 uint8_t channelParameterDialog(int ch) { return runChannelParameterDialog(ch, signalViewLevel); }
-// Until the live view exists: as if it was left with Esc.
-double signalViewLevel(int) { return -1e10; }
-void channelScope(int) {}
+double signalViewLevel(int ch) { return runSignalView(ch, false); }
+void channelScope(int ch) { runSignalView(ch, true); }
 void numericDataView(int ch) { showChannelNumbers(ch); }
 void channelGraph(int ch) {
   currentChannel = static_cast<int16_t>(ch);
   openChannelView(false);
 }
-void digitalMeter(int) {}
+void digitalMeter(int ch) {
+  uint8_t lastKey = 0;
+  runDigitalMeter(ch, lastKey, std::string(1, static_cast<char>(key::esc)));
+}
 
 }  // namespace merak::entry

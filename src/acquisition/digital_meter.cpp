@@ -1,0 +1,224 @@
+#include "acquisition/digital_meter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "acquisition/oscilloscope.h"
+#include "platform/clock.h"
+#include "shell/channel_table.h"
+#include "shell/services.h"
+#include "shell/task_summary.h"
+#include "task/output_device.h"
+#include "task/task_settings.h"
+#include "ui/io_error_text.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+bool meterPhysical = true;
+bool meterCyclic = false;
+int16_t meterItem = 1;
+std::array<double, kMaxAdChannels + 1> meterSums{};
+std::array<double, kMaxAdChannels + 1> meterValues{};
+int16_t meterReadings = 0;
+bool meterAverageReady = false;
+
+const std::string kMeterBarText = " Hladiny/hodnoty  Cyklicky  Jednotlive  Protokol  Vyhlazeni ";
+const std::string kMeterHotLetters = "HCJPV";
+const std::string kMeterHeading =
+    " ##    Merena velicina                     Hodnota          Analogovy kanal";
+
+const std::string& meterHelpText(int item) {
+  static const std::string kHelp[] = {
+      " Prepina mezi zobrazenim AD hladin a fyzickych hodnot",
+      " Prepina na cyklicke mereni a zobrazovani hodnot",
+      " Prepina na jednoduche mereni a zmeri okamzite hodnoty",
+      " Vystup namerenych hodnot na definovane vystupni zarizeni",
+      " Vyhlazeni=zobrazovat vazeny prumer z n mereni ",
+  };
+  return kHelp[std::clamp(item, 1, 5) - 1];
+}
+
+std::string meterBarText() { return kMeterBarText + realText(meterAveraging, 1, 0) + "x"; }
+
+void resetDigitalMeter() {
+  meterPhysical = true;
+  meterCyclic = false;
+  meterItem = 1;
+  meterSums.fill(0);
+  meterValues.fill(0);
+  meterReadings = 0;
+  meterAverageReady = false;
+}
+
+void meterResetSums() {
+  for (int i = 1; i <= adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] = 0;
+  meterReadings = 0;
+  meterAverageReady = false;
+}
+
+void meterAccumulate() {
+  if (meterReadings >= meterAveraging) return;
+  for (int i = 1; i <= adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] += readChannelSample(i);
+  ++meterReadings;
+}
+
+void meterAverage() {
+  if (meterReadings <= 0 || meterReadings < meterAveraging) return;
+  for (int i = 1; i <= adChannelCount; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    meterSums[k] /= meterReadings;
+    meterValues[k] = std::clamp(meterSums[k], -32768.0, 32767.0);
+  }
+  meterAverageReady = true;
+}
+
+std::string meterRowText(int e) {
+  std::string t = channelRowText(e);
+  if (e < 1 || e > adChannelCount) return t;
+  const double level = meterValues[static_cast<std::size_t>(e)];
+  const double value = meterPhysical ? levelToPhysical(e, level) : level;
+  const std::string unit = meterPhysical ? unitText(e) : "hl. AD";
+  std::string hw;
+  describeChannel(hw, 1, e);
+  return t.substr(0, 39) + numTextPadded(roundToDigits(value, 5), 10) + " " + padRight(unit, 10) + hw;
+}
+
+void meterProtocol() {
+  plat::TextFile file;
+  std::string device = protocolDevice;
+  int error = 0;
+  chooseOutputDevice(file, device, outputMode::dialog, error);
+  if (error != 0) {
+    // -1 is the user's Esc; every real I/O result is worth a message, code 1 included.
+    if (error > 0) showIoError(error, attr::error);
+    return;
+  }
+  statusLine("Vypisuje protokol namerenych hodnot...", attr::window);
+  std::vector<std::string> lines = {"", "Protokol namerenych hodnot:  ", "", std::string(taskName)};
+  for (const auto& remark : taskRemarks)
+    if (!remark.empty()) lines.push_back(remark);
+  lines.push_back(kMeterHeading);
+  for (int i = 1; i <= adChannelCount; ++i) lines.push_back(padRight(meterRowText(i), 78));
+  int result = 0;
+  for (const std::string& line : lines) {
+    result = file.writeLine(line);
+    if (result != 0) break;
+  }
+  int closeResult = 0;
+  closeOutputDevice(file, closeResult);
+  if (result == 0) result = closeResult;
+  if (result != 0) showIoError(result, attr::error);
+  flushKeys();
+}
+
+namespace {
+
+constexpr int kRowsTop = 13;
+constexpr int kRows = 8;
+
+void drawMeterBar() {
+  drawMenuBarRow(meterBarText(), meterItem);
+  statusLine(meterHelpText(meterItem), attr::window);
+}
+
+void drawMeterRows(int s) {
+  int f = s - 4;
+  if (f > adChannelCount - (kRows - 1)) f = adChannelCount - (kRows - 1);
+  if (f < 1 - daChannelCount) f = 1 - daChannelCount;
+  for (int r = 0; r < kRows; ++r) {
+    const int e = f + r;
+    const int y = kRowsTop + r;
+    putCell(1, y, 0xB3, attr::screen);
+    std::string text = e <= adChannelCount ? padRight(meterRowText(e), 78) : std::string(78, ' ');
+    putText(2, y, text, e == s ? attr::listHighlight : attr::screen);
+    putCell(kScreenColumns, y, 0xB3, attr::screen);
+  }
+}
+
+}  // namespace
+
+void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys) {
+  const std::string exits = exitKeys;
+  meterResetSums();
+  CellBuffer barRow;
+  saveRect(1, 1, kScreenColumns, 1, barRow);
+  openWindow(1, 2, kScreenColumns, kScreenRows, false, attr::screen, false, attr::screen, "",
+             attr::screen, "", attr::screen);
+  if (channel < 1 - daChannelCount || channel > adChannelCount) channel = 1;
+  drawTaskSummary();
+  putText(2, kSummaryHeadingRow, padRight(kMeterHeading, 78), attr::screen);
+  setTextWindow(1, kRowsTop, kScreenColumns, 22);
+  bool singleRequested = true;
+  uint8_t k = 0;
+  do {
+    drawMeterBar();
+    bool firstDraw = true;
+    while (!keyPressed()) {
+      const int16_t before = meterReadings;
+      meterAccumulate();
+      if (meterCyclic || singleRequested) meterAverage();
+      if (firstDraw || meterAverageReady) {
+        gotoXY(1, 1);
+        drawMeterRows(channel);
+        if (meterAverageReady) {
+          singleRequested = false;
+          if (meterCyclic) meterResetSums();
+        }
+        meterAverageReady = false;
+        firstDraw = false;
+      }
+      // Conversions set the pace; with nothing left to convert the meter only waits for a key.
+      if (meterReadings != before) conversionPause(adChannelCount);
+      else plat::delayMs(10);
+    }
+    k = readCommandKey();
+    if (k < 128) k = static_cast<uint8_t>(std::toupper(k));
+    lastKey = k;
+    if (exits.find(static_cast<char>(k)) != std::string::npos) break;
+    switch (k) {
+      case key::enter: k = static_cast<uint8_t>(kMeterHotLetters[static_cast<std::size_t>(meterItem - 1)]); break;
+      case key::up: channel = std::max(channel - 1, 1 - daChannelCount); break;
+      case key::down: channel = std::min<int>(channel + 1, adChannelCount); break;
+      case key::home: channel = 1 - daChannelCount; break;
+      case key::end: channel = adChannelCount; break;
+      case key::left: meterItem = static_cast<int16_t>(std::max(meterItem - 1, 1)); break;
+      case key::right: meterItem = static_cast<int16_t>(std::min(meterItem + 1, 5)); break;
+      default: break;
+    }
+    const std::size_t at = k == 0 ? std::string::npos : kMeterHotLetters.find(static_cast<char>(k));
+    if (at == std::string::npos) continue;
+    const int p = static_cast<int>(at) + 1;
+    if (p != meterItem) {
+      meterItem = static_cast<int16_t>(p);
+      drawMeterBar();
+    }
+    switch (p) {
+      case 1: meterPhysical = !meterPhysical; break;
+      case 2:
+        meterCyclic = true;
+        meterResetSums();
+        break;
+      case 3:
+        meterCyclic = false;
+        singleRequested = true;
+        meterResetSums();
+        break;
+      case 4: meterProtocol(); break;
+      case 5:
+        meterAveraging = static_cast<int16_t>(meterAveraging * 2);
+        if (meterAveraging > 256) meterAveraging = 1;
+        meterResetSums();
+        break;
+      default: break;
+    }
+  } while (true);
+  closeWindow();
+  selectViewChannel(channel);
+  restoreRect(1, 1, kScreenColumns, 1, barRow);
+}
+
+}  // namespace merak
