@@ -33,6 +33,7 @@ class ChannelDialogRun : public ::testing::Test {
     triggerMode = 0;
     triggerChannel = 1;
     taskModified = false;
+    channelDialogField = 1;
   }
   void TearDown() override {
     daChannelCount = 0;
