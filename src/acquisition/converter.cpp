@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "acquisition/card_catalogue.h"
+#include "acquisition/card_dialogs.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/emulation.h"
+#include "acquisition/measurement_dialogs.h"
+#include "acquisition/measurement_run.h"
 #include "acquisition/tick.h"
 #include "platform/clock.h"
 #include "platform/io_bus/io_bus.h"
@@ -311,7 +314,11 @@ void bindAcquisitionServices() {
   AcquisitionServices& s = acquisitionServices();
   s.initConverter = initConverter_;
   s.releaseConverter = releaseConverter_;
-  s.runMeasurement = [] {};  // the run comes with the measurement screens
+  s.runMeasurement = runMeasurement_;
+  converterSettingsDialog = converterSettingsDialog_;
+  channelInputsDialog = channelInputsDialog_;
+  measurementSummaryBox = measurementSummaryBox_;
+  measurementParametersDialog = measurementParametersDialog_;
   s.converterAction = converterAction_;
   s.describeChannel = describeConverterChannel;
   s.readChannelSample = readChannelSampleNow;
@@ -328,6 +335,7 @@ void resetAcquisition() {
   resetEmulation();
   driver = DriverState{};
   forgetCheckedFrequency();
+  resetMeasurementRun();
   gVirtualMax = 1500;
 }
 

@@ -1,0 +1,432 @@
+#include "acquisition/card_dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "acquisition/card_catalogue.h"
+#include "acquisition/card_driver.h"
+#include "acquisition/converter.h"
+#include "platform/timer_tick.h"
+#include "task/task.h"
+#include "ui/field_editor.h"
+#include "ui/keys.h"
+#include "ui/menu_bar.h"
+#include "ui/messages.h"
+#include "ui/number_text.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+int converterDialogRow = 1;
+int channelInputsRow = 1;
+
+namespace {
+
+// Up, Enter, Down, Esc.
+const std::string kExits = "\x05\x0d\x18\x1b";
+const std::string kAddressExits = kExits + "UuXx";
+constexpr int kValueColumn = 23;  // behind the 22-character labels
+const char* const kRefusedTypeChange = "Namerene hodnoty musi byt pred zmenou typu vymazany!";
+
+uint8_t readExitKey(const std::string& exits) {
+  for (;;) {
+    uint8_t k = readCommandKey();
+    if (exits.find(static_cast<char>(k)) != std::string::npos) return k;
+  }
+}
+
+int nextRow(uint8_t k, int row, int rows) {
+  if (k == key::up) return row == 1 ? rows : row - 1;
+  return row == rows ? 1 : row + 1;
+}
+
+bool pickValue(int row, const std::string& items, const std::string& hot, int& position, uint8_t& k,
+               const std::string& exits) {
+  const TextWindow& w = textWindow();
+  menuBarHot(w.x1 + kValueColumn - 1, w.y1 + row - 1, items, hot, exits, barFlag::arrows | barFlag::hotLetters,
+             attr::window, attr::selected, attr::hot, k, position);
+  return k == key::enter && position >= 1;
+}
+
+// ---- Converter settings -----------------------------------------------------------------------
+
+bool offersExtraDa() { return familyOffersExtraDa(family) && catalogueEntry(converter.cardType).addsExtraDa; }
+std::string validWord(bool valid) { return valid ? "platna" : "neplatna"; }
+std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode + 1, " "); }
+
+std::string converterRowText(int row, int shownType) {
+  switch (row) {
+    case 1: return " Typ AD karty       : " + cardTypeName(shownType);
+    case 2: return " Bazova adresa (HEX)  " + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
+    case 3: return " Model mereni       : " + modelWord(converter.measureMode);
+    case 4: return " Vzork.frekv.[Rychly] " + numTextPadded(converter.fastFrequency, 10) + " Hz";
+    case 5: return " Vzorkovaci frekvence " + fixedText(sampleRate, 12, 4) + " Hz";
+    case 6:
+      if (!offersExtraDa()) return "";
+      return std::string(extraDaLabel) + hexDigits(converter.extraDaBase, 3) + "  " + validWord(converter.extraDaValid);
+    case 7: return " Systemova frekvence: " + fixedText(excitationRate, 12, 4) + " Hz";
+    default: return " Max. syst. frekvence " + fixedText(converter.maxExcitationRate, 12, 4) + " Hz";
+  }
+}
+
+const char* converterHelp(int row) {
+  switch (row) {
+    case 1: return "Sipka vlevo/vpravo = volba typu AD karty ";
+    case 2: return "Zadejte adresu karty, [U]=zrusit adresu, [X]=emulace ";
+    case 3: return "Zpusob vzorkovani a rizeni multiplexu-blize viz navod";
+    case 4: return "Frekvence rychle merici procedury (Fast) v Hz";
+    case 5: return "Budici a vzorkovaci frekvence pro mod Normal [vz.za sec/kanal]";
+    case 6: return "Zadejte adresu DA karty, [U]=zrusit adresu ";
+    default: return "Budici frekvence pro mod Extern [vz.za sec/kanal]";
+  }
+}
+
+void drawConverterRows(int shownType) {
+  for (int r = 1; r <= 8; ++r) {
+    gotoXY(1, r);
+    writeText(converterRowText(r, shownType));
+    clearToLineEnd();
+  }
+}
+
+// A change of the output count moves the excitation buffers in the pool: with no samples held
+// the pool is laid out again; with samples the change is refused before it is made.
+void relayoutAfter(int oldDaCount) {
+  if (daChannelCount != oldDaCount && !haveData()) layoutSampleStore();
+}
+
+void changeCardType(int type) {
+  if (haveData()) {
+    errorBox(kRefusedTypeChange);
+    return;
+  }
+  const int oldDa = daChannelCount;
+  converter.cardValid = false;
+  converter.cardType = static_cast<int16_t>(type);
+  applyCardType();
+  for (int ch = 1 - daChannelCount; ch <= 0; ++ch) channelTable[ch].definedCount = 1;
+  for (int ch = 1; ch <= kMaxAdChannels; ++ch) {
+    channelTable[ch].scopeLow = adLevelMin;
+    channelTable[ch].scopeHigh = adLevelMax;
+  }
+  relayoutAfter(oldDa);
+  initConverter_();
+  relayoutAfter(oldDa);
+  taskModified = true;
+}
+
+uint8_t editCardType() {
+  int shown = converter.cardType;
+  for (;;) {
+    uint8_t k = readCommandKey();
+    if (k == key::right || k == key::left) {
+      shown = (shown + (k == key::right ? 1 : kCardTypeCount - 1)) % kCardTypeCount;
+      gotoXY(1, 1);
+      writeText(converterRowText(1, shown));
+      clearToLineEnd();
+      continue;
+    }
+    if (kExits.find(static_cast<char>(k)) == std::string::npos) continue;
+    if (k == key::enter && shown != converter.cardType) changeCardType(shown);
+    return k;
+  }
+}
+
+uint8_t editBaseAddress() {
+  uint8_t k = 0;
+  uint16_t base = converter.baseAddress;
+  editHex(base, 0, 0x3FF, 3, kValueColumn, 2, kAddressExits, k);
+  const int oldDa = daChannelCount;
+  switch (std::toupper(k)) {
+    case 'U':
+      converter.cardValid = false;
+      converter.emulation = false;
+      taskModified = true;
+      break;
+    case 'X':
+      converter.cardValid = false;
+      converter.emulation = true;
+      taskModified = true;
+      break;
+    case key::enter:
+      converter.baseAddress = base;
+      converter.cardValid = true;
+      converter.emulation = false;
+      converter.extraDaValid = false;
+      applyExtraDaCount();
+      relayoutAfter(oldDa);
+      initConverter_();
+      relayoutAfter(oldDa);
+      taskModified = true;
+      break;
+    default: break;
+  }
+  return k;
+}
+
+uint8_t editExtraDa() {
+  uint8_t k = 0;
+  if (!offersExtraDa()) return readExitKey(kExits);
+  uint16_t base = converter.extraDaBase;
+  editHex(base, 0x200, 0x3FF, 3, kValueColumn, 6, kAddressExits, k);
+  int up = std::toupper(k);
+  if (up != 'U' && up != 'X' && k != key::enter) return k;
+  bool valid = k == key::enter && converter.cardValid;
+  const int oldDa = daChannelCount;
+  const int newDa = catalogueEntry(converter.cardType).ownDa + (valid ? (family == kFamilyPca1215 ? 4 : 6) : 0);
+  if (newDa != oldDa && haveData()) {
+    // The pool would have to be laid out again, and the measured samples with it.
+    errorBox(kRefusedTypeChange);
+    return k;
+  }
+  if (k == key::enter) converter.extraDaBase = base;
+  converter.extraDaValid = valid;
+  applyCardType();
+  relayoutAfter(oldDa);
+  initConverter_();
+  applyCardType();
+  relayoutAfter(oldDa);
+  taskModified = true;
+  return k;
+}
+
+uint8_t editFrequency(double& value, double min, double max, int width, int row) {
+  uint8_t k = 0;
+  rangeHint(min, max);
+  editReal(value, min, max, width, kValueColumn, row, kExits, k);
+  return k;
+}
+
+}  // namespace
+
+void converterSettingsDialog_() {
+  CellBuffer row25;
+  saveRow(kStatusRow, row25);
+  openWindow(14, 6, 67, 15, attr::window, " Nastaveni parametru prevodniku ");
+  if (converterDialogRow < 1 || converterDialogRow > 7) converterDialogRow = 1;
+  for (;;) {
+    drawConverterRows(converter.cardType);
+    const int row = converterDialogRow;
+    statusLine(converterHelp(row));
+    uint8_t k = 0;
+    const double top = converter.maxExcitationRate + 0.001;
+    switch (row) {
+      case 1: k = editCardType(); break;
+      case 2: k = editBaseAddress(); break;
+      case 3: {
+        const bool adab = family == kFamilyAdab;
+        int position = std::clamp<int>(converter.measureMode, 0, adab ? 2 : 1) + 1;
+        if (pickValue(row, adab ? "Rychly Normalni Extern" : "Rychly Normalni       ", adab ? "RNE" : "RN", position,
+                      k, kExits)) {
+          converter.measureMode = static_cast<uint8_t>(position - 1);
+          initConverter_();
+          taskModified = true;
+        }
+        break;
+      }
+      case 4: {
+        double f = converter.fastFrequency;
+        k = editFrequency(f, 10, 2000000, 10, row);
+        if (k == key::enter) {
+          converter.fastFrequency = f;
+          if (converter.measureMode == kRychly) initConverter_();
+          taskModified = true;
+        }
+        break;
+      }
+      case 5: {
+        if (converter.measureMode == kRychly) {
+          k = readExitKey(kExits);
+          break;
+        }
+        double f = sampleRate;
+        k = editFrequency(f, 0.001, top, 12, row);
+        if (k == key::enter) {
+          sampleRate = f;
+          if (converter.measureMode == kNormalni) {
+            excitationRate = sampleRate;
+            setExcitationRate(excitationRate);
+          }
+          initConverter_();
+          taskModified = true;
+        }
+        break;
+      }
+      case 6: k = editExtraDa(); break;
+      default: {
+        if (converter.measureMode != kExtern) {
+          k = readExitKey(kExits);
+          break;
+        }
+        double f = excitationRate;
+        k = editFrequency(f, 0.001, top, 12, row);
+        if (k == key::enter) {
+          excitationRate = f;
+          setExcitationRate(excitationRate);
+          initConverter_();
+          taskModified = true;
+        }
+        break;
+      }
+    }
+    if (converter.cardValid) {
+      converter.emulation = false;
+    } else if (converter.extraDaValid) {
+      const int oldDa = daChannelCount;
+      converter.extraDaValid = false;
+      applyExtraDaCount();
+      relayoutAfter(oldDa);
+    }
+    if (k == key::esc) break;
+    converterDialogRow = nextRow(k, row, 7);
+  }
+  closeWindow();
+  restoreRow(kStatusRow, row25);
+}
+
+// ---- Channel inputs ---------------------------------------------------------------------------
+
+namespace {
+
+bool hasRangeRow() { return maxGainIndex > 0; }
+
+std::string inputsRowText(int row, int ch) {
+  const ChannelRecord& rec = channelTable[ch];
+  switch (row) {
+    case 1: return " Cislo vstupu       : " + intText(shownInputNumber(rec.controlWord), 0);
+    case 2: return " Konstanta ustaleni : " + intText(settlingConstant(rec.controlWord), 0);
+    case 3:
+      if (!hasRangeRow()) return "";
+      return std::string(rangeLabel) + rangeTable->rangeName(rangeIndex(rec.controlWord));
+    default: return " Digit. OUT pro kanal " + binDigits(rec.digitalOut, 8);
+  }
+}
+
+const char* inputsHelp(int row) {
+  switch (row) {
+    case 1: return "Cislo vstupu 0 az 15 (0 az 7 u PCL 711, EMMP aj.)";
+    case 2: return "Konstanta ustaleni po prepnuti kanalu (1 az 200) ";
+    case 3: return "Sipka vlevo/vpravo = vstupni rozsah karty nebo zesileni";
+    default: return "Binarni hodnota na digit.vystupu pri mereni kanalu";
+  }
+}
+
+// Channels inserted later start from what the user set last.
+void rememberAsTemplate(int ch) {
+  channelTemplate().controlWord = channelTable[ch].controlWord;
+  channelTemplate().digitalOut = channelTable[ch].digitalOut;
+  taskModified = true;
+}
+
+// The input numbers the user may enter.
+void inputLimits(int& low, int& high) {
+  const bool fromOne = converter.cardType == ADICOM_1216;
+  low = fromOne ? 1 : 0;
+  // Inputs above 15 would share a bit with the range index of this card.
+  int top = converter.cardType == PCA_1408 ? std::min(maxInputNumber, 15) : maxInputNumber;
+  high = top + (fromOne ? 1 : 0);
+}
+
+uint8_t editRange(int ch) {
+  ChannelRecord& rec = channelTable[ch];
+  const std::string names(rangeTable->rangeNames);
+  int position = rangeIndex(rec.controlWord) + 1;
+  uint8_t k = 0;
+  if (names.size() <= 30) {
+    // A list with blanks for hot letters picks by the arrows alone.
+    std::string hot(rangeTable->rangeHotLetters);
+    const TextWindow& w = textWindow();
+    menuBarHot(w.x1 + static_cast<int>(rangeLabel.size()), w.y1 + 2, names, hot, kExits,
+               barFlag::arrows | barFlag::hotLetters, attr::window, attr::selected, attr::hot, k, position);
+  } else {
+    const int count = maxGainIndex + 1;
+    for (;;) {
+      k = readCommandKey();
+      if (k == key::right || k == key::left) {
+        position = (position - 1 + (k == key::right ? 1 : count - 1)) % count + 1;
+        gotoXY(1, 3);
+        writeText(std::string(rangeLabel) + rangeTable->rangeName(position - 1));
+        clearToLineEnd();
+        continue;
+      }
+      if (kExits.find(static_cast<char>(k)) != std::string::npos) break;
+    }
+  }
+  // The range shown when the row is left is the one that counts.
+  if (position >= 1 && position - 1 != rangeIndex(rec.controlWord)) {
+    rec.controlWord = withRangeIndex(rec.controlWord, position - 1);
+    rememberAsTemplate(ch);
+  }
+  return k;
+}
+
+}  // namespace
+
+void channelInputsDialog_() {
+  const int ch = currentChannel;
+  if (ch < 1 || ch > adChannelCount || ch > kMaxAdChannels) return;
+  CellBuffer row25;
+  saveRow(kStatusRow, row25);
+  openWindow(18, 8, 63, 13, attr::window, " Nastaveni vstupu kanalu " + intText(ch, 0) + " ");
+  if (channelInputsRow < 1 || channelInputsRow > 4) channelInputsRow = 1;
+  for (;;) {
+    for (int r = 1; r <= 4; ++r) {
+      gotoXY(1, r);
+      writeText(inputsRowText(r, ch));
+      clearToLineEnd();
+    }
+    const int row = channelInputsRow;
+    statusLine(inputsHelp(row));
+    ChannelRecord& rec = channelTable[ch];
+    uint8_t k = 0;
+    switch (row) {
+      case 1: {
+        int low = 0, high = 0;
+        inputLimits(low, high);
+        int32_t shown = std::clamp(shownInputNumber(rec.controlWord), low, high);
+        editInteger(shown, low, high, 3, kValueColumn, row, kExits, k);
+        if (k == key::enter) {
+          rec.controlWord = withShownInputNumber(rec.controlWord, shown);
+          rememberAsTemplate(ch);
+        }
+        break;
+      }
+      case 2: {
+        int32_t settling = settlingConstant(rec.controlWord);
+        editInteger(settling, 0, 200, 3, kValueColumn, row, kExits, k);
+        if (k == key::enter) {
+          rec.controlWord = withSettlingConstant(rec.controlWord, settling);
+          rememberAsTemplate(ch);
+          initConverter_();
+        }
+        break;
+      }
+      case 3:
+        if (!hasRangeRow()) k = readExitKey(kExits);
+        else k = editRange(ch);
+        break;
+      default: {
+        uint16_t out = rec.digitalOut;
+        editBinary(out, 0, 255, 8, kValueColumn, row, kExits, k);
+        if (k == key::enter) {
+          rec.digitalOut = out;
+          rememberAsTemplate(ch);
+        }
+        break;
+      }
+    }
+    if (k == key::esc) break;
+    channelInputsRow = nextRow(k, row, 4);
+    // The range row is not there without ranges.
+    if (channelInputsRow == 3 && !hasRangeRow()) channelInputsRow = k == key::up ? 2 : 4;
+  }
+  closeWindow();
+  restoreRow(kStatusRow, row25);
+  if (converter.cardValid && converter.cardType == PCA_1226) {
+    plat::InterruptGuard guard;
+    programScanList();
+  }
+}
+
+}  // namespace merak

@@ -1,0 +1,15 @@
+// The two card dialogs: the converter settings (card type, base address, measuring model,
+// frequencies, extra analog output card) and the inputs of the current measured channel (input
+// number, settling constant, range, digital output byte).
+#pragma once
+
+namespace merak {
+
+// Current rows, kept between calls (1-based).
+extern int converterDialogRow;
+extern int channelInputsRow;
+
+void converterSettingsDialog_();
+void channelInputsDialog_();
+
+}  // namespace merak
