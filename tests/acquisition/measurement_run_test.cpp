@@ -192,6 +192,7 @@ namespace {
 class RunMeasurementTest : public MeasurementRunTest {
  protected:
   void start(std::function<void()> before = {}) {
+    run_.reset();  // one scripted program at a time
     run_ = std::make_unique<plat::ScriptedRun>([before] {
       startConverter(kRate);
       if (before) before();
