@@ -82,8 +82,10 @@ TEST_F(ExcitationOutputs, ACountLoweredUnderThePlayerWrapsAtTheNextStep) {
 TEST_F(ExcitationOutputs, TheTickPlaysThemAndRestartGoesBackToTheStart) {
   fillBuffer(-1, 100, 5);
   daOutputMode[0] = 1;
+  // Other tests bind their own step; the program's binding is this one.
+  excitationStep = playExcitationOutputs;
+  resetRunState();
   converter.tickDivider = 2;
-  runState.tickCountdown = 1;
   std::vector<int32_t> seen;
   for (int i = 0; i < 6; ++i) {
     tickHandler();
