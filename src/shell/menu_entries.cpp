@@ -18,8 +18,10 @@
 #include "shell/analysis_menu.h"
 #include "shell/channel_table.h"
 #include "shell/disk_menu.h"
+#include "shell/keyboard_recording.h"
 #include "shell/measure_menu.h"
 #include "shell/services.h"
+#include "shell/settings_file.h"
 #include "shell/system_menu.h"
 #include "shell/task_summary.h"
 #include "task/task.h"
@@ -79,10 +81,10 @@ void regionDeletionDialog() { merak::regionDeletionDialog(); }
 void rainflowMenu(int channel, int32_t start, int32_t end) { merak::rainflowMenu(channel, start, end); }
 void runHistogram(int32_t start, int32_t end) { merak::runHistogram(start, end); }
 
-void readSettings(const std::vector<std::string>&) { initialiseTask(); }
-void writeSettings() {}
-void startKeyboardPlayback(const std::vector<std::string>&) {}
-void closeKeyboardFile() {}
+void readSettings(const std::vector<std::string>& args) { merak::readSettings(args); }
+void writeSettings() { merak::writeSettings(); }
+void startKeyboardPlayback(const std::vector<std::string>& args) { merak::startKeyboardPlayback(args); }
+void closeKeyboardFile() { merak::closeKeyboardFile(); }
 
 void bindHardcopy() {
   hardcopyService = hardcopyScreen;

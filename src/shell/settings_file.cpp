@@ -1,0 +1,247 @@
+#include "shell/settings_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "acquisition/card_catalogue.h"
+#include "graphs/hardcopy.h"
+#include "platform/dos/dos_path.h"
+#include "platform/dos/io_result.h"
+#include "platform/program_exit.h"
+#include "processing/statistics_log.h"
+#include "shell/services.h"
+#include "task/output_device.h"
+#include "task/task.h"
+#include "task/task_files.h"
+#include "task/task_settings.h"
+#include "ui/clock_sync.h"
+#include "ui/io_error_text.h"
+#include "ui/messages.h"
+
+namespace merak {
+namespace {
+
+const std::string kDeviceKey = "STDPR:";
+const std::string kPrinterKey = "PRINT:";
+const std::string kStatisticsKey = "STAT :";
+constexpr const char* kEol = "\r\n";
+// Paths stay whole; only the system's own limit applies.
+constexpr std::size_t kMaxPathLength = 4095;
+
+std::string readLine(std::istream& in) {
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string withoutKey(const std::string& line, const std::string& key) {
+  return line.compare(0, key.size(), key) == 0 ? line.substr(key.size()) : line;
+}
+
+// Columns first..last (1-based) as a decimal number; missing or unreadable columns give 0.
+int columnNumber(const std::string& text, std::size_t first, std::size_t last) {
+  if (text.size() < first) return 0;
+  std::string field = text.substr(first - 1, last - first + 1);
+  std::size_t a = field.find_first_not_of(' ');
+  if (a == std::string::npos) return 0;
+  std::size_t b = field.find_last_not_of(' ');
+  field = field.substr(a, b - a + 1);
+  std::size_t i = (field[0] == '-' || field[0] == '+') ? 1 : 0;
+  if (i == field.size()) return 0;
+  long value = 0;
+  for (; i < field.size(); ++i) {
+    if (field[i] < '0' || field[i] > '9') return 0;
+    value = value * 10 + (field[i] - '0');
+  }
+  return static_cast<int>(field[0] == '-' ? -value : value);
+}
+
+// One character as a digit; anything else (or past the end) gives 0.
+int digitAt(const std::string& text, std::size_t column) {
+  if (text.size() < column) return 0;
+  char c = text[column - 1];
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+int16_t clamped(int value, int low, int high) { return static_cast<int16_t>(std::clamp(value, low, high)); }
+
+std::string rightAligned(int value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%*d", width, value);
+  return buffer;
+}
+
+std::string ownExecutablePath() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
+  return program_invocation_name ? program_invocation_name : "";
+}
+
+// Writes the whole text under a temporary name beside the file and renames it into place, so
+// a full disk or a crash leaves the previous settings as they were.
+int replaceFile(const std::string& fileName, const std::string& text) {
+  std::string target = plat::resolveForCreate(fileName);
+  std::string temp = target + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return plat::openErrorCode(errno, temp);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  int error = 0;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = plat::ioCodeFromErrno(n < 0 ? errno : ENOSPC, plat::IoDirection::output);
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
+  if (::close(fd) != 0 && error == 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = plat::ioCodeFromErrno(errno);
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
+}
+
+std::string gSettingsFile;
+
+// Empty inside a test harness run that chose no file.
+std::string chosenSettingsFile() {
+  if (!gSettingsFile.empty()) return gSettingsFile;
+  return plat::inScriptedThread() ? std::string() : settingsFileName();
+}
+
+}  // namespace
+
+std::string settingsFileNameFor(const std::string& executablePath) {
+  plat::PathParts parts = plat::splitPath(executablePath);
+  std::string base = parts.name;
+  if (base.empty() || base.size() > 8) base = "KONFIG";
+  return base + ".PCK";
+}
+
+std::string settingsFileName() { return settingsFileNameFor(ownExecutablePath()); }
+
+void parsePrinterLine(const std::string& line) {
+  std::string text = withoutKey(line, kPrinterKey);
+  if (text.empty()) {
+    setPrinterType(0);
+    printerPort = 0;
+    graphLeftMargin = 0;
+    graphTopMargin = 0;
+    keepGraphCursor = 0;
+    return;
+  }
+  setPrinterType(clamped(digitAt(text, 2), printer::epson9, printer::bj230));
+  printerPort = clamped(digitAt(text, 4), 0, 2);
+  graphLeftMargin = clamped(columnNumber(text, 5, 7), 0, 99);
+  graphTopMargin = clamped(columnNumber(text, 8, 10), 0, 99);
+  keepGraphCursor = clamped(columnNumber(text, 11, 13), 0, 1);
+}
+
+void parseStatisticsLine(const std::string& line) {
+  std::string text = withoutKey(line, kStatisticsKey);
+  if (text.empty()) return;
+  statLogMode = clamped(columnNumber(text, 1, 2), 0, 3);
+  statLogValue = clamped(columnNumber(text, 3, 4), 0, 3);
+  statLogWidth = clamped(columnNumber(text, 5, 7), 1, 48);
+  statLogDecimals = clamped(columnNumber(text, 8, 10), 0, 30);
+  statLogCopyToFile = clamped(columnNumber(text, 11, 12), 0, 1);
+}
+
+std::string printerLine() {
+  return kPrinterKey + rightAligned(getPrinterType(), 2) + rightAligned(printerPort, 2) +
+         rightAligned(graphLeftMargin, 3) + rightAligned(graphTopMargin, 3) + rightAligned(keepGraphCursor, 3);
+}
+
+std::string statisticsLine() {
+  return kStatisticsKey + rightAligned(statLogMode, 2) + rightAligned(statLogValue, 2) +
+         rightAligned(statLogWidth, 3) + rightAligned(statLogDecimals, 3) + rightAligned(statLogCopyToFile, 2);
+}
+
+void directTaskCall(const std::string& path, bool commandLineHasParameters) {
+  if (!path.empty() && plat::fileExists(path + ".CFG")) {
+    int error = 0;
+    readTaskComplete(path, error);
+    if (error != 0) {
+      initialiseTask();
+      showIoError(error, attr::error);
+    }
+  } else if (commandLineHasParameters) {
+    timedBox("Prime volani konfigurace: <TARVO [[drive:\\]stopa\\]jmeno> z DOSu ", attr::error, 3);
+  }
+}
+
+bool readSettingsFile(const std::string& fileName, const std::vector<std::string>& args) {
+  initialiseTask();
+  bool settingsRead = false;
+  std::string lastTask;
+  if (plat::fileExists(fileName)) {
+    std::ifstream file(plat::resolveExisting(fileName), std::ios::binary);
+    if (file) {
+      lastTask = readLine(file).substr(0, kMaxPathLength);
+      ConfigText config;
+      config.in = &file;
+      converterConfigSection(config, configOp::readSettings);
+      std::string device = readLine(file);
+      if (device.compare(0, kDeviceKey.size(), kDeviceKey) == 0) {
+        protocolDevice = device.substr(kDeviceKey.size());
+        if (protocolDevice.empty()) protocolDevice = "PRN";
+        protocolDeviceFromUser();
+      }
+      parsePrinterLine(readLine(file));
+      parseStatisticsLine(readLine(file));
+      settingsRead = true;
+      converter.emulation = false;
+    }
+  }
+  std::string task = args.empty() ? lastTask : args[0].substr(0, kMaxPathLength);
+  if (task != kNoTaskWord) directTaskCall(task, !args.empty());
+  return settingsRead;
+}
+
+int writeSettingsFile(const std::string& fileName) {
+  syncClock();
+  std::ostringstream text;
+  text << taskDir << taskFileName << kEol;
+  ConfigText config;
+  config.out = &text;
+  int error = converterConfigSection(config, configOp::writeSettings);
+  if (error == 0) {
+    text << kDeviceKey << protocolDevice << kEol;
+    text << printerLine() << kEol;
+    text << statisticsLine() << kEol;
+    error = replaceFile(fileName, text.str());
+  }
+  if (error != 0) showIoError(error, attr::error);
+  return error;
+}
+
+void useSettingsFile(const std::string& fileName) { gSettingsFile = fileName; }
+
+void readSettings(const std::vector<std::string>& args) {
+  std::string name = chosenSettingsFile();
+  if (name.empty()) {
+    initialiseTask();
+    if (!args.empty() && args[0] != kNoTaskWord) directTaskCall(args[0], true);
+    return;
+  }
+  readSettingsFile(name, args);
+}
+
+void writeSettings() {
+  std::string name = chosenSettingsFile();
+  if (!name.empty()) writeSettingsFile(name);
+}
+
+}  // namespace merak
