@@ -1,12 +1,23 @@
 #include "acquisition/card_options.h"
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "acquisition/card_catalogue.h"
 #include "platform/io_bus/raw_ports.h"
 
 namespace merak {
+namespace {
+
+struct CommandLineCard {
+  int type;
+  uint16_t base;
+};
+std::optional<CommandLineCard> gCommandLineCard;
+
+}  // namespace
+
 
 plat::SimCardSpec simCardSpecFor(int cardType, uint16_t base) {
   const CardCatalogueEntry& e = catalogueEntry(cardType);
@@ -60,7 +71,8 @@ std::string attachSimulatedCard(const std::string& text) {
   }
   plat::SimCardSpec spec = simCardSpecFor(type, base);
   spec.fault = fault;
-  spec.extraDaBase = 0x300;
+  // The extra output card sits at 300h, or at 320h when the main card is there.
+  spec.extraDaBase = base >= 0x2F0 && base < 0x310 ? 0x320 : 0x300;
   if (!signals.empty()) {
     std::stringstream in(signals);
     std::string item;
@@ -72,8 +84,20 @@ std::string attachSimulatedCard(const std::string& text) {
     }
   }
   plat::setIoBus(std::make_unique<plat::SimCardBus>(std::move(spec)));
+  gCommandLineCard = CommandLineCard{type, base};
   return {};
 }
+
+void applyCommandLineCard() {
+  if (!gCommandLineCard) return;
+  converter.cardType = static_cast<int16_t>(gCommandLineCard->type);
+  converter.baseAddress = gCommandLineCard->base;
+  converter.cardValid = true;  // as when the base is entered: initConverter tests the card
+  converter.emulation = false;
+  applyCardType();
+}
+
+void forgetCommandLineCard() { gCommandLineCard.reset(); }
 
 std::string useCardPorts(const std::string& bases) { return plat::useRawPorts(bases); }
 

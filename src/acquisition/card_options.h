@@ -14,6 +14,11 @@ plat::SimCardSpec simCardSpecFor(int cardType, uint16_t base);
 // card identifier (PCL_812, ADAB, ...); printer-port cards sit at the first printer port unless
 // BASE says otherwise. Returns an error text, empty on success.
 std::string attachSimulatedCard(const std::string& spec);
+// The card named by --card-sim becomes the converter's card (its type and base, emulation off)
+// after the settings file has been read, so the command line wins over remembered settings.
+void applyCommandLineCard();
+// Forgets the card of the command line (tests).
+void forgetCommandLineCard();
 // --card-ports BASES: the real ports, opened only at the listed bases.
 std::string useCardPorts(const std::string& bases);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "acquisition/card_options.h"
 #include "platform/display.h"
 #include "platform/program_exit.h"
 #include "shell/graphics_startup.h"
@@ -78,6 +79,7 @@ int runProgram(const std::vector<std::string>& args) {
   hideCursor();
   showTitleScreen();
   entry::readSettings(args);
+  applyCommandLineCard();
 
   plat::setAbnormalEnd(abnormalTermination);
   initConverter();
