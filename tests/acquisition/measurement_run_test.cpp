@@ -41,7 +41,7 @@ class MeasurementRunTest : public AcquisitionTest {
     resetBeforeStart = 0;
   }
   void TearDown() override {
-    excitationStep = [] {};
+    excitationStep = playExcitationOutputs;  // the tick's own binding, for the tests that follow
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     resetTaskSettings();
