@@ -77,6 +77,7 @@ void closeFiles() {
   gRecording.fd = -1;
   if (gPlayback.open) gPlayback.file.close();
   gPlayback = Playback{};
+  keyboardMode = 0;
 }
 
 [[noreturn]] void endDemonstration() {
@@ -88,7 +89,6 @@ void closeFiles() {
   clearTextWindow();
   showCursor();
   closeFiles();
-  keyboardMode = 0;
   plat::exitProgram(0);
 }
 
