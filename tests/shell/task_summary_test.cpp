@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../ui/toolkit_fixture.h"
+#include "shell/services.h"
 #include "task/task.h"
 #include "ui/screen.h"
 
@@ -30,6 +31,7 @@ class TaskSummaryTest : public testing::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
+    bindIdleAcquisitionServices();  // no card description in the rows
     daChannelCount = 0;
     // 65536 units of 8 samples: one channel holds 524288 samples, ten hold 6553 units each
     ASSERT_TRUE(reserveSamplePool(size_t{1} << 20));
