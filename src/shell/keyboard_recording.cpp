@@ -63,7 +63,7 @@ bool readRecord() {
 bool fillPending() { return gPlayback.pending || (gPlayback.open && readRecord()); }
 
 // The counter stands still while the tick is stopped (the disk menu, the card dialogs, before
-// the converter starts), so a key recorded then can never be waited for: it is due at once.
+// the converter starts).
 bool tickRunning() { return plat::timerTick().installed(); }
 
 void skipPause() {
@@ -228,7 +228,7 @@ bool playbackKeyDue() {
   while (keyboardMode == 2 && plat::keyboard().keyWaiting()) viewerKey(plat::keyboard().readKey());
   if (keyboardMode != 2) return plat::keyboard().keyWaiting();
   if (!fillPending()) return false;
-  return !tickRunning() || clockAccumulator() >= gPlayback.time;
+  return clockAccumulator() >= gPlayback.time;
 }
 
 uint8_t nextPlaybackKey() {
@@ -241,6 +241,11 @@ uint8_t nextPlaybackKey() {
     if (!gPlayback.pending) {
       // The file has ended: only the viewer's keys are left.
       viewerKey(plat::keyboard().readKey());
+      continue;
+    }
+    if (!tickRunning()) {
+      // A stopped counter would wait for ever; the key comes now, as if its pause had passed.
+      skipPause();
       continue;
     }
     uint64_t now = plat::clock().now();
