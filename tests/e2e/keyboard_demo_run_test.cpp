@@ -91,6 +91,33 @@ TEST_F(KeyboardDemoRun, RecordingWritesEveryKeyWithItsTimeForTheOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(KeyboardDemoRun, ARecordedSessionPlaysBackByItself) {
+  {
+    ScriptedRun run(program({"kRuNtAvE", "1", "S.DEM", "tilvomek"}));
+    run.type("{Enter}");
+    run.advance(1000);
+    run.type("k");
+    run.advance(1000);
+    // a person's keys are never at the same moment; the boxes forget keys typed before them
+    for (const char* k : {"{Esc}", "{Esc}", "a"}) {
+      run.type(k);
+      run.advance(200);
+    }
+    ASSERT_TRUE(run.ended());
+  }
+  ScriptedRun run(program({"kRuNtAvE", "2", "S.DEM"}));
+  run.type("x");
+  run.advance(500);
+  EXPECT_EQ(bar(run), kMainBar);
+  run.advance(1000);
+  EXPECT_EQ(run.row(1).substr(0, kChannelTable.size()), kChannelTable);
+  EXPECT_FALSE(run.ended());
+  run.advance(1500);
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(run.exitCode(), 0);
+  EXPECT_EQ(keyboardMode, 0);
+}
+
 TEST_F(KeyboardDemoRun, RecordingNeedsTheAccessWord) {
   const std::vector<std::vector<std::string>> cases = {
       {"kRuNtAvE", "1", "REC.DEM", "wrong"},

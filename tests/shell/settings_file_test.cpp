@@ -268,6 +268,19 @@ TEST_F(SettingsFile, MissingTaskIsReportedOnlyWhenNamedOnTheCommandLine) {
   EXPECT_TRUE(named.ended());
 }
 
+TEST_F(SettingsFile, FailedRewriteKeepsThePreviousFile) {
+  writePck("OLD\r\n");
+  ::chmod(dir().c_str(), 0555);
+  int code = asUnprivileged([&] {
+    int error = 0;
+    runAnsweringBoxes([&] { error = writeSettingsFile(dir() + "S.PCK"); });
+    return error;
+  });
+  ::chmod(dir().c_str(), 0755);
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(readBytes(dir() + "S.PCK"), "OLD\r\n");
+}
+
 TEST_F(SettingsFile, WriteFailureIsShownAndReturned) {
   int error = 0;
   std::string screens = runAnsweringBoxes([&] { error = writeSettingsFile(dir() + "NODIR/S.PCK"); });
