@@ -182,6 +182,28 @@ void startRecording(const std::string& name) {
 void setRecordingAccessWord(const std::string& word) { gAccessWord = word; }
 const std::string& recordingAccessWord() { return gAccessWord; }
 
+std::string loadRecordingAccessWord(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return "cannot open the access word file " + path;
+  struct stat st {};
+  std::string error;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = path + " is not a regular file";
+  } else if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    error = path + " must belong to you and be readable by you only (chmod 600)";
+  } else {
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while (text.size() < 4096 && (n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    std::string word = text.substr(0, text.find_first_of("\r\n"));
+    if (word.empty()) error = path + " holds no access word";
+    else gAccessWord = word;
+  }
+  ::close(fd);
+  return error;
+}
+
 uint32_t recordingTime() { return clockAccumulator(); }
 
 void setKeyboardMode(int mode, const std::string& fileName) {

@@ -15,6 +15,10 @@ inline const std::string kDefaultAccessWord = "tilvomek";
 // The word parameter 4 must equal for a recording (kDefaultAccessWord until set).
 void setRecordingAccessWord(const std::string& word);
 const std::string& recordingAccessWord();
+// Takes the word from the first line of a file that belongs to the user and that nobody else
+// may read or write (so the word need not stand in a script or a shell history). Returns an
+// error text, or "" when the word was taken.
+std::string loadRecordingAccessWord(const std::string& path);
 
 // Parameters 2..4 of the command line (args[1..3]); nothing without at least two parameters.
 void startKeyboardPlayback(const std::vector<std::string>& args);
