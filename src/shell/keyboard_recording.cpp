@@ -100,7 +100,15 @@ void viewerKey(plat::KeyEvent k) {
       keyboardMode = 0;
       skipPause();
       break;
-    case ' ': plat::keyboard().readKey(); break;
+    case ' ': {
+      // The counter runs on with the tick; held back, the keys after the pause keep their pace
+      // instead of coming all at once.
+      uint32_t held = clockAccumulator();
+      plat::keyboard().readKey();
+      resetClockAccumulator();
+      advanceClockAccumulator(held);
+      break;
+    }
     case key::esc: endDemonstration();
     default: break;
   }

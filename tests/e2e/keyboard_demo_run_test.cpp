@@ -180,7 +180,10 @@ TEST_F(KeyboardDemoRun, SpaceHoldsThePlaybackUntilTheNextKey) {
   run.type("{Space}");
   run.advance(5000);
   EXPECT_EQ(bar(run), kMainBar);
+  // the time of the pause does not count: the key still waits for its second
   run.type("{Enter}");
+  EXPECT_EQ(bar(run), kMainBar);
+  run.advance(1100);
   EXPECT_EQ(run.row(1).substr(0, kChannelTable.size()), kChannelTable);
 }
 
