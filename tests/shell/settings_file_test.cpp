@@ -243,6 +243,16 @@ TEST_F(SettingsFile, TaskOfTheCommandLineOrTheLastOne) {
   }
 }
 
+TEST_F(SettingsFile, UnreadableTaskIsReportedAndLeavesTheInitialTask) {
+  writeBytes(dir() + "BAD.CFG", "not a task file\r\n");
+  std::string fresh = taskName;
+  taskName = "predtim";
+  std::string screens;
+  read({dir() + "BAD"}, &screens);
+  EXPECT_NE(screens.find("IO Error "), std::string::npos);
+  EXPECT_EQ(std::string(taskName), fresh);
+}
+
 TEST_F(SettingsFile, MissingTaskIsReportedOnlyWhenNamedOnTheCommandLine) {
   writePck(pckWith(dir() + "DELETED", "STDPR:\r\nPRINT:\r\nSTAT :\r\n"));
   // without parameters nothing waits: the run ends without being given a key or time
