@@ -17,6 +17,7 @@
 #include "platform/dos/devices.h"
 #include "platform/graphics/graphics.h"
 #include "acquisition/card_options.h"
+#include "shell/keyboard_recording.h"
 
 namespace {
 
@@ -57,6 +58,9 @@ const char* const kUsage =
     "  --card-ports BASES  the real I/O ports (x86, needs CAP_SYS_RAWIO, not root): only\n"
     "                   the listed hexadecimal card bases may be opened, e.g. 220,378\n"
     "                   (default: no card; the converter emulates its signals)\n"
+    "  --access-word WORD  the word that allows keyboard recording (default tilvomek)\n"
+    "  --access-word-file FILE  read that word from FILE, which must be yours and\n"
+    "                   readable by nobody else\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -79,6 +83,8 @@ enum OptionId {
   kAdapter,
   kCardSim,
   kCardPorts,
+  kAccessWord,
+  kAccessWordFile,
   // further option ids above this line
 };
 
@@ -99,6 +105,8 @@ const option kOptions[] = {
     {"adapter", required_argument, nullptr, kAdapter},
     {"card-sim", required_argument, nullptr, kCardSim},
     {"card-ports", required_argument, nullptr, kCardPorts},
+    {"access-word", required_argument, nullptr, kAccessWord},
+    {"access-word-file", required_argument, nullptr, kAccessWordFile},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -168,6 +176,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (!error.empty()) usageError(error);
         break;
       }
+      case kAccessWord: merak::setRecordingAccessWord(optarg); break;
+      case kAccessWordFile:
+        if (std::string error = merak::loadRecordingAccessWord(optarg); !error.empty())
+          usageError("--access-word-file: " + error);
+        break;
       // further option cases above this line
       case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");

@@ -115,6 +115,8 @@ TEST(CommandLine, RejectsBadKeyScriptsAndOptions) {
   EXPECT_EQ(runMerak("--no-such-option"), 2);
   EXPECT_EQ(runMerak("--help"), 0);
   EXPECT_EQ(runMerak("--display nowhere"), 1);
+  EXPECT_EQ(runMerak("--access-word-file /nonexistent/word --version"), 2);
+  EXPECT_EQ(runMerak("--access-word secret --version"), 0);
 }
 
 }  // namespace
