@@ -36,16 +36,6 @@ const char* const kProtocolItems = " Pevny format  Vyber hodnot  jen Hlavicka ";
 
 // ---- The graphics screen ------------------------------------------------------------------
 
-bool enterGraphics() {
-  if (!plat::graphicsOpen()) {
-    int driver = plat::detect, mode = 0;
-    plat::initGraph(driver, mode);
-    if (driver < 0) return false;
-  }
-  plat::setGraphMode(plat::getMaxMode());
-  return plat::graphResult() == plat::grOk;
-}
-
 int screenColumns() { return plat::getMaxX() / 6 + 1; }
 
 // ---- The run ------------------------------------------------------------------------------
@@ -358,7 +348,7 @@ void HistogramRun::protocolMenu() {
   }
   closeWindow();
   restoreRect(1, 1, kScreenColumns, kScreenRows, saved);
-  enterGraphics();
+  enterGraphScreen();
   redrawAll();
 }
 
@@ -513,7 +503,7 @@ void runHistogram(int32_t start, int32_t end) {
   end = std::min<int32_t>(end, viewSampleCount - 1);
   if (end - start <= 1) return;
   fillRect(1, 1, kScreenColumns, kScreenRows, attr::screen);
-  if (!enterGraphics()) {
+  if (!enterGraphScreen()) {
     errorBox("Graficky rezim neni k dispozici");
     return;
   }

@@ -35,16 +35,6 @@ const char* const kMenuText =
     " Zoom reDraw Norm  vYhlazeni  Tisk Amplit. Vykon  vyk.sp.Hustota  osa_Frekv. Osa_amplit";
 const char* const kProtocolItems = " Pevny format  Vyber hodnot  jen Hlavicka ";
 
-bool enterGraphics() {
-  if (!plat::graphicsOpen()) {
-    int driver = plat::detect, mode = 0;
-    plat::initGraph(driver, mode);
-    if (driver < 0) return false;
-  }
-  plat::setGraphMode(plat::getMaxMode());
-  return plat::graphResult() == plat::grOk;
-}
-
 int screenColumns() { return plat::getMaxX() / 6 + 1; }
 
 struct SpectrumScreen {
@@ -465,7 +455,7 @@ void SpectrumScreen::protocolMenu() {
   }
   closeWindow();
   restoreRect(1, 1, kScreenColumns, kScreenRows, saved);
-  enterGraphics();
+  enterGraphScreen();
   redraw();
 }
 
@@ -592,7 +582,7 @@ void openSpectrum(int32_t left, int32_t right) {
   if (viewSampleCount <= 0) return;
   openWindow(1, 1, kScreenColumns, kScreenRows, true, attr::screen, false, attr::screen, "", attr::screen, "",
              attr::screen);
-  if (enterGraphics()) {
+  if (enterGraphScreen()) {
     runSpectrumScreen(left, right);
     plat::restoreCrtMode();
   } else {
