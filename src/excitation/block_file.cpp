@@ -57,18 +57,6 @@ int writeValues(plat::BlockFile& f, int ch, int32_t first, int32_t last) {
   return kOk;
 }
 
-int syncPath(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  // Some file systems cannot sync a directory.
-  if (rc != 0 && err != EINVAL && err != EROFS)
-    return plat::ioCodeFromErrno(err, plat::IoDirection::output);
-  return kOk;
-}
-
 }  // namespace
 
 int writeBlockFile(const std::string& path, int ch, int32_t first, int32_t last) {
@@ -102,14 +90,14 @@ int writeBlockFile(const std::string& path, int ch, int32_t first, int32_t last)
   int error = writeValues(f, ch, first, last);
   int closed = f.close();
   if (!error) error = closed;
-  if (!error) error = syncPath(temp);
+  if (!error) error = plat::syncToDisk(temp);
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
     error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
   if (error) {
     ::unlink(temp.c_str());
     return error;
   }
-  syncPath(parts.dir.empty() ? std::string(".") : parts.dir + ".");
+  plat::syncToDisk(parts.dir.empty() ? std::string(".") : parts.dir + ".");
   return kOk;
 }
 

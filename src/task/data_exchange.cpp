@@ -72,17 +72,6 @@ int writeSamplesTo(plat::BlockFile& f, int64_t first, int64_t count) {
   return error;
 }
 
-int syncPath(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0 && err != EINVAL && err != EROFS)
-    return plat::ioCodeFromErrno(err, plat::IoDirection::output);
-  return kOk;
-}
-
 // Blank-separated tokens of a file read in pieces; ^Z ends the text as it does in text files.
 class TokenReader {
  public:
@@ -165,14 +154,14 @@ int writeDataFile(const std::string& path, int mode) {
   int error = writeSamplesTo(f, first, count);
   int closed = f.close();
   if (!error) error = closed;
-  if (!error) error = syncPath(temp);
+  if (!error) error = plat::syncToDisk(temp);
   if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
     error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
   if (error) {
     ::unlink(temp.c_str());
     return error;
   }
-  syncPath(parts.dir.empty() ? std::string(".") : parts.dir + ".");
+  plat::syncToDisk(parts.dir.empty() ? std::string(".") : parts.dir + ".");
   return kOk;
 }
 

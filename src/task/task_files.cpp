@@ -65,29 +65,18 @@ class FileReplacement {
   // Every file onto its disk, then renamed into place in the order they were created.
   int commit() {
     for (auto& f : files_)
-      if (int e = syncFile(f.temp)) return e;
+      if (int e = plat::syncToDisk(f.temp)) return e;
     for (auto& f : files_) {
       if (::rename(f.temp.c_str(), f.target.c_str()) != 0)
         return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
       f.temp.clear();
     }
-    if (!files_.empty()) syncFile(plat::splitPath(files_.front().target).dir + ".");
+    if (!files_.empty()) plat::syncToDisk(plat::splitPath(files_.front().target).dir + ".");
     files_.clear();
     return kOk;
   }
 
  private:
-  static int syncFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-    int rc = ::fsync(fd);
-    int err = errno;
-    ::close(fd);
-    // Some file systems cannot sync a directory; the data files themselves were.
-    if (rc != 0 && err != EINVAL && err != EROFS) return plat::ioCodeFromErrno(err, plat::IoDirection::output);
-    return kOk;
-  }
-
   struct Entry {
     std::string temp, target;
   };

@@ -167,6 +167,14 @@ TEST_F(DosPathInDir, DeleteAndRenameRefuseWhatDosRefused) {
   EXPECT_FALSE(fileExists("C.DAT"));
 }
 
+TEST_F(DosPathInDir, SyncToDiskTakesFilesAndDirectoriesAndReportsMissingOnes) {
+  writeBytes("A.DAT", "a");
+  EXPECT_EQ(syncToDisk("A.DAT"), 0);
+  EXPECT_EQ(syncToDisk("."), 0);
+  EXPECT_EQ(syncToDisk("MISSING.DAT"), io::kFileNotFound);
+  EXPECT_EQ(syncToDisk("nodir/X.DAT"), io::kFileNotFound);
+}
+
 TEST_F(DosPathInDir, ReadOnlyDirectoryRefusesNewFiles) {
   std::filesystem::create_directory("ro");
   ::chmod("ro", 0555);

@@ -290,6 +290,16 @@ int deleteFile(std::string_view name) {
   return io::kOk;
 }
 
+int syncToDisk(const std::string& linuxPath) {
+  int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ioCodeFromErrno(errno, IoDirection::output);
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL && err != EROFS) return ioCodeFromErrno(err, IoDirection::output);
+  return io::kOk;
+}
+
 int renameFile(std::string_view from, std::string_view to) {
   if (isDeviceName(from) || isDeviceName(to)) return io::kAccessDenied;
   std::string a, b;

@@ -77,5 +77,8 @@ int deleteFile(std::string_view name);
 int renameFile(std::string_view from, std::string_view to);
 int makeDir(std::string_view name);
 int removeDir(std::string_view name);
+// Forces a file (or a directory's entries) to the disk, so a file renamed into place after it
+// survives a crash. File systems that cannot sync a directory count as success.
+int syncToDisk(const std::string& linuxPath);
 
 }  // namespace plat
