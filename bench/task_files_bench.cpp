@@ -1,7 +1,10 @@
 // Saving and reading a task of 32 channels x 1,000,000 samples (64 MB of data), each against
 // copying the same bytes with cp in the same iteration: the task files should move at the speed
-// the disk allows. The counter "ratio" is task time / cp time; "cp_sync_ratio" compares with a cp
-// followed by the fsync a safe save needs.
+// the disk allows. Counters, per iteration: task_ms (the save or read alone), cp_ms (plain cp),
+// cp_sync_ms (cp followed by one fsync of the copy), ratio = task / cp and
+// cp_sync_ratio = task / (cp + sync). A save puts its files on the disk before renaming them
+// into place, so its fair reference is cp + sync; a read compares with plain cp. Both the save
+// and cp replace an existing file of the same size, so both pay for freeing the old blocks.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -76,10 +80,14 @@ void copyWithCp(const std::string& from, const std::string& to) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
 }
 
-// Times cp of the saved data file, with and without the fsync.
+// Times cp of the saved data file onto the copy of the previous iteration, with and without
+// the fsync.
 void timeCp(double& plain, double& synced) {
   const std::string from = workDir() + "TASK.DAT", to = workDir() + "COPY.DAT";
-  std::filesystem::remove(to);
+  if (!std::filesystem::exists(to)) {
+    copyWithCp(from, to);
+    syncPath(to);
+  }
   auto t0 = std::chrono::steady_clock::now();
   copyWithCp(from, to);
   auto t1 = std::chrono::steady_clock::now();
@@ -90,6 +98,10 @@ void timeCp(double& plain, double& synced) {
 }
 
 void report(benchmark::State& state, double task, double cp, double cpSync) {
+  double n = static_cast<double>(state.iterations());
+  state.counters["task_ms"] = task / n * 1e3;
+  state.counters["cp_ms"] = cp / n * 1e3;
+  state.counters["cp_sync_ms"] = cpSync / n * 1e3;
   state.counters["ratio"] = task / cp;
   state.counters["cp_sync_ratio"] = task / cpSync;
   state.SetBytesProcessed(state.iterations() * int64_t{kChannels} * kSamples * 2);
@@ -97,19 +109,22 @@ void report(benchmark::State& state, double task, double cp, double cpSync) {
 
 void BM_SaveTaskAgainstCp(benchmark::State& state) {
   prepareTask();
+  int error = 0;
+  merak::saveTaskComplete(workDir() + "TASK", -1, error);  // every timed save replaces one
+  if (error) state.SkipWithError("save failed");
   double task = 0, cp = 0, cpSync = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    int error = 0;
     merak::saveTaskComplete(workDir() + "TASK", -1, error);
     auto t1 = std::chrono::steady_clock::now();
     if (error) state.SkipWithError("save failed");
     task += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
     timeCp(cp, cpSync);
   }
   report(state, task, cp, cpSync);
 }
-BENCHMARK(BM_SaveTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SaveTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_ReadTaskAgainstCp(benchmark::State& state) {
   prepareTask();
@@ -123,16 +138,20 @@ void BM_ReadTaskAgainstCp(benchmark::State& state) {
     auto t1 = std::chrono::steady_clock::now();
     if (error || merak::sampleCount != kSamples) state.SkipWithError("read failed");
     task += seconds(t0, t1);
+    state.SetIterationTime(seconds(t0, t1));
     timeCp(cp, cpSync);
   }
   report(state, task, cp, cpSync);
 }
-BENCHMARK(BM_ReadTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  std::printf(
+      "Save: compare with cp_sync_ratio (the save syncs its files to disk once, as cp + sync).\n"
+      "Read: compare with ratio (plain cp; the read also scans every channel's extremes).\n");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(workDir());

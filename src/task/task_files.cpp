@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -35,7 +36,10 @@ using namespace plat::io;
 class FileReplacement {
  public:
   ~FileReplacement() {
-    for (auto& f : files_) ::unlink(f.temp.c_str());
+    for (auto& f : files_) {
+      if (!f.temp.empty()) ::unlink(f.temp.c_str());
+      if (f.watch >= 0) ::close(f.watch);
+    }
   }
 
   // Opens a temporary file for `name`; error as the open gives it.
@@ -58,8 +62,15 @@ class FileReplacement {
       if (attempt > 100) return kAccessDenied;
     }
     if (int e = file.rewrite(temp, plat::Target::plainFile)) return e;
-    files_.push_back({temp, target});
+    files_.push_back({temp, target, ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)});
     return kOk;
+  }
+
+  // Lets the disk take what the newest file holds so far while the rest is written, so the
+  // sync at commit finds little left to do. Only a hint: the sync still decides.
+  void startWriteback() {
+    if (files_.empty() || files_.back().watch < 0) return;
+    ::sync_file_range(files_.back().watch, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 
   // Every file onto its disk, then renamed into place in the order they were created.
@@ -72,6 +83,8 @@ class FileReplacement {
       f.temp.clear();
     }
     if (!files_.empty()) plat::syncToDisk(plat::splitPath(files_.front().target).dir + ".");
+    for (auto& f : files_)
+      if (f.watch >= 0) ::close(f.watch);
     files_.clear();
     return kOk;
   }
@@ -79,6 +92,7 @@ class FileReplacement {
  private:
   struct Entry {
     std::string temp, target;
+    int watch = -1;
   };
   std::vector<Entry> files_;
   inline static unsigned counter_ = 0;
@@ -111,12 +125,22 @@ void newLine() {
   gotoXY(1, std::min(y + 1, height));
 }
 
+// Samples written between two writeback hints: a few megabytes, so the disk starts early.
+constexpr int64_t kWritebackSamples = 2 * 1024 * 1024;
+
 int writeDataFile(FileReplacement& files, const std::string& name) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
-  for (int k = 1; k <= adChannelCount && error == 0; ++k)
+  int64_t pending = 0;
+  for (int k = 1; k <= adChannelCount && error == 0; ++k) {
     writeSamples(f, channelSamples(k), sampleCount, 0, error);
+    pending += sampleCount;
+    if (pending >= kWritebackSamples) {
+      files.startWriteback();
+      pending = 0;
+    }
+  }
   int closed = f.close();
   return error ? error : closed;
 }
@@ -167,8 +191,26 @@ int readWholeConfiguration(const std::string& name, std::string& text) {
 
 void showTimed(const std::string& text) { timedBox(text, attr::error, 3); }
 
+// Samples per read of the measured data: small enough to stay in the core's cache for the scan.
+constexpr size_t kScanPiece = 64 * 1024;
+
+struct Extremes {
+  int16_t lo = std::numeric_limits<int16_t>::max(), hi = std::numeric_limits<int16_t>::min();
+  bool any = false;
+  void add(std::span<const int16_t> s) {
+    int16_t l = lo, h = hi;
+    for (int16_t v : s) {
+      l = std::min(l, v);
+      h = std::max(h, v);
+    }
+    lo = l;
+    hi = h;
+    any = any || !s.empty();
+  }
+};
+
 // The measured data of the file: N samples per channel, of which sampleCount are taken.
-int readMeasuredData(const std::string& name, int64_t n) {
+int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& extremes) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DAT pro merene kanaly.");
@@ -178,9 +220,19 @@ int readMeasuredData(const std::string& name, int64_t n) {
   if (sampleCount < n)
     showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
   int error = 0;
+  extremes.assign(static_cast<size_t>(std::max<int>(adChannelCount, 0)), {});
   for (int k = 1; k <= adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
-    if (error == 0) readSamples(f, channelSamples(k), sampleCount, 0, error);
+    auto samples = channelSamples(k);
+    auto run = samples.first(std::min<size_t>(samples.size(), static_cast<size_t>(std::max(sampleCount, 0))));
+    // Each piece is scanned while it is still in the cache, instead of a second pass over
+    // the whole pool from memory.
+    auto& ex = extremes[static_cast<size_t>(k - 1)];
+    for (size_t done = 0; done < run.size() && error == 0; done += kScanPiece) {
+      auto piece = run.subspan(done, std::min(kScanPiece, run.size() - done));
+      readSamples(f, piece, static_cast<int64_t>(piece.size()), 0, error);
+      if (error == 0) ex.add(piece);
+    }
   }
   int closed = f.close();
   return error ? error : closed;  // a short file is an error, whatever the close says
@@ -217,13 +269,14 @@ void writeSamples(plat::BlockFile& file, std::span<const int16_t> samples, int64
   error = kOk;
   if (first < 0 || count <= 0 || first >= static_cast<int64_t>(samples.size())) return;
   count = std::min<int64_t>(count, static_cast<int64_t>(samples.size()) - first);
-  std::vector<int16_t> swapped;
-  for (int64_t done = 0; done < count && error == kOk; done += kSamplesPerPiece) {
-    auto piece = samples.subspan(static_cast<size_t>(first + done),
-                                 static_cast<size_t>(std::min(kSamplesPerPiece, count - done)));
-    if constexpr (std::endian::native == std::endian::little) {
-      error = file.write(piece.data(), piece.size_bytes());
-    } else {
+  auto run = samples.subspan(static_cast<size_t>(first), static_cast<size_t>(count));
+  if constexpr (std::endian::native == std::endian::little) {
+    // The pool's words are the file's bytes: one transfer, no copy.
+    error = file.write(run.data(), run.size_bytes());
+  } else {
+    std::vector<int16_t> swapped;
+    for (size_t done = 0; done < run.size() && error == kOk; done += kSamplesPerPiece) {
+      auto piece = run.subspan(done, std::min<size_t>(kSamplesPerPiece, run.size() - done));
       toLittleEndian(piece, swapped);
       error = file.write(swapped.data(), piece.size_bytes());
     }
@@ -235,12 +288,11 @@ void readSamples(plat::BlockFile& file, std::span<int16_t> samples, int64_t coun
   error = kOk;
   if (first < 0 || count <= 0 || first >= static_cast<int64_t>(samples.size())) return;
   count = std::min<int64_t>(count, static_cast<int64_t>(samples.size()) - first);
-  for (int64_t done = 0; done < count && error == kOk; done += kSamplesPerPiece) {
-    auto piece = samples.subspan(static_cast<size_t>(first + done),
-                                 static_cast<size_t>(std::min(kSamplesPerPiece, count - done)));
-    error = file.read(piece.data(), piece.size_bytes());
-    if constexpr (std::endian::native != std::endian::little) fromLittleEndian(piece);
-  }
+  auto run = samples.subspan(static_cast<size_t>(first), static_cast<size_t>(count));
+  size_t got = 0;
+  error = file.read(run.data(), run.size_bytes(), &got);
+  if (error == kOk && got < run.size_bytes()) error = kReadError;
+  if constexpr (std::endian::native != std::endian::little) fromLittleEndian(run.first(got / 2));
 }
 
 void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
@@ -306,14 +358,22 @@ void readTaskComplete(const std::string& path, int& error) {
   taskFileName = name;
 
   if (c.sampleCount > 0) {
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount)) return fail(e);
+    std::vector<Extremes> extremes;
+    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, extremes)) return fail(e);
     blockStart = c.blockStart;
     blockEnd = c.blockEnd;
     if (blockEnd == 0) blockEnd = sampleCount - 1;
     selectViewChannel(currentChannel >= 1 ? currentChannel : 1);
     if (sampleCount > 0) {
       dataValid = 1;
-      for (int k = 1; k <= adChannelCount; ++k) scanChannelExtremes(k);
+      // The extremes came with the reading; the view ends on the last channel as a scan leaves it.
+      for (int k = 1; k <= adChannelCount; ++k) {
+        const Extremes& ex = extremes[static_cast<size_t>(k - 1)];
+        if (!ex.any) continue;
+        channelTable[k].dataMax = ex.hi;
+        channelTable[k].dataMin = ex.lo;
+      }
+      if (adChannelCount >= 1) selectViewChannel(adChannelCount);
     }
   }
   if (c.daChannelCount > 0 && daChannelCount > 0)

@@ -25,7 +25,8 @@ void readTaskComplete(const std::string& path, int& error);
 void saveSeriesData(const std::string& path, int seriesNumber, int& error);
 
 // Samples first .. first + count - 1 of `samples` (cut to what it holds), as 16-bit little-endian
-// words in pieces of at most 30000 samples, stopping at the first error.
+// words, stopping at the first error. On a little-endian machine the run moves in one transfer
+// straight from the pool; otherwise it is converted in pieces of kSamplesPerPiece.
 void writeSamples(plat::BlockFile& file, std::span<const int16_t> samples, int64_t count,
                   int64_t first, int& error);
 // The same for reading; a file that ends early gives 100 (the samples that came are stored).
