@@ -112,12 +112,20 @@ BENCHMARK(HistogramCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.error_occurred == false) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // With repetitions the medians decide; otherwise the single run.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians_[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration)
+        times_[name] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    for (const auto& [name, time] : medians_) times_[name] = time;
     for (const char* arg : {"0", "1"}) {
       auto base = times_.find(std::string("MinMaxPass/") + arg);
       if (base == times_.end() || base->second <= 0) continue;
@@ -131,7 +139,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> times_, medians_;
 };
 
 }  // namespace
