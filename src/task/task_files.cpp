@@ -224,7 +224,8 @@ int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& 
   for (int k = 1; k <= adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
     auto samples = channelSamples(k);
-    auto run = samples.first(std::min<size_t>(samples.size(), static_cast<size_t>(std::max(sampleCount, 0))));
+    auto run = samples.first(
+        std::min<size_t>(samples.size(), static_cast<size_t>(std::max(sampleCount, 0))));
     // Each piece is scanned while it is still in the cache, instead of a second pass over
     // the whole pool from memory.
     auto& ex = extremes[static_cast<size_t>(k - 1)];
