@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "excitation/waveform_generator.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
@@ -60,45 +61,8 @@ int writeValues(plat::BlockFile& f, int ch, int32_t first, int32_t last) {
 }  // namespace
 
 int writeBlockFile(const std::string& path, int ch, int32_t first, int32_t last) {
-  plat::BlockFile f;
-  if (plat::isDeviceName(path)) {
-    if (int e = f.rewrite(path)) return e;
-    int error = writeValues(f, ch, first, last);
-    int closed = f.close();
-    return error ? error : closed;
-  }
   // The old file stays until a complete new one can take its place.
-  std::string onDisk;
-  if (int e = plat::linuxName(path, &onDisk)) return e;
-  const std::string target = plat::resolveForCreate(onDisk);
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    if (::access(target.c_str(), W_OK) != 0)
-      return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  }
-  const plat::PathParts parts = plat::splitPath(target);
-  static unsigned counter = 0;
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = parts.dir + ".~" + parts.name + parts.ext + "." + std::to_string(::getpid()) + "." +
-           std::to_string(counter++);
-    if (::lstat(temp.c_str(), &st) != 0) break;
-    if (attempt > 100) return kAccessDenied;
-  }
-  if (int e = f.rewrite(temp, plat::Target::plainFile)) return e;
-  int error = writeValues(f, ch, first, last);
-  int closed = f.close();
-  if (!error) error = closed;
-  if (!error) error = plat::syncToDisk(temp);
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
-    error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  plat::syncToDisk(parts.dir.empty() ? std::string(".") : parts.dir + ".");
-  return kOk;
+  return plat::writeFileReplacing(path, [&](plat::BlockFile& f) { return writeValues(f, ch, first, last); });
 }
 
 BlockFileRead readBlockFile(const std::string& path, int ch, int32_t first, int32_t room) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/dos/file_replace.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
@@ -124,45 +125,8 @@ std::string& rememberedDataFileName() {
 int writeDataFile(const std::string& path, int mode) {
   int64_t first = 0, count = 0;
   exportRange(mode, first, count);
-  plat::BlockFile f;
-  if (plat::isDeviceName(path)) {
-    if (int e = f.rewrite(path)) return e;
-    int error = writeSamplesTo(f, first, count);
-    int closed = f.close();
-    return error ? error : closed;
-  }
   // A file that exists is replaced only by a complete new one: written beside it, then renamed.
-  std::string onDisk;
-  if (int e = plat::linuxName(path, &onDisk)) return e;
-  std::string target = plat::resolveForCreate(onDisk);
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return kAccessDenied;
-    if (::access(target.c_str(), W_OK) != 0)
-      return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  }
-  plat::PathParts parts = plat::splitPath(target);
-  static unsigned counter = 0;
-  std::string temp;
-  for (int attempt = 0;; ++attempt) {
-    temp = parts.dir + ".~" + parts.name + parts.ext + "." + std::to_string(::getpid()) + "." +
-           std::to_string(counter++);
-    if (::lstat(temp.c_str(), &st) != 0) break;
-    if (attempt > 100) return kAccessDenied;
-  }
-  if (int e = f.rewrite(temp, plat::Target::plainFile)) return e;
-  int error = writeSamplesTo(f, first, count);
-  int closed = f.close();
-  if (!error) error = closed;
-  if (!error) error = plat::syncToDisk(temp);
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0)
-    error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (error) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  plat::syncToDisk(parts.dir.empty() ? std::string(".") : parts.dir + ".");
-  return kOk;
+  return plat::writeFileReplacing(path, [&](plat::BlockFile& f) { return writeSamplesTo(f, first, count); });
 }
 
 int readBinaryDataFile(const std::string& path, int32_t start,

@@ -1,0 +1,17 @@
+// Writing a file so that an existing one is replaced only by a complete new one.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/dos/dos_file.h"
+
+namespace plat {
+
+// Writes `path` through `write`: a device name is written directly; a file is written beside
+// the old one under a temporary name, synced, and renamed over it only when everything went
+// well (the old file stays otherwise, and no temporary is left). Only a regular file that may
+// be written is replaced. Returns the DOS I/O result.
+int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write);
+
+}  // namespace plat
