@@ -15,11 +15,10 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
-int converterDialogRow = 1;
-int channelInputsRow = 1;
 
 namespace {
 
@@ -204,10 +203,10 @@ void converterSettingsDialog_() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(14, 6, 67, 15, attr::window, " Nastaveni parametru prevodniku ");
-  if (converterDialogRow < 1 || converterDialogRow > 7) converterDialogRow = 1;
+  if (menuPositions.converterDialogRow < 1 || menuPositions.converterDialogRow > 7) menuPositions.converterDialogRow = 1;
   for (;;) {
     drawConverterRows(converter.cardType);
-    const int row = converterDialogRow;
+    const int row = menuPositions.converterDialogRow;
     statusLine(converterHelp(row));
     uint8_t k = 0;
     const double top = converter.maxExcitationRate + 0.001;
@@ -279,7 +278,7 @@ void converterSettingsDialog_() {
       relayoutAfter(oldDa);
     }
     if (k == key::esc) break;
-    converterDialogRow = nextRow(k, row, 7);
+    menuPositions.converterDialogRow = nextRow(k, row, 7);
   }
   closeWindow();
   restoreRow(kStatusRow, row25);
@@ -369,14 +368,14 @@ void channelInputsDialog_() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(18, 8, 63, 13, attr::window, " Nastaveni vstupu kanalu " + intText(ch, 0) + " ");
-  if (channelInputsRow < 1 || channelInputsRow > 4) channelInputsRow = 1;
+  if (menuPositions.channelInputsRow < 1 || menuPositions.channelInputsRow > 4) menuPositions.channelInputsRow = 1;
   for (;;) {
     for (int r = 1; r <= 4; ++r) {
       gotoXY(1, r);
       writeText(inputsRowText(r, ch));
       clearToLineEnd();
     }
-    const int row = channelInputsRow;
+    const int row = menuPositions.channelInputsRow;
     statusLine(inputsHelp(row));
     ChannelRecord& rec = channelTable[ch];
     uint8_t k = 0;
@@ -417,9 +416,9 @@ void channelInputsDialog_() {
       }
     }
     if (k == key::esc) break;
-    channelInputsRow = nextRow(k, row, 4);
+    menuPositions.channelInputsRow = nextRow(k, row, 4);
     // The range row is not there without ranges.
-    if (channelInputsRow == 3 && !hasRangeRow()) channelInputsRow = k == key::up ? 2 : 4;
+    if (menuPositions.channelInputsRow == 3 && !hasRangeRow()) menuPositions.channelInputsRow = k == key::up ? 2 : 4;
   }
   closeWindow();
   restoreRow(kStatusRow, row25);

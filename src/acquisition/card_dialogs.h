@@ -5,9 +5,6 @@
 
 namespace merak {
 
-// Current rows, kept between calls (1-based).
-extern int converterDialogRow;
-extern int channelInputsRow;
 
 void converterSettingsDialog_();
 void channelInputsDialog_();

@@ -11,6 +11,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
@@ -18,7 +19,6 @@ const std::string kChannelDialogExitKeys = {static_cast<char>(key::pgUp),
                                             static_cast<char>(key::pgDn),
                                             static_cast<char>(key::esc),
                                             static_cast<char>(kTakeLevelKey)};
-int channelDialogField = 1;
 
 const std::string kEqualLevelsText = "Hodnoty cejchu 1 a 2 jsou totozne - nelze resit meritko ";
 const std::string kEqualPhysicalText = "Fyzikalni hodn. cejchu 1 a 2 totozne - nelze resit meritko";
@@ -404,15 +404,15 @@ MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures)
 }
 
 uint8_t runChannelParameterDialog(int ch, const std::function<double(int)>& signalView) {
-  const uint8_t k = channelParameterDialog(ch, channelDialogField, kChannelDialogExitKeys);
-  if (k != kTakeLevelKey || ch < 1 || !fieldTakesMeasuredLevel(channelDialogField) || !signalView)
+  const uint8_t k = channelParameterDialog(ch, menuPositions.channelDialogField, kChannelDialogExitKeys);
+  if (k != kTakeLevelKey || ch < 1 || !fieldTakesMeasuredLevel(menuPositions.channelDialogField) || !signalView)
     return k;
   openWindow(1, 1, kScreenColumns, kScreenRows, true, attr::screen, false, attr::screen, "",
              attr::screen, "", attr::screen);
   const double level = signalView(ch);
   closeWindow();
   int failures = 0;
-  applyMeasuredLevel(ch, channelDialogField, level, failures);
+  applyMeasuredLevel(ch, menuPositions.channelDialogField, level, failures);
   showCalibrationFailures(failures);
   return k;
 }

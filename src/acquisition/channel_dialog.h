@@ -15,8 +15,6 @@ namespace merak {
 constexpr uint8_t kTakeLevelKey = 0x14;
 // The keys the channel table leaves the dialog with: PgUp, PgDn, Esc and Ctrl T.
 extern const std::string kChannelDialogExitKeys;
-// The dialog's current field (1-based); it survives between calls.
-extern int channelDialogField;
 
 // The trigger levels are part of the form only on the measured trigger channel while a trigger
 // band is defined.
@@ -59,7 +57,7 @@ enum class MeasuredLevel { ignored, taken };
 // outside -32768..32767 is ignored. failures receives the calibration bits.
 MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures);
 
-// One round of the channel table's "Parametry": the dialog from channelDialogField, and after
+// One round of the channel table's "Parametry": the dialog from its remembered field, and after
 // Ctrl T on a measured channel the level chosen in signalView(ch) taken into the current field.
 // Returns the key that ended the dialog.
 uint8_t runChannelParameterDialog(int ch, const std::function<double(int)>& signalView);

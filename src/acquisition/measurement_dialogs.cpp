@@ -16,10 +16,10 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
-int measurementDialogRow = 1;
 
 namespace {
 
@@ -140,7 +140,7 @@ void measurementParametersDialog_() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(14, 4, 67, 5 + rows, attr::window, " Nastaveni parametru mereni  ");
-  if (measurementDialogRow < 1 || measurementDialogRow > rows) measurementDialogRow = 1;
+  if (menuPositions.measurementDialogRow < 1 || menuPositions.measurementDialogRow > rows) menuPositions.measurementDialogRow = 1;
   // The configuration file keeps at most this many, and never more than the store holds.
   const int32_t maxSamples = std::max<int32_t>(1, std::min<int32_t>(maxSamplesPerChannel, kMaxSamplesPerRun));
   for (;;) {
@@ -149,7 +149,7 @@ void measurementParametersDialog_() {
       writeText(rowText(r));
       clearToLineEnd();
     }
-    const int row = measurementDialogRow;
+    const int row = menuPositions.measurementDialogRow;
     statusLine(helpText(row));
     uint8_t k = 0;
     switch (row) {
@@ -194,14 +194,14 @@ void measurementParametersDialog_() {
     }
     if (k == key::esc) break;
     switch (k) {
-      case key::home: measurementDialogRow = 1; break;
-      case key::end: measurementDialogRow = rows; break;
-      case key::up: measurementDialogRow = row == 1 ? rows : row - 1; break;
+      case key::home: menuPositions.measurementDialogRow = 1; break;
+      case key::end: menuPositions.measurementDialogRow = rows; break;
+      case key::up: menuPositions.measurementDialogRow = row == 1 ? rows : row - 1; break;
       case key::enter:
         // Enter cycles the mode of an output row; only Down leaves it.
         if (row >= 7) break;
         [[fallthrough]];
-      default: measurementDialogRow = row == rows ? 1 : row + 1; break;
+      default: menuPositions.measurementDialogRow = row == rows ? 1 : row + 1; break;
     }
   }
   closeWindow();

@@ -10,8 +10,6 @@ namespace merak {
 // Samples per channel a run may ask for: the configuration file keeps no more than this.
 constexpr int32_t kMaxSamplesPerRun = 200000;
 
-// The dialog's current row, kept between calls (1-based).
-extern int measurementDialogRow;
 
 void measurementParametersDialog_();
 // The box at columns 40..79 from row 3; it stays on the screen until the menu redraws it.

@@ -21,6 +21,7 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
@@ -563,7 +564,6 @@ void listHistogramHeaderOnly(int channel, int32_t start, int32_t end) {
 
 namespace {
 
-int gParameterRow = 1;
 
 const char* const kParameterLabels[5] = {
     " Osy histogramu          : ", " Vyhlazeni histogramu    : ", " Pocet car v histogramu  : ",
@@ -592,14 +592,14 @@ void histogramParameterDialog() {
   openWindow(12, 8, 68, 14, attr::window, " Parametry histogramu ");
   const int valueColumn = 28;
   const std::string exits = "\x05\x18\x0d\x1b";
-  if (gParameterRow < 1 || gParameterRow > 5) gParameterRow = 1;
+  if (menuPositions.histogramParameterRow < 1 || menuPositions.histogramParameterRow > 5) menuPositions.histogramParameterRow = 1;
   for (;;) {
     for (int r = 1; r <= 5; ++r) {
       gotoXY(1, r);
       writeText(kParameterLabels[r - 1] + parameterValueText(r));
       clearToLineEnd();
     }
-    const int row = gParameterRow;
+    const int row = menuPositions.histogramParameterRow;
     uint8_t k = 0;
     switch (row) {
       case 1: {
@@ -629,7 +629,7 @@ void histogramParameterDialog() {
         break;
     }
     if (k == key::esc) break;
-    gParameterRow = k == key::up ? (row == 1 ? 5 : row - 1) : (row == 5 ? 1 : row + 1);
+    menuPositions.histogramParameterRow = k == key::up ? (row == 1 ? 5 : row - 1) : (row == 5 ? 1 : row + 1);
   }
   closeWindow();
   restoreRow(kStatusRow, row25);

@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
@@ -34,7 +35,6 @@ const char* const kMenuItems =
     " Rainflow - vysledky dvoupar.  cetnosti Amplitud podle rfl.  cetnosti Maxim a Minim z rfl."
     " Odhady zivotnosti z rainflow  Statisticke parametry sign.   Data v pameti - zobrazeni    "
     " Parametry materialu a rainfl.";
-int gMenuPosition = 1;
 
 std::string unitOf(int ch) { return unitText(ch); }
 
@@ -321,16 +321,16 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
   openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + channelTable[channel].name);
   drawParameterTable(channel);
   openWindow(1, 2, 34, 10, attr::window, "");
-  if (gMenuPosition < 1 || gMenuPosition > 7) gMenuPosition = 1;
+  if (menuPositions.rainflowMenu < 1 || menuPositions.rainflowMenu > 7) menuPositions.rainflowMenu = 1;
   for (;;) {
     topMenu(kMenuTitle);
     statusLine("Zvol funkci z nabidky ...");
-    pickList(3, 3, kMenuItems, 30, attr::window, attr::selected, attr::hot, gMenuPosition);
-    if (gMenuPosition < 1) {
-      gMenuPosition = 1;
+    pickList(3, 3, kMenuItems, 30, attr::window, attr::selected, attr::hot, menuPositions.rainflowMenu);
+    if (menuPositions.rainflowMenu < 1) {
+      menuPositions.rainflowMenu = 1;
       break;
     }
-    const int choice = gMenuPosition;
+    const int choice = menuPositions.rainflowMenu;
     if (!rainflowTables.countsValid && choice <= 4) {
       putText(1, kStatusRow, alignText("Probiha trideni dat a vyber extremu pro rainflow", kScreenColumns, 1),
               attr::window);

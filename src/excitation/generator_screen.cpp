@@ -25,11 +25,10 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
-int generatorMenuPosition = 1;
-int generatorBlockPosition = 1;
 
 namespace {
 
@@ -249,10 +248,10 @@ void blockMenu() {
     const std::string& text = da ? kBlockMenu : kBlockMenuMeasured;
     statusLine(" Vyber proceduru z nabidky...");
     drawStatus();
-    const uint8_t k = runBar(kBarX, kBlockBarY, text, kBlockMenuHot, generatorBlockPosition,
+    const uint8_t k = runBar(kBarX, kBlockBarY, text, kBlockMenuHot, menuPositions.generatorBlockMenu,
                              "\x1b", kWinX2 - kWinX1 - 1);
     if (k == key::esc) break;
-    switch (generatorBlockPosition) {
+    switch (menuPositions.generatorBlockMenu) {
       case 1:
         if (blockHasSamples()) writeBlock();
         break;
@@ -429,19 +428,18 @@ struct ParameterForm {
   }
 };
 
-int gFormField = 1;
 
 void parameterForm() {
   ParameterForm form;
   if (generator.frequencyFrom > 0.5 * form.rate) generator.frequencyFrom = 0.5 * form.rate;
   openWindow(9, 6, 70, 17, attr::window, " Parametry pro definici signalu ");
   const std::string keys = kDialogExitKeys;
-  gFormField = std::clamp(gFormField, 1, 18);
+  menuPositions.generatorFormField = std::clamp(menuPositions.generatorFormField, 1, 18);
   for (;;) {
     form.draw();
-    const uint8_t k = form.edit(gFormField, keys);
+    const uint8_t k = form.edit(menuPositions.generatorFormField, keys);
     if (k == key::esc) break;
-    cycleValue(k, gFormField, 1, 18, 9);
+    cycleValue(k, menuPositions.generatorFormField, 1, 18, 9);
   }
   closeWindow();
 }
@@ -612,11 +610,11 @@ void runGenerator() {
     const bool buffers = daChannelCount > 0;
     const std::string& text = buffers ? kMenuWithBuffers : kMenuText;
     const std::string& hot = buffers ? kMenuHotWithBuffers : kMenuHot;
-    if (!buffers && generatorMenuPosition > 6) generatorMenuPosition = 1;
+    if (!buffers && menuPositions.generatorMenu > 6) menuPositions.generatorMenu = 1;
     statusLine(std::string("Funkce: ") + '\x18' + '\x19' + "  volba kanalu   Enter");
     drawStatus();
     const uint8_t k =
-        runBar(kBarX, kBarY, text, hot, generatorMenuPosition, exits, kWinX2 - kWinX1 - 1);
+        runBar(kBarX, kBarY, text, hot, menuPositions.generatorMenu, exits, kWinX2 - kWinX1 - 1);
     if (k == key::esc) break;
     if (k == key::up) {
       if (currentChannel > firstChannel()) selectChannel(currentChannel - 1);
@@ -634,7 +632,7 @@ void runGenerator() {
       selectChannel(lastChannel());
       continue;
     }
-    switch (generatorMenuPosition) {
+    switch (menuPositions.generatorMenu) {
       case 1: blockMenu(); break;
       case 2: parameterForm(); break;
       case 3: pick(kCombineList, kCombineWidth, kBarX + 17, generator.combineMode); break;
@@ -648,5 +646,7 @@ void runGenerator() {
   }
   closeWindow();
 }
+
+void resetGeneratorScreen() { rememberedBlockFileName().clear(); }
 
 }  // namespace merak

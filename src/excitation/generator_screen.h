@@ -12,9 +12,6 @@ void runGenerator();
 // The sizes of the excitation buffers; the sample memory is laid out anew.
 void bufferSizeDialog();
 
-// The generator menu item selected last and the block menu item (kept between calls).
-extern int generatorMenuPosition;
-extern int generatorBlockPosition;
 
 // The word of a combine mode and of a waveform, as their pick lists show them (with the
 // list's blanks).
@@ -30,5 +27,8 @@ int32_t shiftSamples(double phaseShift, double frequency, double rate);
 // "Vlozit" on excitation channel ch: room is made at the block's start for the rest of the
 // buffer, which is then filled; returns false when the buffer is already full.
 bool insertIntoBuffer(int ch);
+
+// Forgets the block file name the screen remembers for the run.
+void resetGeneratorScreen();
 
 }  // namespace merak

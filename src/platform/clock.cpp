@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/screen_readback.h"
 #include "platform/timer_tick.h"
 
 namespace plat {
@@ -62,7 +63,11 @@ class VirtualClock final : public Clock {
 
   void idle(uint64_t until) override {
     display().pump(0);
-    if (feedIfStarved()) return;
+    if (gFeeder) {
+      if (feedIfStarved()) return;
+    } else {
+      failIfNoKeyCanCome(until);
+    }
     uint64_t target = until;
     if (gFeeder) {
       uint64_t hold = gFeeder->holdUntil();
@@ -82,7 +87,20 @@ class VirtualClock final : public Clock {
   }
 
  private:
+  // Without a feeder only keys typed ahead can answer: a blocking wait fails at once, a polling
+  // loop once it has gone unanswered for longer than any run of the program.
+  void failIfNoKeyCanCome(uint64_t until) {
+    if (!keyboard().takeAskedWhileEmpty()) {
+      unansweredSince_ = kForever;
+      return;
+    }
+    if (until == kForever) throw InputNeverComes(shownScreenText());
+    if (unansweredSince_ == kForever) unansweredSince_ = now_;
+    if (now_ - unansweredSince_ > kLongestUnansweredPoll) throw InputNeverComes(shownScreenText());
+  }
+
   uint64_t now_ = 0;
+  uint64_t unansweredSince_ = kForever;
 };
 
 std::unique_ptr<Clock>& clockSlot() {
@@ -91,6 +109,10 @@ std::unique_ptr<Clock>& clockSlot() {
 }
 
 }  // namespace
+
+InputNeverComes::InputNeverComes(const std::string& screen)
+    : std::runtime_error("the program waits for a key that can never come, on this screen:\n" +
+                         screen) {}
 
 Clock& clock() { return *clockSlot(); }
 void useRealClock() { clockSlot() = std::make_unique<RealClock>(); }

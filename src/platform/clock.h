@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace plat {
 
@@ -25,6 +27,17 @@ class InputFeeder {
   // Time before which the feeder has nothing to say (a scripted pause).
   virtual uint64_t holdUntil() const { return 0; }
 };
+
+// Thrown in virtual time when the program waits for a key that nothing can give: none is
+// queued and no feeder types one, so the wait would never end. what() shows the screen that
+// waited.
+struct InputNeverComes : std::runtime_error {
+  explicit InputNeverComes(const std::string& screen);
+};
+
+// How long in virtual time a polling loop may ask for a key with nothing to give one before
+// it counts as waiting for ever.
+constexpr uint64_t kLongestUnansweredPoll = uint64_t{3600} * kPitHz;
 
 class Clock {
  public:

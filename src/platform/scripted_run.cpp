@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/graphics/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/picture.h"
 #include "platform/program_exit.h"
@@ -19,8 +20,10 @@ void resetPlatformForScript() {
   setDisplay(makeHeadlessDisplay());
   keyboard().reset();
   textScreen().reset();
+  resetGraphics();
   video().mode = VideoMode::text;
   video().framebuffer = Framebuffer{};
+  video().adapter = Adapter::vga;
   video().touch();
 }
 

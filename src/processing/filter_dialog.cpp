@@ -13,6 +13,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
@@ -34,12 +35,6 @@ const char* const kScopeItems = "Jednotl. Komplet";
 constexpr int kInfoX1 = 31, kInfoY1 = 3, kInfoX2 = 75, kInfoY2 = 16;
 constexpr int kValueColumn = 29;
 
-// Remembered for the run.
-int gMenuPosition = 1;
-int gButterworthPosition = 1;
-int gSummationPosition = 1;
-int gDecimationPosition = 1;
-int gFormRow = 1;
 
 std::string hz(double v) { return fixedText(v, 11, 2) + " Hz"; }
 
@@ -125,10 +120,10 @@ void parameterForm(double fs) {
       " Zadej sirku intervalu odstraneni odleh.hodnot...",
       " Zadej sirku intervalu pro sumacni filtr [1-999] ...",
       "Zvolte filtraci jednotlive nebo vsechny kanaly"};
-  if (gFormRow < 1 || gFormRow > 6) gFormRow = 1;
+  if (menuPositions.filterFormRow < 1 || menuPositions.filterFormRow > 6) menuPositions.filterFormRow = 1;
   for (;;) {
     drawPanel(fs);
-    const int row = gFormRow;
+    const int row = menuPositions.filterFormRow;
     const int panelRow = row == 6 ? 11 : row + 4;
     statusLine(kPrompts[row - 1]);
     uint8_t k = 0;
@@ -162,7 +157,7 @@ void parameterForm(double fs) {
       }
     }
     if (k == key::esc) break;
-    gFormRow = k == key::up ? (row == 1 ? 6 : row - 1) : (row == 6 ? 1 : row + 1);
+    menuPositions.filterFormRow = k == key::up ? (row == 1 ? 6 : row - 1) : (row == 6 ? 1 : row + 1);
   }
   restoreRow(24, row24);
   drawPanel(fs);
@@ -257,21 +252,21 @@ void runFilterMenu(int channel, int32_t left, int32_t right) {
       FilterOperation::removeDrift, FilterOperation::integrate, FilterOperation::differentiate,
       FilterOperation::repairDropOuts, FilterOperation::compressOutliers, FilterOperation::rescaleOutlierRuns};
 
-  if (gMenuPosition < 1 || gMenuPosition > count) gMenuPosition = 1;
+  if (menuPositions.filterMenu < 1 || menuPositions.filterMenu > count) menuPositions.filterMenu = 1;
   for (;;) {
     statusLine(kHelpText);
-    int position = gMenuPosition;
+    int position = menuPositions.filterMenu;
     pickList(3, 3, kFilterMenuItems, 16, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
-    gMenuPosition = position;
+    menuPositions.filterMenu = position;
     // The form edits in the information window's text area.
     const TextWindow menuWindow = textWindow();
     setTextWindow(gInfo.x1, gInfo.y1, gInfo.x2, gInfo.y2);
     switch (position) {
       case 1: parameterForm(session.fs); break;
-      case 3: submenu(session, kButterworthItems, 16, gButterworthPosition, kButterworth); break;
-      case 4: submenu(session, kSummationItems, 17, gSummationPosition, kSummation); break;
-      case 5: submenu(session, kDecimationItems, 17, gDecimationPosition, kDecimation); break;
+      case 3: submenu(session, kButterworthItems, 16, menuPositions.butterworthMenu, kButterworth); break;
+      case 4: submenu(session, kSummationItems, 17, menuPositions.summationMenu, kSummation); break;
+      case 5: submenu(session, kDecimationItems, 17, menuPositions.decimationMenu, kDecimation); break;
       default: runOperation(session, kSingle[position - 1]); break;
     }
     showInfo();

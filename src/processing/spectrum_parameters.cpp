@@ -11,10 +11,10 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
-int16_t spectrumDialogRow = 1;
 
 namespace {
 
@@ -159,11 +159,11 @@ void editSpectrumSettings() {
   openWindow(10, 4, 71, 19, attr::window, " Parametry frekvencni analyzy ");
   const std::string exits = {static_cast<char>(key::up), static_cast<char>(key::down),
                              static_cast<char>(key::enter), static_cast<char>(key::esc)};
-  if (spectrumDialogRow < 1 || spectrumDialogRow > kRows) spectrumDialogRow = 1;
+  if (menuPositions.spectrumDialogRow < 1 || menuPositions.spectrumDialogRow > kRows) menuPositions.spectrumDialogRow = 1;
   drawValues();
   uint8_t previous = key::down;
   for (;;) {
-    const int row = spectrumDialogRow;
+    const int row = menuPositions.spectrumDialogRow;
     const int column = kColumn[row - 1], line = row + 1;
     uint8_t k = 0;
     if (row == 4 && !stepEditable()) {
@@ -196,7 +196,7 @@ void editSpectrumSettings() {
     previous = k;
     int32_t next = row;
     cycleValue(k == key::up ? key::up : key::down, next, 1, kRows, 1);
-    spectrumDialogRow = static_cast<int16_t>(next);
+    menuPositions.spectrumDialogRow = static_cast<int16_t>(next);
   }
   closeWindow();
   restoreRow(kStatusRow, row25);

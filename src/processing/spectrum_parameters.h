@@ -6,8 +6,6 @@
 
 namespace merak {
 
-// Row of the dialog last used (1..12), kept for the run.
-extern int16_t spectrumDialogRow;
 
 void editSpectrumSettings();
 

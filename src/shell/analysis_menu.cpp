@@ -13,6 +13,7 @@
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
@@ -20,7 +21,6 @@ const char* const kAnalysisMenuText =
     " Filtr Spektrum sTatistika staCionarita Data Graf Hranice Zrusit Rainflow hIsto";
 const char* const kAnalysisHotLetters = "FSTCDGHZRI";
 
-int analysisMenuPosition = 1;
 
 namespace {
 
@@ -64,32 +64,32 @@ void analysisMenu() {
                                            static_cast<char>(key::left), static_cast<char>(key::esc)} +
                                hot;
   const std::string status = std::string("Analyza: ") + '\x18' + '\x19' + "  volba kanalu   Enter";
-  if (analysisMenuPosition < 1 || analysisMenuPosition > kItemCount) analysisMenuPosition = 1;
+  if (menuPositions.analysisMenu < 1 || menuPositions.analysisMenu > kItemCount) menuPositions.analysisMenu = 1;
   for (;;) {
     selectViewChannel(currentChannel);
     statusLine(status);
-    drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
+    drawMenuBarRow(kAnalysisMenuText, menuPositions.analysisMenu);
     uint8_t k = 0;
     chooseChannel(currentChannel, k, exitKeys);
     k = static_cast<uint8_t>(std::toupper(k));
     if (k == key::esc) return;
     if (k == key::left) {
-      analysisMenuPosition = wrap(analysisMenuPosition - 1);
+      menuPositions.analysisMenu = wrap(menuPositions.analysisMenu - 1);
       continue;
     }
     if (k == key::right) {
-      analysisMenuPosition = wrap(analysisMenuPosition + 1);
+      menuPositions.analysisMenu = wrap(menuPositions.analysisMenu + 1);
       continue;
     }
     size_t letter = hot.find(static_cast<char>(k));
     if (letter != std::string::npos) {
-      analysisMenuPosition = static_cast<int>(letter) + 1;
-      drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
+      menuPositions.analysisMenu = static_cast<int>(letter) + 1;
+      drawMenuBarRow(kAnalysisMenuText, menuPositions.analysisMenu);
     } else if (k != key::enter) {
       continue;
     }
     selectViewChannel(currentChannel);
-    dispatch(analysisMenuPosition);
+    dispatch(menuPositions.analysisMenu);
     drawTaskSummary();
   }
 }

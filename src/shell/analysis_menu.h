@@ -7,8 +7,6 @@ namespace merak {
 extern const char* const kAnalysisMenuText;
 extern const char* const kAnalysisHotLetters;
 
-// The bar position (1..10), kept between calls; a value outside the range starts at 1.
-extern int analysisMenuPosition;
 
 // Runs until Esc.
 void analysisMenu();

@@ -11,12 +11,12 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
 const std::string kChannelMenuText =
     " Parametry Analog  Novy_kanal Vloz Zrus Kopiruj  Osciloskop Data Graf  Cisl.mer.";
-int channelMenuPosition = 1;
 
 namespace {
 
@@ -229,31 +229,31 @@ void copyChannelRecord(const ChannelRecord& source, int dst) {
 void channelTableMenu() {
   if (!haveData()) layoutSampleStore();
   converterAction(0);
-  if (channelMenuPosition < 1 || channelMenuPosition > kMenuItems) channelMenuPosition = 1;
+  if (menuPositions.channelMenu < 1 || menuPositions.channelMenu > kMenuItems) menuPositions.channelMenu = 1;
   bool redraw = false;
   for (;;) {
     if (redraw) entry::drawTaskSummary();
     redraw = false;
     statusLine("Kanaly: \x18\x19  1..9 P A N V Z K O D G  Enter", attr::window);
-    drawMenuBar(channelMenuPosition);
+    drawMenuBar(menuPositions.channelMenu);
     uint8_t k = 0;
     chooseChannel(currentChannel, k, kMenuExitKeys);
     if (k == key::esc) break;
     if (k == key::right) {
-      channelMenuPosition = channelMenuPosition % kMenuItems + 1;
+      menuPositions.channelMenu = menuPositions.channelMenu % kMenuItems + 1;
       continue;
     }
     if (k == key::left) {
-      channelMenuPosition = (channelMenuPosition + kMenuItems - 2) % kMenuItems + 1;
+      menuPositions.channelMenu = (menuPositions.channelMenu + kMenuItems - 2) % kMenuItems + 1;
       continue;
     }
     size_t letter = kItemLetters.find(static_cast<char>(k));
     if (letter != std::string::npos) {
-      channelMenuPosition = static_cast<int>(letter) + 1;
+      menuPositions.channelMenu = static_cast<int>(letter) + 1;
       k = key::enter;
     }
     if (k != key::enter) continue;
-    runMenuItem(channelMenuPosition);
+    runMenuItem(menuPositions.channelMenu);
     if (currentChannel > adChannelCount) currentChannel = adChannelCount;
     redraw = true;
   }

@@ -16,7 +16,6 @@ constexpr int kChannelListRows = 8;
 
 // The "Kanaly" bar and its remembered position (1..10).
 extern const std::string kChannelMenuText;
-extern int channelMenuPosition;
 
 // One row of the list (without the frame lines).
 std::string channelRowText(int ch);

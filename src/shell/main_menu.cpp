@@ -5,12 +5,12 @@
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
 const std::string kMainMenuText =
     " Disk  System  Kanaly  Mereni  Grafeditor  Analyza  Funkce              [konec] ";
-int mainMenuPosition = 1;
 
 namespace {
 
@@ -37,10 +37,10 @@ void mainMenu() {
     clampBlock(currentChannel >= 1 ? currentChannel : 1);
     entry::drawTaskSummary();
     statusLine("Konfigurace: vyber cinnost z nabidky ...");
-    int held = mainMenuPosition;
-    int position = mainMenuPosition;
+    int held = menuPositions.mainMenu;
+    int position = menuPositions.mainMenu;
     menuBar(1, 1, kMainMenuText, attr::window, attr::selected, attr::hot, position);
-    mainMenuPosition = position < 1 ? held : position;
+    menuPositions.mainMenu = position < 1 ? held : position;
     quit = dispatch(position);
     if (quit && taskModified) {
       uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");

@@ -6,8 +6,6 @@
 namespace merak {
 
 extern const std::string kMainMenuText;
-// The item the menu opens on (1-based); kept between calls.
-extern int mainMenuPosition;
 
 // Runs the main menu until the user quits.
 void mainMenu();

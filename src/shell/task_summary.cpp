@@ -12,6 +12,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -104,7 +105,7 @@ void drawTaskSummary() {
 
 void redrawMainScreen() {
   drawTaskSummary();
-  drawMenuBarRow(kMainMenuText, mainMenuPosition);
+  drawMenuBarRow(kMainMenuText, menuPositions.mainMenu);
 }
 
 void drawMenuBarRow(const std::string& text, int position) {

@@ -26,10 +26,14 @@ constexpr size_t kNameLength = 4095;
 constexpr int kFieldWidth = 46;
 const std::string kExitKeys = "\r\x1b";
 
-std::string gMask;
-bool gMaskSet = false;
-bool gStandardFromFile = false;
-std::string gLastName;
+// What the protocol device dialog remembers during a run.
+struct ProtocolDeviceState {
+  std::string mask;
+  bool maskSet = false;
+  bool standardFromFile = false;
+  std::string lastName;
+};
+ProtocolDeviceState gDevice;
 
 struct Choice {
   std::string name;
@@ -71,8 +75,8 @@ bool editMask(std::string& name) {
   closeWindow();
   text = trimBlanks(text);
   if (k != key::enter || text.empty()) return false;
-  gMask = text;
-  gMaskSet = true;
+  gDevice.mask = text;
+  gDevice.maskSet = true;
   name = text;
   return true;
 }
@@ -156,7 +160,7 @@ void changeStandard(std::string& deviceName) {
   deviceName = normaliseDeviceName(text);
   if (deviceName.empty()) deviceName = "PRN";
   protocolDevice = deviceName;
-  gStandardFromFile = false;
+  gDevice.standardFromFile = false;
 }
 
 // At (2,2) of the outer window, whichever window is open over it.
@@ -201,23 +205,25 @@ std::string normaliseDeviceName(const std::string& name) {
   return t;
 }
 
-void protocolDeviceFromFile() { gStandardFromFile = true; }
-bool protocolDeviceNeedsConfirmation() { return gStandardFromFile; }
-void protocolDeviceFromUser() { gStandardFromFile = false; }
+void protocolDeviceFromFile() { gDevice.standardFromFile = true; }
+bool protocolDeviceNeedsConfirmation() { return gDevice.standardFromFile; }
+void protocolDeviceFromUser() { gDevice.standardFromFile = false; }
 
-const std::string& lastOutputDeviceName() { return gLastName; }
+const std::string& lastOutputDeviceName() { return gDevice.lastName; }
 
 void resetOutputDeviceMask() {
-  gMask.clear();
-  gMaskSet = false;
+  gDevice.mask.clear();
+  gDevice.maskSet = false;
 }
 
+void resetProtocolDeviceState() { gDevice = {}; }
+
 const std::string& outputDeviceMask() {
-  if (!gMaskSet) {
-    gMask = plat::currentDir() + "*.*";
-    gMaskSet = true;
+  if (!gDevice.maskSet) {
+    gDevice.mask = plat::currentDir() + "*.*";
+    gDevice.maskSet = true;
   }
-  return gMask;
+  return gDevice.mask;
 }
 
 void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode, int& error) {
@@ -226,16 +232,16 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
 
   if (mode == outputMode::rewrite || mode == outputMode::append) {
     // A file named by a task file is not appended to before the user has agreed once.
-    if (gStandardFromFile && deviceName == normaliseDeviceName(protocolDevice) &&
+    if (gDevice.standardFromFile && deviceName == normaliseDeviceName(protocolDevice) &&
         !plat::isDeviceName(deviceName)) {
       if (askYesNo("Protokol zapsat do " + shortName(deviceName) + "? [a/n]") != 'A') {
         error = -1;
         return;
       }
-      gStandardFromFile = false;
+      gDevice.standardFromFile = false;
     }
     error = openDevice(file, {deviceName, mode, plat::Target::plainFile});
-    gLastName = deviceName;
+    gDevice.lastName = deviceName;
     return;
   }
 
@@ -257,7 +263,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     switch (position) {
       case 1:
         c = {deviceName, outputMode::append, plat::Target::plainFile};
-        gStandardFromFile = false;  // the user saw it and chose it
+        gDevice.standardFromFile = false;  // the user saw it and chose it
         chosen = true;
         break;
       case 2:
@@ -275,7 +281,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     if (!chosen) continue;
     statusLine(" Ceka na odezvu zarizeni " + c.name);
     error = openDevice(file, c);
-    gLastName = c.name;
+    gDevice.lastName = c.name;
     break;
   }
   closeWindow();

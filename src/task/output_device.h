@@ -40,6 +40,8 @@ void protocolDeviceFromUser();
 // The disk-file mask remembered for the run; back to "all files of the current directory".
 void resetOutputDeviceMask();
 const std::string& outputDeviceMask();
+// Everything the dialog remembers (the mask, where the standard came from, the last name).
+void resetProtocolDeviceState();
 
 // The System menu's "Protokol konfigur.".
 void writeConfigurationProtocol();

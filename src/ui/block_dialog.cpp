@@ -8,10 +8,10 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 
-int blockDialogField = 1;
 
 void moveBlockLeft(int32_t& left, int32_t& right, int32_t count, int32_t newLeft) {
   const int64_t r = static_cast<int64_t>(newLeft) + (static_cast<int64_t>(right) - left);
@@ -139,11 +139,11 @@ void blockDialog(int32_t& blockStart, int32_t& blockEnd, int32_t count, double p
   BlockForm form{blockStart, blockEnd, count, period, unitText};
   form.drawAll();
   std::string keys = kDialogExitKeys + exitKeys;
-  blockDialogField = std::clamp(blockDialogField, 1, 6);
+  menuPositions.blockDialogField = std::clamp(menuPositions.blockDialogField, 1, 6);
   for (;;) {
-    const uint8_t k = form.edit(blockDialogField, keys);
+    const uint8_t k = form.edit(menuPositions.blockDialogField, keys);
     if (k == key::enter) form.drawAll();
-    cycleValue(k, blockDialogField, 1, 6, 3);
+    cycleValue(k, menuPositions.blockDialogField, 1, 6, 3);
     if (isIn(exitKeys, k)) {
       lastKey = k;
       break;

@@ -6,9 +6,6 @@
 
 namespace merak {
 
-// The field the block form starts in (1..6: left, right, length in time; the same in samples);
-// kept between calls.
-extern int blockDialogField;
 
 // Edits blockStart..blockEnd of a record of `count` samples, `period` seconds apart. The form
 // ends on a key of exitKeys, returned in lastKey. Without data only a timed note is shown.

@@ -12,6 +12,7 @@
 #include "platform/scripted_run.h"
 #include "task/task_settings.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -22,7 +23,7 @@ class CardDialogsTest : public AcquisitionTest {
     AcquisitionTest::SetUp();
     resetScreenState();
     resetExcitationOutputs();
-    converterDialogRow = channelInputsRow = measurementDialogRow = 1;
+    menuPositions.converterDialogRow = menuPositions.channelInputsRow = menuPositions.measurementDialogRow = 1;
     setVirtualMaxExcitationRate(1e6);
   }
   void TearDown() override {
@@ -74,7 +75,7 @@ TEST_F(CardDialogsTest, BaseAddressLettersChooseEmulationOrNoCard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     converter.emulation = !c.emulation;
-    converterDialogRow = 2;
+    menuPositions.converterDialogRow = 2;
     open(converterSettingsDialog_);
     run_->type(c.keys);
     EXPECT_TRUE(onScreen(c.emulation ? "220  emulace" : "220  neplatna"));
@@ -102,7 +103,7 @@ TEST_F(CardDialogsTest, ChannelInputsStoreWhatEachCardMeans) {
     selectCard(c.card);
     channelTable[1].controlWord = withInputNumber(0x0800, 3);
     currentChannel = 1;
-    channelInputsRow = c.row;
+    menuPositions.channelInputsRow = c.row;
     open(channelInputsDialog_);
     run_->type(std::string(c.keys) + "{Esc}");
     ASSERT_TRUE(run_->ended());
@@ -116,7 +117,7 @@ TEST_F(CardDialogsTest, RangeRowOnlyForCardsWithRanges) {
   for (int card : {PCL_812, PCL_812PG}) {
     selectCard(card);
     currentChannel = 1;
-    channelInputsRow = 2;
+    menuPositions.channelInputsRow = 2;
     open(channelInputsDialog_);
     run_->type("{Down}");
     bool ranges = maxGainIndex > 0;

@@ -10,6 +10,7 @@
 #include "shell/channel_table.h"
 #include "task/output_device.h"
 #include "ui/number_text.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -191,8 +192,8 @@ TEST_F(DigitalMeter, OnEntryTheKeptMeansShowUntilTheFirstNewOne) {
 
 TEST_F(DigitalMeter, TheProtocolListsTheMeansOnTheScreen) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("merak-meter-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const merak_test::TempDir tmp;
+  const fs::path dir = tmp.path();
   protocolDevice = (dir / "METER.TXT").string();
   protocolDeviceFromUser();
   taskName = "zkouska";
@@ -215,7 +216,6 @@ TEST_F(DigitalMeter, TheProtocolListsTheMeansOnTheScreen) {
                                "\r\n";
   EXPECT_EQ(text.str(), expected);
   EXPECT_NE(expected.find(valueText(1000)), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

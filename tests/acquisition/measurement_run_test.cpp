@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "task/task_settings.h"
 #include "ui/screen.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -34,16 +35,11 @@ class MeasurementRunTest : public AcquisitionTest {
     resetTaskSettings();
     resetScreenState();
     resetExcitationOutputs();
-    char tmpl[] = "/tmp/merak-run-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
     taskDir = dir_;
     resetBeforeStart = 0;
   }
   void TearDown() override {
     excitationStep = playExcitationOutputs;  // the tick's own binding, for the tests that follow
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
     resetTaskSettings();
     resetExcitationOutputs();
     AcquisitionTest::TearDown();
@@ -83,7 +79,8 @@ class MeasurementRunTest : public AcquisitionTest {
   }
 
   std::unique_ptr<plat::SimCardBus> sim_;
-  std::string dir_;
+  merak_test::TempDir tmp_;
+  std::string dir_ = tmp_.dir();
 };
 
 TEST_F(MeasurementRunTest, NormalRunTakesTenSecondsOfBothChannelsAtTheTickRate) {

@@ -13,6 +13,7 @@
 #include "task/task.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -33,7 +34,7 @@ class ChannelDialogRun : public ::testing::Test {
     triggerMode = 0;
     triggerChannel = 1;
     taskModified = false;
-    channelDialogField = 1;
+    menuPositions.channelDialogField = 1;
   }
   void TearDown() override {
     daChannelCount = 0;
@@ -253,7 +254,7 @@ TEST_F(ChannelDialogRun, CtrlTTakesTheLevelChosenInTheSignalView) {
     SetUp();
     daChannelCount = 1;
     calibrate(c.ch);
-    channelDialogField = c.field;
+    menuPositions.channelDialogField = c.field;
     std::vector<int> opened;
     uint8_t result = 0;
     plat::ScriptedRun run([&] {
@@ -272,13 +273,13 @@ TEST_F(ChannelDialogRun, CtrlTTakesTheLevelChosenInTheSignalView) {
     // C1 and C2 keep their physical values 0 and 5
     EXPECT_NEAR(linearPhysical(r, r.cal1Level), 0.0, 1e-9);
     EXPECT_NEAR(linearPhysical(r, r.cal2Level), 5.0, 1e-9);
-    EXPECT_EQ(channelDialogField, c.field);
+    EXPECT_EQ(menuPositions.channelDialogField, c.field);
   }
 }
 
 TEST_F(ChannelDialogRun, ChannelTableParametryOpensTheDialog) {
-  mainMenuPosition = 1;
-  channelMenuPosition = 1;
+  menuPositions.mainMenu = 1;
+  menuPositions.channelMenu = 1;
   plat::ScriptedRun run([] { return runProgram({}); });
   run.type("{Enter}kp");
   EXPECT_NE(run.row(2).find(" Vstupni kanal AD " + std::to_string(currentChannel) + " "),

@@ -9,6 +9,7 @@
 #include "shell/program.h"
 #include "task/task.h"
 #include "ui/number_text.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -16,8 +17,8 @@ namespace {
 using plat::ScriptedRun;
 
 TEST(ChannelTableRun, KanalyOpensTheListAndAddsAChannelWithoutAskingWhenEmpty) {
-  mainMenuPosition = 1;
-  channelMenuPosition = 1;
+  menuPositions.mainMenu = 1;
+  menuPositions.channelMenu = 1;
   ScriptedRun run([] { return runProgram({}); });
   run.type("{Enter}");
   const int before = adChannelCount;
@@ -35,7 +36,7 @@ TEST(ChannelTableRun, KanalyOpensTheListAndAddsAChannelWithoutAskingWhenEmpty) {
   EXPECT_EQ(currentChannel, before + 1);
   EXPECT_EQ(run.screen().find("Opravdu"), std::string::npos);
   run.type("{Esc}");
-  EXPECT_EQ(mainMenuPosition, 3);
+  EXPECT_EQ(menuPositions.mainMenu, 3);
   EXPECT_FALSE(run.ended());
 }
 

@@ -24,40 +24,22 @@
 #include "task/task_settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "support/temp_dir.h"
 
 namespace merak::testing {
 
 class EvaluationRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::resetPlatformForScript();
-    resetScreenState();
-    resetKeyState();
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/merak-eval-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    std::filesystem::current_path(dir_);
-    bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
     initialiseTask();
-    resetHistogramSettings();
-    resetLevelGrid();
-    rainflowTables = RainflowTables{};
     sampleRate = viewRate = 100;
     protocolDevice = dir_ + "PROT.TXT";
     channelTable[1].unit = "MPa";
     channelTable[1].name = "tah";
   }
   void TearDown() override {
-    if (plat::graphicsOpen()) plat::closeGraph();
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
-    resetHistogramSettings();
     hardcopyService = [] {};
   }
 
@@ -99,8 +81,8 @@ class EvaluationRun : public ::testing::Test {
     return n;
   }
 
-  std::filesystem::path old_;
-  std::string dir_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
+  std::string dir_ = tmp_.dir();
 };
 
 }  // namespace merak::testing

@@ -13,6 +13,7 @@
 #include "excitation/excitation_fixture.h"
 #include "excitation/generator_screen.h"
 #include "platform/scripted_run.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -28,8 +29,8 @@ class GeneratorRun : public ExcitationTest {
  protected:
   void SetUp() override {
     ExcitationTest::SetUp();
-    generatorMenuPosition = 1;
-    generatorBlockPosition = 1;
+    menuPositions.generatorMenu = 1;
+    menuPositions.generatorBlockMenu = 1;
     excitationRate = viewRate = sampleRate = 500;
   }
   void TearDown() override {

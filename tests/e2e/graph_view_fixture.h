@@ -27,28 +27,15 @@
 #include "task/task_settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "support/temp_dir.h"
 
 namespace merak::testing {
 
 class GraphViewRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::resetPlatformForScript();
-    resetScreenState();
-    resetKeyState();
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/merak-graph-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    std::filesystem::current_path(dir_);
-    bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 22));
-    daChannelCount = 0;
     initialiseTask();
-    resetTaskSettings();
-    initGraphEditor();
-    initChannelView();
-    initGraphScreenTools();
     sampleRate = viewRate = 100;
     protocolDevice = dir_ + "PROT.TXT";
     hardcopies_ = 0;
@@ -56,13 +43,7 @@ class GraphViewRun : public ::testing::Test {
   }
   void TearDown() override {
     run_.reset();
-    if (plat::graphicsOpen()) plat::closeGraph();
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
-    resetTaskSettings();
     hardcopyService = [] {};
   }
 
@@ -143,8 +124,8 @@ class GraphViewRun : public ::testing::Test {
   }
 
   std::unique_ptr<plat::ScriptedRun> run_;
-  std::filesystem::path old_;
-  std::string dir_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
+  std::string dir_ = tmp_.dir();
   int hardcopies_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/program_exit.h"
 #include "platform/scripted_run.h"
 #include "platform/text_screen.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -96,9 +97,8 @@ int runMerak(const std::string& args) {
 }
 
 TEST(CommandLine, KeysAndDumpWriteTheScreenWhenTheKeysAreUsedUp) {
-  std::string out = ::testing::TempDir() + "merak_dump";
-  std::remove((out + ".txt").c_str());
-  std::remove((out + ".png").c_str());
+  const merak_test::TempDir tmp;
+  std::string out = tmp.file("merak_dump");
   ASSERT_EQ(runMerak("--display headless --keys 'x{Wait-500}' --dump " + out), 0);
   std::string text = readFile(out + ".txt");
   int lines = 0;

@@ -16,6 +16,7 @@
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "ui/keys.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -30,14 +31,14 @@ class KeyboardDemoRun : public plat::testing_dos::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    mainMenuPosition = 1;
+    menuPositions.mainMenu = 1;
   }
   void TearDown() override {
     closeKeyboardFile();
     keyboardMode = 0;
     keyboardPlayback() = KeyboardPlayback{};
     setRecordingAccessWord(kDefaultAccessWord);
-    mainMenuPosition = 1;
+    menuPositions.mainMenu = 1;
     TempDirTest::TearDown();
   }
   static ScriptedRun::Program program(std::vector<std::string> args) {

@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "shell/services.h"
 #include "task/task.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -27,7 +28,7 @@ std::string trimmed(std::string s) {
 
 class MainMenuRun : public ::testing::Test {
  protected:
-  void SetUp() override { mainMenuPosition = 1; }
+  void SetUp() override { menuPositions.mainMenu = 1; }
   void TearDown() override { plat::keyboard().setKeyPressHook(nullptr); }
 };
 
@@ -78,10 +79,10 @@ TEST_F(MainMenuRun, HotLettersSelectAndThePositionIsRemembered) {
   EXPECT_EQ(run.row(1).substr(0, 10), " Parametry");
   run.type("{Esc}");
   EXPECT_EQ(run.rowAttributes(1).substr(15 * 2, 12), "0F0F0F0F0F0F");
-  EXPECT_EQ(mainMenuPosition, 3);
+  EXPECT_EQ(menuPositions.mainMenu, 3);
   run.type("{Esc}n");  // staying: the position before the Esc holds
   EXPECT_FALSE(run.ended());
-  EXPECT_EQ(mainMenuPosition, 3);
+  EXPECT_EQ(menuPositions.mainMenu, 3);
   EXPECT_EQ(run.rowAttributes(1).substr(15 * 2, 12), "0F0F0F0F0F0F");
 }
 
@@ -125,7 +126,7 @@ TEST_F(MainMenuRun, AModifiedTaskAsksToBeSaved) {
       {"{Esc}a", true, "a", false},        // a save that fails keeps the program running
   };
   for (const Case& c : cases) {
-    mainMenuPosition = 1;
+    menuPositions.mainMenu = 1;
     ScriptedRun run(program);
     run.type("{Enter}");
     taskModified = true;

@@ -10,6 +10,7 @@
 #include "processing/spectrum_listing.h"
 #include "processing/spectrum_parameters.h"
 #include "processing/spectrum_screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak::testing {
 namespace {
@@ -219,7 +220,7 @@ TEST_F(SpectrumRun, ParameterDialogTakesOnlyEditsEndedWithEnter) {
   EXPECT_EQ(spectrumWindow, 2) << "Up leaves without taking the window";
   run.type("{Esc}");
   EXPECT_TRUE(run.ended());
-  EXPECT_EQ(spectrumDialogRow, 4);
+  EXPECT_EQ(menuPositions.spectrumDialogRow, 4);
 }
 
 }  // namespace

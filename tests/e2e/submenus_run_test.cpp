@@ -15,6 +15,7 @@
 #include "shell/services.h"
 #include "task/task.h"
 #include "task/task_settings.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -48,8 +49,8 @@ std::string selected(int n) {
 class SubmenuRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    mainMenuPosition = 1;
-    analysisMenuPosition = 1;
+    menuPositions.mainMenu = 1;
+    menuPositions.analysisMenu = 1;
     calls_.clear();
     run_.reset();  // one program at a time: the loops below start it again
     run_ = std::make_unique<ScriptedRun>(program);
@@ -276,14 +277,14 @@ TEST_F(SubmenuRun, AnalysisMenuBarStartsAtAValidPosition) {
       " Filtr Spektrum sTatistika staCionarita Data Graf Hranice Zrusit Rainflow hIsto";
   for (int start : {0, 11, 4}) {
     SetUp();
-    analysisMenuPosition = start;
+    menuPositions.analysisMenu = start;
     run().type("a");
     EXPECT_EQ(run().row(1), bar + " ");
     if (start == 4) {
       EXPECT_EQ(attrs(run(), 1, 28, 39), selected(12)) << start;  // staCionarita
     } else {
       EXPECT_EQ(attrs(run(), 1, 2, 6), selected(5)) << start;  // Filtr
-      EXPECT_EQ(analysisMenuPosition, 1);
+      EXPECT_EQ(menuPositions.analysisMenu, 1);
     }
     EXPECT_EQ(run().row(25), " Analyza: \u2191\u2193  volba kanalu   Enter" + std::string(36, ' ') +
                                  " Esc=konec");
@@ -295,11 +296,11 @@ TEST_F(SubmenuRun, AnalysisMenuArrowsMoveTheBarAndWrap) {
   run().type("a{Left}");  // from 1 to 10
   EXPECT_EQ(attrs(run(), 1, 75, 79), selected(5));
   run().type("{Right}{Right}{Right}");
-  EXPECT_EQ(analysisMenuPosition, 3);
+  EXPECT_EQ(menuPositions.analysisMenu, 3);
   EXPECT_EQ(attrs(run(), 1, 17, 26), selected(10));  // sTatistika
   run().type("{Esc}");
   EXPECT_TRUE(contains(run().row(25), "Konfigurace:"));
-  EXPECT_EQ(analysisMenuPosition, 3);  // kept for the next visit
+  EXPECT_EQ(menuPositions.analysisMenu, 3);  // kept for the next visit
 }
 
 TEST_F(SubmenuRun, AnalysisHotLetterOpensTheBlockDialog) {
@@ -308,7 +309,7 @@ TEST_F(SubmenuRun, AnalysisHotLetterOpensTheBlockDialog) {
   run().type("a");
   run().type("h");  // acts as Enter
   EXPECT_TRUE(contains(run().screen(), " Hranice bloku signalu "));
-  EXPECT_EQ(analysisMenuPosition, 7);
+  EXPECT_EQ(menuPositions.analysisMenu, 7);
   run().type("{Esc}");
   EXPECT_FALSE(contains(run().screen(), " Hranice bloku signalu "));
   EXPECT_TRUE(contains(run().row(25), "Analyza:"));

@@ -14,6 +14,7 @@
 #include "task/task_settings.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(TaskParametersRun, EnterMarksTheTaskModified) {
 }
 
 TEST_F(TaskParametersRun, SystemMenuOpensIt) {
-  mainMenuPosition = 1;
+  menuPositions.mainMenu = 1;
   plat::ScriptedRun run([] { return runProgram({}); });
   run.type("{Enter}s{Enter}");
   EXPECT_NE(run.row(screenRow(2)).find(" Nazev     :"), std::string::npos);

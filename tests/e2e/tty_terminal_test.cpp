@@ -22,6 +22,7 @@
 #include "platform/video.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -107,12 +108,6 @@ class Tmux {
   std::string socket_;
 };
 
-std::string tempDir(const std::string& name) {
-  std::string dir = ::testing::TempDir() + name;
-  std::system(("rm -rf " + shellQuoted(dir) + " && mkdir -p " + shellQuoted(dir)).c_str());
-  return dir;
-}
-
 // The shell line that runs merak in dir and then shows how the terminal was left.
 std::string merakThenReport(const std::string& dir, const std::string& args = "") {
   return "cd " + shellQuoted(dir) + " && " + shellQuoted(MERAK_BINARY) + " --display tty " + args +
@@ -122,8 +117,9 @@ std::string merakThenReport(const std::string& dir, const std::string& args = ""
 
 TEST(TtyTerminal, TitleMainMenuQuestionAndQuit) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  merak_test::TempDir tmp;
   Tmux t;
-  t.start(merakThenReport(tempDir("tty_main")));
+  t.start(merakThenReport(tmp.path().string()));
   ASSERT_TRUE(t.waitFor("AD: RERIREZU  Verze: 1.95 10/09/96")) << t.capture();
   auto title = t.lines();
   bool bars = false;
@@ -170,8 +166,9 @@ TEST(TtyTerminal, TitleMainMenuQuestionAndQuit) {
 
 TEST(TtyTerminal, SmallTerminalAsksToBeEnlargedAndGoesOnWhenItIs) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  merak_test::TempDir tmp;
   Tmux t;
-  t.start(merakThenReport(tempDir("tty_small")), 70, 20);
+  t.start(merakThenReport(tmp.path().string()), 70, 20);
   ASSERT_TRUE(t.waitFor("Zvetsete je alespon na 80 x 25 znaku")) << t.capture();
   EXPECT_NE(t.capture().find("Okno terminalu je male (70 x 20 znaku)."), std::string::npos);
   t.resize(100, 30);
@@ -185,9 +182,10 @@ TEST(TtyTerminal, SmallTerminalAsksToBeEnlargedAndGoesOnWhenItIs) {
 
 TEST(TtyTerminal, SuspendFromTheShellAndResumeRedraw) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  merak_test::TempDir tmp;
   Tmux t;
   // a shell with job control: the stopped program comes back with fg, as a user would do it
-  std::string dir = tempDir("tty_suspend");
+  std::string dir = tmp.path().string();
   {
     std::ofstream script(dir + "/run.sh");
     script << "set -m\necho $$ > shell.pid\n" << shellQuoted(MERAK_BINARY) << " --display tty\nfg\necho EXIT=$?\nsleep 60\n";
@@ -226,8 +224,9 @@ TEST(TtyTerminal, TerminationSignalRestoresTheTerminal) {
                {"HUP", "", "RERIREZU", false},
                {"TERM", "", "RERIREZU", true}};
   for (const auto& c : cases) {
+    merak_test::TempDir tmp;
     Tmux t;
-    t.start(merakThenReport(tempDir("tty_signal"), c.args));
+    t.start(merakThenReport(tmp.path().string(), c.args));
     ASSERT_TRUE(t.waitFor(c.shown)) << t.capture();
     if (c.toMenu) {
       t.keys("x");
@@ -392,7 +391,8 @@ TEST(TtyKeyEcho, Child) {
 
 TEST(TtyTerminal, KeysArriveWithTheirBiosCodes) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  std::string dir = tempDir("tty_keys");
+  merak_test::TempDir tmp;
+  std::string dir = tmp.path().string();
   std::string log = dir + "/keys.txt";
   std::string self = selfPath();
   ASSERT_FALSE(self.empty());

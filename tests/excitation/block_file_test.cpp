@@ -14,6 +14,7 @@
 
 #include "excitation_fixture.h"
 #include "platform/dos/io_result.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -22,14 +23,6 @@ class ExcitationBlockFile : public ExcitationTest {
  protected:
   void SetUp() override {
     ExcitationTest::SetUp();
-    char tmpl[] = "/tmp/merak-block-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    ExcitationTest::TearDown();
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::vector<uint8_t> bytes(const std::string& name) const {
@@ -49,7 +42,8 @@ class ExcitationBlockFile : public ExcitationTest {
     }
     return b;
   }
-  std::string dir_;
+  merak_test::TempDir tmp_;
+  std::string dir_ = tmp_.path().string();
 };
 
 TEST_F(ExcitationBlockFile, WritesThePhysicalValuesOfTheBlockWithoutAHeader) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/scripted_run.h"
+#include "platform/text_screen.h"
 #include "platform/timer_tick.h"
 
 namespace plat {
@@ -24,6 +28,47 @@ TEST_F(VirtualTime, DelayAdvancesExactlyTheAskedTime) {
   EXPECT_EQ(clock().now() - t0, msToPit(250) + 7);
   delayMs(0);
   EXPECT_EQ(clock().now() - t0, msToPit(250) + 7);
+}
+
+// Waits that nothing can answer, with a timer running or not: each ends at once with the text of
+// the screen that waited, instead of spinning for ever.
+TEST_F(VirtualTime, AKeyNothingCanGiveFailsWithTheScreenThatWaited) {
+  struct Case {
+    const char* name;
+    bool ticking;
+    std::function<void()> wait;
+  };
+  const std::vector<Case> cases = {
+      {"blocking read", false, [] { keyboard().readKey(); }},
+      {"blocking read while ticking", true, [] { keyboard().readKey(); }},
+      {"polling loop", false, [] { while (!keyboard().keyWaiting()) idleQuantum(); }},
+      {"polling loop while ticking", true, [] { while (!keyboard().keyWaiting()) idleQuantum(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetPlatformForScript();
+    const std::string title = "Cekani na klavesu";
+    for (size_t i = 0; i < title.size(); ++i)
+      textScreen().put(static_cast<int>(10 + i), 5, {static_cast<uint8_t>(title[i]), 0x07});
+    if (c.ticking) {
+      timerTick().program(11932);  // about 100 Hz
+      timerTick().install([] {});
+    }
+    try {
+      c.wait();
+      ADD_FAILURE() << "the wait ended";
+    } catch (const InputNeverComes& e) {
+      EXPECT_NE(std::string(e.what()).find(title), std::string::npos) << e.what();
+    }
+    if (c.ticking) timerTick().remove();
+  }
+}
+
+// A key typed ahead answers the wait; only the next one fails.
+TEST_F(VirtualTime, KeysTypedAheadAreReadBeforeTheWaitFails) {
+  keyboard().press({'a', 0x1E});
+  EXPECT_EQ(keyboard().readKey().ch, 'a');
+  EXPECT_THROW(keyboard().readKey(), InputNeverComes);
 }
 
 TEST_F(VirtualTime, TicksArriveInOrderAtTheProgrammedRate) {

@@ -1,4 +1,5 @@
-// A fresh directory for one test, made the current directory for its run.
+// A fresh directory for one test, made the current directory for its run, and the default
+// device map.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,34 +15,17 @@
 #include <string>
 
 #include "platform/dos/devices.h"
+#include "support/temp_dir.h"
 
 namespace plat::testing_dos {
 
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/merak-dos-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    ::chmod(tmpl, 0755);  // a test may run a step as an unprivileged user
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    resetDeviceMap();
-  }
-  void TearDown() override {
-    resetDeviceMap();
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    for (auto& e : std::filesystem::recursive_directory_iterator(dir_, ec))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void SetUp() override { resetDeviceMap(); }
+  void TearDown() override { resetDeviceMap(); }
 
   // The directory with a closing "/".
-  std::string dir() const { return dir_.string() + "/"; }
+  std::string dir() const { return tmp_.dir(); }
 
   static void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -66,8 +50,7 @@ class TempDirTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
 };
 
 }  // namespace plat::testing_dos

@@ -17,6 +17,7 @@
 #include "task/task.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -28,29 +29,12 @@ bool contains(const std::string& text, const std::string& part) {
 class DataView : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::resetPlatformForScript();
-    resetScreenState();
-    resetKeyState();
-    bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
     initialiseTask();
-    dataCursor = 0;
-    showPhysical = 0;
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/merak-view-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    std::filesystem::current_path(dir_);
   }
   void TearDown() override {
     run_.reset();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
-    dataCursor = 0;
-    showPhysical = 0;
   }
   // channels measured channels of n samples at 500 Hz; channel k's sample i is k * 100 + i.
   static void fill(int channels, int32_t n) {
@@ -79,9 +63,9 @@ class DataView : public ::testing::Test {
     return {std::istreambuf_iterator<char>(f), {}};
   }
 
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
+  std::string dir_ = tmp_.dir();
   std::unique_ptr<plat::ScriptedRun> run_;
-  std::string dir_;
-  std::filesystem::path old_;
 };
 
 TEST(DataViewRows, FirstRowKeepsTheCursorNearTheMiddleAndThePageFull) {

@@ -9,6 +9,7 @@
 #include "task/task.h"
 #include "ui/keys.h"
 #include "../ui/toolkit_fixture.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -38,7 +39,7 @@ class ChannelTableTest : public testing::ToolkitTest {
     for (int ch = -1; ch <= 10; ++ch) channelTable[ch].name = "kanal " + std::to_string(ch);
     layoutSampleStore();
     currentChannel = 1;
-    channelMenuPosition = 1;
+    menuPositions.channelMenu = 1;
     taskModified = false;
     actions.clear();
   }
@@ -154,7 +155,7 @@ TEST_F(ChannelTableTest, ChannelOutsideTheTableStartsAtOne) {
 }
 
 TEST_F(ChannelTableTest, MenuBarShowsTheRememberedItem) {
-  channelMenuPosition = 6;
+  menuPositions.channelMenu = 6;
   ScriptedRun run([] {
     channelTableMenu();
     return 0;
@@ -167,12 +168,12 @@ TEST_F(ChannelTableTest, MenuBarShowsTheRememberedItem) {
   EXPECT_EQ(attrAt(3, 1), "70");
   EXPECT_NE(row(25).find("Kanaly: \x18\x19  1..9 P A N V Z K O D G  Enter"), std::string::npos);
   run.type("{Right}");
-  EXPECT_EQ(channelMenuPosition, 7);
+  EXPECT_EQ(menuPositions.channelMenu, 7);
   run.type("{Left}{Left}");
-  EXPECT_EQ(channelMenuPosition, 5);
-  channelMenuPosition = 10;
+  EXPECT_EQ(menuPositions.channelMenu, 5);
+  menuPositions.channelMenu = 10;
   run.type("{Right}");
-  EXPECT_EQ(channelMenuPosition, 1);
+  EXPECT_EQ(menuPositions.channelMenu, 1);
   run.type("{Esc}");
   ASSERT_TRUE(run.ended());
   EXPECT_EQ(actions.front(), 0);

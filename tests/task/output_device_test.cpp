@@ -14,6 +14,7 @@
 #include "shell/services.h"
 #include "task/task.h"
 #include "../ui/toolkit_fixture.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -25,29 +26,15 @@ class OutputDeviceTest : public testing::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/merak-protocol-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    plat::resetDeviceMap();
     ASSERT_EQ(plat::setDeviceTarget("LPT1", dir() + "printer.out"), "");
-    resetOutputDeviceMask();
-    bindIdleAcquisitionServices();
-    daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(1 << 20));
-    initialiseTask();
     protocolDevice = "PRN";
   }
   void TearDown() override {
     plat::resetDeviceMap();
-    bindIdleAcquisitionServices();
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
     ToolkitTest::TearDown();
   }
-  std::string dir() const { return dir_.string() + "/"; }
+  std::string dir() const { return tmp_.dir(); }
   static std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -73,8 +60,7 @@ class OutputDeviceTest : public testing::ToolkitTest {
     };
   }
 
-  fs::path old_;
-  fs::path dir_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
 };
 
 TEST(DeviceName, TrimmedAndUpperCasedOnlyForDevices) {

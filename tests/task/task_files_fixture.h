@@ -20,6 +20,7 @@
 #include "task/task_files.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
+#include "support/temp_dir.h"
 #include "ui/screen.h"
 
 namespace merak::testing {
@@ -27,27 +28,10 @@ namespace merak::testing {
 class TaskFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::resetPlatformForScript();
-    resetScreenState();
-    resetKeyState();
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/merak-task-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    std::filesystem::current_path(dir_);
-    bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
     freshTask();
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-    daChannelCount = 0;
-    ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    freshTask();
-  }
+  void TearDown() override { ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20)); }
 
   // The task a program starts with, the parameters that outlive a task included.
   static void freshTask() {
@@ -95,8 +79,8 @@ class TaskFilesTest : public ::testing::Test {
   }
   static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-  std::string dir_;
-  std::filesystem::path old_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
+  std::string dir_ = tmp_.dir();
 };
 
 }  // namespace merak::testing

@@ -5,6 +5,7 @@
 #include "platform/scripted_run.h"
 #include "toolkit_fixture.h"
 #include "ui/keys.h"
+#include "ui/menu_positions.h"
 
 namespace merak {
 namespace {
@@ -56,7 +57,7 @@ class BlockDialogTest : public testing::ToolkitTest {
 };
 
 TEST_F(BlockDialogTest, ShowsTheBlockInTimeAndSamples) {
-  blockDialogField = 1;
+  menuPositions.blockDialogField = 1;
   ScriptedRun r([this] { return run(); });
   EXPECT_NE(row(10).find(" Hranice bloku signalu "), std::string::npos);
   EXPECT_EQ(windowRow(2), " Leva hranice : 0.9        s               900            ");
@@ -70,7 +71,7 @@ TEST_F(BlockDialogTest, ShowsTheBlockInTimeAndSamples) {
 }
 
 TEST_F(BlockDialogTest, LengthInSamplesMovesTheBlockBack) {
-  blockDialogField = 6;
+  menuPositions.blockDialogField = 6;
   ScriptedRun r([this] { return run(); });
   EXPECT_NE(row(25).find(" Lze zadat hodnotu 1 az 1000 "), std::string::npos);
   r.type("200{Enter}");
@@ -81,11 +82,11 @@ TEST_F(BlockDialogTest, LengthInSamplesMovesTheBlockBack) {
   EXPECT_EQ(cursorField(), 1);  // Enter wrapped round to the first field
   r.type("{Esc}");
   ASSERT_TRUE(r.ended());
-  EXPECT_EQ(blockDialogField, 1);
+  EXPECT_EQ(menuPositions.blockDialogField, 1);
 }
 
 TEST_F(BlockDialogTest, RightBoundaryPullsTheLeftOne) {
-  blockDialogField = 5;
+  menuPositions.blockDialogField = 5;
   ScriptedRun r([this] { return run(); });
   r.type("100{Enter}{Esc}");
   ASSERT_TRUE(r.ended());
@@ -94,7 +95,7 @@ TEST_F(BlockDialogTest, RightBoundaryPullsTheLeftOne) {
 }
 
 TEST_F(BlockDialogTest, TimeIsRoundedToSamples) {
-  blockDialogField = 1;
+  menuPositions.blockDialogField = 1;
   ScriptedRun r([this] { return run(); });
   r.type("0.8504{Enter}{Esc}");
   ASSERT_TRUE(r.ended());
@@ -103,7 +104,7 @@ TEST_F(BlockDialogTest, TimeIsRoundedToSamples) {
 }
 
 TEST_F(BlockDialogTest, TabAndShiftTabJumpBetweenTheColumns) {
-  blockDialogField = 2;
+  menuPositions.blockDialogField = 2;
   ScriptedRun r([this] { return run(); });
   EXPECT_EQ(cursorField(), 2);
   r.type("{Tab}");

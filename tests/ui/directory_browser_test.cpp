@@ -10,6 +10,7 @@
 #include "platform/dos/dos_path.h"
 #include "platform/scripted_run.h"
 #include "toolkit_fixture.h"
+#include "support/temp_dir.h"
 
 namespace merak {
 namespace {
@@ -21,19 +22,8 @@ class BrowserTest : public testing::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/merak-browse-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    ToolkitTest::TearDown();
-  }
-  std::string dir() const { return dir_.string() + "/"; }
+  std::string dir() const { return tmp_.dir(); }
   void touch(const std::string& name) const { std::ofstream(dir() + name) << "x"; }
   void mkdir(const std::string& name) const { fs::create_directories(dir() + name); }
   // The entry the list shows on window row r (0-based), without the leading blank and padding.
@@ -44,8 +34,7 @@ class BrowserTest : public testing::ToolkitTest {
   }
   static bool rowSelected(int r) { return attrAt(33, 4 + r) == "0F"; }
 
-  fs::path old_;
-  fs::path dir_;
+  merak_test::TempDir tmp_{merak_test::TempDir::Enter::yes};
 };
 
 TEST(BrowserGeometry, SelectionStaysInTheMiddleAndTheLastPageIsFull) {

@@ -487,6 +487,8 @@ void closeGraph() {
 
 bool graphicsOpen() { return st().open; }
 
+void resetGraphics() { st() = State{}; }
+
 int graphResult() {
   int e = st().error;
   st().error = grOk;

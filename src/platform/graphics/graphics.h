@@ -108,6 +108,9 @@ void detectGraph(int& driver, int& mode);
 void initGraph(int& driver, int& mode, std::string_view driverPath = "");
 void closeGraph();
 bool graphicsOpen();
+// The library as before the first initGraph: closed, no emulated adapter, every setting at
+// its default.
+void resetGraphics();
 // The last error since the previous call; resets it to grOk.
 int graphResult();
 std::string graphErrorMsg(int code);

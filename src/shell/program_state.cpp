@@ -1,0 +1,45 @@
+#include "shell/program_state.h"
+
+#include "acquisition/acquisition_reset.h"
+#include "evaluation/evaluation_reset.h"
+#include "excitation/excitation_reset.h"
+#include "graphs/graphs_reset.h"
+#include "platform/dos/devices.h"
+#include "platform/graphics/graphics.h"
+#include "processing/processing_reset.h"
+#include "shell/graphics_startup.h"
+#include "shell/keyboard_recording.h"
+#include "shell/services.h"
+#include "shell/settings_file.h"
+#include "task/task_reset.h"
+#include "ui/ui_reset.h"
+
+namespace merak {
+namespace {
+
+void resetShellState() {
+  closeKeyboardFile();
+  setRecordingAccessWord(kDefaultAccessWord);
+  useSettingsFile("");
+  graphicsMaxColour = 0;
+  graphicsAvailable = false;
+  bindIdleAcquisitionServices();
+  hardcopyService = [] {};
+}
+
+}  // namespace
+
+void resetProgramState() {
+  plat::resetGraphics();
+  plat::resetDeviceMap();
+  resetAcquisitionState();
+  resetTaskState();
+  resetUiState();
+  resetExcitationState();
+  resetProcessingState();
+  resetEvaluationState();
+  resetGraphsState();
+  resetShellState();
+}
+
+}  // namespace merak

@@ -1,0 +1,7 @@
+#include "ui/menu_positions.h"
+
+namespace merak {
+
+MenuPositions menuPositions;
+
+}  // namespace merak

@@ -1,0 +1,17 @@
+#include "ui/ui_reset.h"
+
+#include "ui/keys.h"
+#include "ui/menu_positions.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+void resetUiState() {
+  resetScreenState();
+  resetKeyState();
+  keyboardMode = 0;
+  keyboardPlayback() = {};
+  resetMenuPositions();
+}
+
+}  // namespace merak
