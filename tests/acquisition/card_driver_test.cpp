@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "acquisition/acquisition_fixture.h"
@@ -12,6 +13,62 @@
 
 namespace merak {
 namespace {
+
+// The range tables and card limits as the card makers give them, written down here apart from
+// the catalogue so that a wrong catalogue row shows.
+struct KnownRanges {
+  std::vector<double> gainFactor;
+  std::vector<int> zeroOffset;
+};
+const KnownRanges kGains16{{1, 2, 4, 8, 16}, {0, 0, 0, 0, 0}};
+const KnownRanges kAdabGains{{1, 10, 100}, {0, 0, 0}};
+const KnownRanges kDtGains{{1, 2, 4, 8}, {0, 0, 0, 0}};
+const KnownRanges k818Ranges{{1, 2, 5, 10, 1, 2, 5, 10, 0.5}, {0, 0, 0, 0, 2048, 2048, 2048, 2048, 0}};
+const KnownRanges kHRanges{{1, 2, 4, 8, 1, 2, 4, 8, 0.5}, {0, 0, 0, 0, 2048, 2048, 2048, 2048, 0}};
+const KnownRanges kHgRanges{{1, 10, 100, 1000, 1, 10, 100, 1000, 0.5, 5, 50, 500},
+                            {0, 0, 0, 0, 2048, 2048, 2048, 2048, 0, 0, 0, 0}};
+const KnownRanges kLRanges{{1, 2, 4, 8}, {0, 0, 0, 0}};
+const KnownRanges k1226Ranges{{1, 5}, {0, 0}};
+
+struct KnownCard {
+  int type;
+  int maxInputNumber;
+  int maxGainIndex;
+  const KnownRanges* ranges;
+  int32_t adLevelMin = 0, adLevelMax = 4096;
+};
+const KnownCard kKnownCards[] = {
+    {PCL_812, 15, 0, &kGains16},       {PCL_812PG, 15, 4, &kGains16},
+    {PCL_711S, 7, 4, &kGains16},       {PCL_714, 15, 0, &kGains16, 0, 16384},
+    {PCL_818, 15, 8, &k818Ranges},     {PCL_818HG, 15, 11, &kHgRanges},
+    {PCL_818H, 15, 8, &kHRanges},      {PCL_818L, 15, 3, &kLRanges},
+    {DACPad71A, 7, 8, &kHRanges},      {DACPad71B, 7, 11, &kHgRanges},
+    {ADICOM_1216, 15, 0, &kGains16},   {ADICOM_1216A, 15, 0, &kGains16},
+    {PCA_1215, 15, 0, &kGains16},      {PCA_1226, 15, 1, &k1226Ranges},
+    // The PCA 1408 has 32 inputs, but its input bit 4 is a range bit in the stored word
+    // layout: only 0..15 can be told apart.
+    {PCA_1208, 31, 4, &kGains16},      {PCA_1408, 15, 4, &kGains16, 0, 16384},
+    {EMMP_1208, 7, 4, &kGains16},      {DAS_8, 7, 4, &kGains16},
+    {LPM_16, 15, 0, &kGains16, -4096, 4096}, {ADAB, 63, 2, &kAdabGains},
+    {DT_2812, 15, 3, &kDtGains},
+};
+
+TEST(CardCatalogue, EveryCardHasTheMakersRangesAndLimits) {
+  ASSERT_EQ(std::size(kKnownCards), std::size_t(kCardTypeCount));
+  for (const KnownCard& k : kKnownCards) {
+    const CardCatalogueEntry& e = catalogueEntry(k.type);
+    SCOPED_TRACE(cardTypeName(k.type));
+    EXPECT_EQ(e.maxInputNumber, k.maxInputNumber);
+    EXPECT_EQ(e.maxGainIndex, k.maxGainIndex);
+    EXPECT_EQ(e.adLevelMin, k.adLevelMin);
+    EXPECT_EQ(e.adLevelMax, k.adLevelMax);
+    ASSERT_EQ(e.ranges->count, static_cast<int>(k.ranges->gainFactor.size()));
+    for (std::size_t i = 0; i < k.ranges->gainFactor.size(); ++i) {
+      EXPECT_DOUBLE_EQ(e.ranges->gainFactor[i], k.ranges->gainFactor[i]) << "range " << i;
+      EXPECT_EQ(e.ranges->zeroOffset[i], k.ranges->zeroOffset[i]) << "range " << i;
+    }
+  }
+}
 
 bool printerPortCard(int type) {
   return catalogueEntry(type).family == kFamilyEmmp1208 || catalogueEntry(type).family == kFamilyDas8;
@@ -38,23 +95,23 @@ class CardDriver : public AcquisitionTest {
 };
 
 TEST_F(CardDriver, EveryFamilyReadsTheLevelOfTheChosenInputAndRange) {
-  for (int type = 0; type < kCardTypeCount; ++type) {
+  for (const KnownCard& k : kKnownCards) {
+    const int type = k.type;
     attach(type);
     adChannelCount = 1;
-    const CardCatalogueEntry& e = catalogueEntry(type);
-    int32_t zero = (e.adLevelMin + e.adLevelMax) / 2;
-    std::vector<int> inputs{0, 1, 2, e.maxInputNumber};
+    int32_t zero = (k.adLevelMin + k.adLevelMax) / 2;
+    std::vector<int> inputs{0, 1, 2, k.maxInputNumber};
     for (int input : inputs) {
-      for (int range = 0; range <= e.maxGainIndex; ++range) {
+      for (int range = 0; range <= k.maxGainIndex; ++range) {
         SCOPED_TRACE(cardTypeName(type) + " input " + std::to_string(input) + " range " + std::to_string(range));
         uint16_t w = withRangeIndex(withInputNumber(0x0800, input), range);
         ASSERT_EQ(inputNumber(w), input);
         ASSERT_EQ(rangeIndex(w), range);
         channelTable[1].controlWord = w;
         ASSERT_EQ(cardTest(converter.baseAddress), 0);
-        double expected = zero - e.ranges->zeroOffset[static_cast<std::size_t>(range)] +
-                          deviation(input) * e.ranges->gainFactor[static_cast<std::size_t>(range)];
-        expected = std::clamp(std::nearbyint(expected), double(e.adLevelMin), double(e.adLevelMax - 1));
+        double expected = zero - k.ranges->zeroOffset[static_cast<std::size_t>(range)] +
+                          deviation(input) * k.ranges->gainFactor[static_cast<std::size_t>(range)];
+        expected = std::clamp(std::nearbyint(expected), double(k.adLevelMin), double(k.adLevelMax - 1));
         EXPECT_EQ(readChannelSampleNow(1), expected);
         EXPECT_FALSE(driver.conversionTimedOut);
       }
