@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graph_view_fixture.h"
+#include "support/shown_text.h"
 #include "graphs/axis_scale.h"
 #include "graphs/hardcopy.h"
 #include "ui/number_text.h"
@@ -68,9 +69,11 @@ TEST_F(EditorRun, DrawsEveryChannelInItsColourTheCurrentOneTwoPixelsThick) {
   EXPECT_GE(rowsAt(9, peak1), 2);
   int peak2 = 8 + 39 * plotWidth / 999;
   EXPECT_EQ(rowsAt(10, peak2), 1);
-  // The menu line and the help line in the menu colour (grey background).
-  EXPECT_GT(pixelsOf(7, 0, 0, maxX, 9), 1000);
-  EXPECT_GT(pixelsOf(7, 0, maxY - 9, maxX, maxY), 1000);
+  // The menu line on top and the help line at the bottom.
+  EXPECT_EQ(merak_test::graphTextOnRow(0),
+            "L_hran P_hran Kan  Norm All  Meritko Info Data Graf  Vymaz_vidit vymaz_Ost  Tisk");
+  EXPECT_EQ(merak_test::graphTextOnRow(maxY - 9),
+            "← → kurzor   PgUp/PgDn ↑↓ stredeni  1..9 vyber kanalu  ^H tisk  ^F FormFeed ESC=konec");
   run().type("{Esc}");
   EXPECT_TRUE(run().ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);

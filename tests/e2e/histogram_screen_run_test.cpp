@@ -6,6 +6,7 @@
 #include "evaluation/histogram.h"
 #include "evaluation/histogram_screen.h"
 #include "evaluation_run_fixture.h"
+#include "support/shown_text.h"
 
 namespace merak::testing {
 namespace {
@@ -51,9 +52,11 @@ TEST_F(HistogramRun, DrawsTheOutlineInTheChannelColourAndEscLeavesToTextMode) {
   // The outline lies inside the plot, nowhere else.
   EXPECT_GT(pixelsOf(12, 60, 24, maxX - 5, maxY - 55), 200);
   EXPECT_EQ(pixelsOf(12, 0, 0, 59, maxY), 0);
-  // Menu line on row 0 and help line at the bottom in the menu colours.
-  EXPECT_GT(pixelsOf(7, 0, 0, maxX, 9), 1000);
-  EXPECT_GT(pixelsOf(4, 0, 0, maxX, 9), 10);  // hot letters
+  // The menu line on row 0 and the status lines above the help line.
+  EXPECT_EQ(merak_test::graphTextOnRow(0), "Zoom reDraw Norm vYhlazeni Tisk");
+  EXPECT_EQ(merak_test::graphTextOnRow(maxY - 36), "# 1: tah  Usek 0 .. 65 vzorku = 0 .. 0.65 sec.");
+  EXPECT_EQ(merak_test::graphTextOnRow(maxY - 24),
+            "Histogram 10 car, oblast: vzorky  # 0 az 65, vyhlazeno 0x");
   EXPECT_GT(pixelsOf(7, 0, maxY - 9, maxX, maxY), 1000);
   run->type("{Esc}");
   EXPECT_TRUE(run->ended());
@@ -158,16 +161,20 @@ TEST_F(HistogramRun, ZoomKeepsTheCursorAmongTheVisibleClassesAndReDrawRestores) 
 TEST_F(HistogramRun, HardcopyWritesTheTaskLineAndRestoresTheMenu) {
   taskName = "zkouska";
   int calls = 0, topPixels = 0;
+  std::string printedTop;
   hardcopyService = [&] {
     ++calls;
     // The task line replaces the menu: background colour behind it, no menu grey.
+    printedTop = merak_test::graphTextOnRow(0);
     topPixels = pixelsOf(7, 0, 0, plat::getMaxX(), 9);
   };
   auto run = open();
   run->type("{Backspace}");
   EXPECT_EQ(calls, 1);
+  EXPECT_NE(printedTop.find("zkouska"), std::string::npos) << printedTop;
+  EXPECT_EQ(printedTop.find("reDraw"), std::string::npos) << printedTop;
   EXPECT_EQ(topPixels, 0);
-  EXPECT_GT(pixelsOf(7, 0, 0, plat::getMaxX(), 9), 1000);
+  EXPECT_EQ(merak_test::graphTextOnRow(0), "Zoom reDraw Norm vYhlazeni Tisk");
   run->type("{Esc}");
 }
 
