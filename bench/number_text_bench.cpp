@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "ui/field_editor.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
 #include "ui/menu_positions.h"
 
 namespace merak {

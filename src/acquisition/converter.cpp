@@ -20,7 +20,7 @@
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

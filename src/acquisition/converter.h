@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 
 namespace merak {
 

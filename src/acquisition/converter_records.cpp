@@ -10,7 +10,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/converter.h"
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 namespace {

@@ -5,16 +5,17 @@
 
 #include "acquisition/oscilloscope.h"
 #include "platform/clock.h"
-#include "shell/channel_table.h"
-#include "shell/services.h"
-#include "shell/task_summary.h"
+#include "task/acquisition_services.h"
+#include "ui/task_summary.h"
 #include "task/output_device.h"
 #include "task/task_settings.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
+#include "ui/menu_bar.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 
@@ -219,6 +220,12 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
   closeWindow();
   selectViewChannel(channel);
   restoreRect(1, 1, kScreenColumns, 1, barRow);
+}
+
+void runDigitalMeterOn(int ch) {
+  uint8_t lastKey = 0;
+  runDigitalMeter(ch, lastKey, std::string(1, static_cast<char>(key::esc)));
+  currentChannel = static_cast<int16_t>(ch);
 }
 
 }  // namespace merak

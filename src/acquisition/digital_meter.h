@@ -43,6 +43,9 @@ void meterProtocol();
 // The meter on channel (an AD or a DA channel; out of range becomes 1) until a key of exitKeys;
 // channel returns the channel selected in the meter, lastKey the key that ended it.
 void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys);
+// The meter from the menus: opened on ch and left with Esc; the channel chosen in it becomes the
+// current one.
+void runDigitalMeterOn(int ch);
 
 // Every setting and the kept values as at program start.
 void resetDigitalMeter();

@@ -14,7 +14,7 @@
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 #include "ui/menu_positions.h"
 

@@ -17,14 +17,15 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
-#include "shell/menu_entries.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
+#include "acquisition/oscilloscope.h"
+#include "processing/statistics_log.h"
 
 namespace merak {
 
@@ -475,7 +476,8 @@ void runMeasurement_() {
         errorBox("Malo pameti, lze nacist pouze " + intText(n, 0) + " hodnot");
       if (startMode == 2) {
         openWindow(1, 1, kScreenColumns, kScreenRows, attr::screen);
-        uint8_t key = entry::runOscilloscope('N');
+        char mode = kScopeStartTriggerOff;
+        uint8_t key = runOscilloscope(mode);
         closeWindow();
         if (key != key::enter) status = 1;
       }
@@ -513,11 +515,11 @@ void runMeasurement_() {
       }
     }
 
-    const int logMode = entry::statLogMode();
+    const int logMode = statLogMode;
     if ((mode > 1 && logMode == 1) || logMode == 2) {
       blockStart = 0;
       blockEnd = std::max(sampleCount - 1, 0);
-      entry::writeStatisticsLog();
+      writeStatisticsLog();
     }
 
     if (!(mode >= 2 && remaining > 0 && status == 0 && !saveFailed && !ended)) break;

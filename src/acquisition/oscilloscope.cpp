@@ -9,9 +9,10 @@
 #include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/graphics/graphics.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
+#include "graphs/hardcopy.h"
 #include "ui/keys.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 
@@ -372,6 +373,11 @@ uint8_t runOscilloscope(char& mode) {
   uint8_t k = scope.run();
   plat::restoreCrtMode();
   return k;
+}
+
+void runOscilloscopeFromMenu() {
+  char mode = kScopeFromMenu;
+  runOscilloscope(mode);
 }
 
 }  // namespace merak

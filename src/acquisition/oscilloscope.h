@@ -27,6 +27,8 @@ constexpr char kScopeStartTriggerOn = 'T';
 // Runs the oscilloscope until Enter (not in menu mode), the trigger or Esc; returns key::enter
 // or key::esc. In start mode the T key toggles the trigger and mode carries that choice back.
 uint8_t runOscilloscope(char& mode);
+// The oscilloscope of the system and measure menus (menu mode).
+void runOscilloscopeFromMenu();
 
 // Runs the signal view of measured channel ch; Right, Left and the digits change the channel
 // only when allowChannelChange is set. Returns the mean of 100 fresh samples when left with

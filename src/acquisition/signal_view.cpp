@@ -6,9 +6,10 @@
 #include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/graphics/graphics.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
+#include "graphs/hardcopy.h"
 #include "ui/keys.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 namespace {

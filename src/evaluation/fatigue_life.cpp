@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

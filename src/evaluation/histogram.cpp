@@ -6,7 +6,7 @@
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

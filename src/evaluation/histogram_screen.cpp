@@ -9,7 +9,7 @@
 #include "graphs/hardcopy.h"
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
-#include "shell/services.h"
+
 #include "task/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
@@ -17,10 +17,10 @@
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
 #include "ui/menu_positions.h"
 
 namespace merak {

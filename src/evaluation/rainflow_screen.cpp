@@ -7,19 +7,20 @@
 #include "evaluation/fatigue_screen.h"
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
-#include "shell/channel_entries.h"
-#include "shell/menu_entries.h"
-#include "shell/task_summary.h"
+#include "ui/task_summary.h"
 #include "task/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/menu_positions.h"
+#include "processing/statistics_screen.h"
+#include "processing/data_view.h"
+#include "ui/menu_bar.h"
 
 namespace merak {
 
@@ -341,8 +342,8 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
       case 2: amplitudeScreen(); break;
       case 3: maximaMinimaScreen(); break;
       case 4: lifeEstimateMenu(); break;
-      case 5: entry::showStatistics(); break;
-      case 6: entry::numericDataView(channel); break;
+      case 5: showStatistics(); break;
+      case 6: showChannelNumbers(channel); break;
       default: {
         // The table lies in the lower window, under the menu's.
         TextWindow inner = textWindow();

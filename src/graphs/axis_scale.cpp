@@ -6,7 +6,7 @@
 
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

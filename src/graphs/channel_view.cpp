@@ -11,14 +11,16 @@
 #include "graphs/graph_text.h"
 #include "graphs/graph_view_links.h"
 #include "platform/graphics/graphics.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
+#include "graphs/hardcopy.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
+#include "processing/filter_dialog.h"
+#include "processing/spectrum_screen.h"
 
 namespace merak {
 
@@ -504,7 +506,7 @@ bool command(int ch, uint8_t k, bool printMode) {
     }
     case 'F':
       plat::restoreCrtMode();
-      entry::runFilterMenu(ch, blockStart, blockEnd);
+      runFilterMenu(ch, blockStart, blockEnd);
       backToGraphics(nullptr);
       if (!enoughSamples(ch)) return false;
       normalise(ch);
@@ -512,7 +514,7 @@ bool command(int ch, uint8_t k, bool printMode) {
     case 'S': {
       GraphState state;
       saveGraphState(state);
-      entry::openSpectrum(blockStart, blockEnd);
+      openSpectrum(blockStart, blockEnd);
       backToGraphics(&state);
       if (!enoughSamples(ch)) return false;
       redrawView(ch);
@@ -646,6 +648,11 @@ void printAllChannelGraphs() {
     openChannelView(true);
   }
   currentChannel = previous;
+}
+
+void openChannelGraph(int ch) {
+  currentChannel = static_cast<int16_t>(ch);
+  openChannelView(false);
 }
 
 }  // namespace merak

@@ -34,6 +34,8 @@ void initChannelView();
 void runChannelView(bool printMode);
 // From the menus: with at least 2 samples, graphics, the view, and back to text mode.
 void openChannelView(bool printMode);
+// Channel ch becomes the current channel and its graph opens.
+void openChannelGraph(int ch);
 // The hardcopy of every measured channel's graph in turn; currentChannel is kept.
 void printAllChannelGraphs();
 // The default time and value ranges of the channel over start..end.

@@ -14,11 +14,13 @@
 #include "graphs/graph_view_links.h"
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
+#include "graphs/hardcopy.h"
 #include "task/task.h"
 #include "ui/keys.h"
-#include "ui/number_text.h"
-#include "ui/task_texts.h"
+#include "text/number_text.h"
+#include "task/task_texts.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 

@@ -8,7 +8,7 @@
 #include "platform/video.h"
 #include "task/output_device.h"
 #include "ui/keys.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

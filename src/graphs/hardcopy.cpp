@@ -15,6 +15,7 @@
 
 namespace merak {
 
+std::function<void()> hardcopyService = [] {};
 int16_t printerPort = 0;
 bool printerReady = true;
 bool pclResetPending = true;
@@ -259,6 +260,11 @@ void resetHardcopy() {
   pclTopMargin = 1;
   pclLeftMargin = 1;
   statusSource = nullptr;
+}
+
+void bindHardcopyService() {
+  hardcopyService = hardcopyScreen;
+  requestPrinterReset();
 }
 
 }  // namespace merak

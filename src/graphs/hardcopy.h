@@ -47,6 +47,11 @@ void sendPrinterText(std::string_view text);
 void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background);
 // The whole screen on the current background colour.
 void hardcopyScreen();
+// What the graph screens call for a hardcopy after writing their header line: nothing until
+// start-up binds hardcopyScreen (tests bind their own).
+extern std::function<void()> hardcopyService;
+// The start-up binding: hardcopyService prints the screen, the first page with a printer set-up.
+void bindHardcopyService();
 
 // Where the status requests go: the BIOS service unless replaced (a printer model in tests);
 // an empty function restores the BIOS.

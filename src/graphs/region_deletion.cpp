@@ -7,7 +7,7 @@
 #include "platform/timer_tick.h"
 #include "task/task.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 

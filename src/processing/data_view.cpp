@@ -4,15 +4,15 @@
 #include <functional>
 
 #include "platform/dos/dos_file.h"
-#include "shell/channel_table.h"
 #include "task/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 

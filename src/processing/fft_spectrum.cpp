@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "processing/spectrum_windows.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

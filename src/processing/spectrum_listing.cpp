@@ -6,8 +6,8 @@
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_windows.h"
 #include "task/task.h"
-#include "ui/number_text.h"
-#include "ui/task_texts.h"
+#include "text/number_text.h"
+#include "task/task_texts.h"
 
 namespace merak {
 

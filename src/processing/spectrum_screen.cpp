@@ -12,14 +12,14 @@
 #include "platform/graphics/graphics.h"
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_listing.h"
-#include "shell/services.h"
+
 #include "task/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 

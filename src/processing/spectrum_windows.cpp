@@ -16,11 +16,6 @@ std::array<int16_t, 3072> makeCosTable() {
   return t;
 }
 
-const std::string kWindowNames[kWindowCount] = {
-    "pravouhle",   "trojuhelnikove",  "Hanningovo",    "Hammingovo",
-    "Blackmanovo", "kosinove (flat)", "Blackman-Harris", "Kaiser-Bessel",
-    "exponenta 0.5", "exponenta 0.2", "exponenta 0.1"};
-
 constexpr double kGainFactors[kWindowCount] = {
     1.0, 2.0, 2.0100401606425704, 1.8550778354336546, 2.3697916666666665, 1.1111111111111112,
     2.7890777375313456, 1.0, 1.3898916967509025, 2.0100401606425704, 2.5627240143369177};
@@ -35,11 +30,6 @@ void weighEach(std::span<int32_t> x, F weight) {
 }  // namespace
 
 const std::array<int16_t, 3072> cosTable = makeCosTable();
-
-const std::string& windowName(int window) {
-  static const std::string none;
-  return window >= 0 && window < kWindowCount ? kWindowNames[window] : none;
-}
 
 double windowGainFactor(int window) {
   return window >= 0 && window < kWindowCount ? kGainFactors[window] : 1.0;

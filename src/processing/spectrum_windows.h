@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "task/task_texts.h"
+
 namespace merak {
 
 // cosTable[i] = round(16384 cos(2 pi i / 4096)), three quarters of a period, so that
@@ -20,8 +22,6 @@ inline int32_t q14(int32_t a, int32_t b) {
 
 constexpr int kWindowCount = 11;
 
-// "pravouhle", "trojuhelnikove", ... as the screens and protocols name them (index 0..10).
-const std::string& windowName(int window);
 // The factor that brings a windowed sine's line back to the sine's amplitude.
 double windowGainFactor(int window);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

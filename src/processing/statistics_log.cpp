@@ -5,7 +5,7 @@
 #include "processing/statistics.h"
 #include "task/output_device.h"
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

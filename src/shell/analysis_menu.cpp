@@ -4,16 +4,25 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/channel_entries.h"
 #include "shell/channel_table.h"
-#include "shell/menu_entries.h"
-#include "shell/task_summary.h"
+#include "ui/task_summary.h"
 #include "task/task.h"
 #include "ui/block_dialog.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/menu_positions.h"
+#include "processing/filter_dialog.h"
+#include "processing/spectrum_screen.h"
+#include "processing/statistics_screen.h"
+#include "processing/stationarity_screen.h"
+#include "processing/data_view.h"
+#include "graphs/channel_view.h"
+#include "graphs/region_deletion.h"
+#include "evaluation/rainflow_screen.h"
+#include "evaluation/histogram_screen.h"
+#include "ui/menu_bar.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 
@@ -42,16 +51,16 @@ void blockBoundaries() {
 void dispatch(int item) {
   const int ch = currentChannel;
   switch (item) {
-    case 1: entry::runFilterMenu(ch, blockStart, blockEnd); break;
-    case 2: entry::openSpectrum(blockStart, blockEnd); break;
-    case 3: entry::showStatistics(); break;
-    case 4: entry::runStationarityTest(ch, blockStart, blockEnd); break;
-    case 5: entry::numericDataView(ch); break;
-    case 6: entry::channelGraph(ch); break;
+    case 1: runFilterMenu(ch, blockStart, blockEnd); break;
+    case 2: openSpectrum(blockStart, blockEnd); break;
+    case 3: showStatistics(); break;
+    case 4: runStationarityTest(ch, blockStart, blockEnd); break;
+    case 5: showChannelNumbers(ch); break;
+    case 6: openChannelGraph(ch); break;
     case 7: blockBoundaries(); break;
-    case 8: entry::regionDeletionDialog(); break;
-    case 9: entry::rainflowMenu(ch, blockStart, blockEnd); break;
-    case 10: entry::runHistogram(blockStart, blockEnd); break;
+    case 8: regionDeletionDialog(); break;
+    case 9: rainflowMenu(ch, blockStart, blockEnd); break;
+    case 10: runHistogram(blockStart, blockEnd); break;
     default: break;
   }
 }

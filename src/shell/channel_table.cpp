@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
-#include "shell/channel_entries.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
 #include "ui/menu_positions.h"
+#include "acquisition/channel_dialog.h"
+#include "acquisition/oscilloscope.h"
+#include "acquisition/digital_meter.h"
+#include "processing/data_view.h"
+#include "graphs/channel_view.h"
+#include "ui/task_summary.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 
@@ -74,7 +79,7 @@ void runMenuItem(int item) {
       uint8_t k = 0;
       do {
         rowOneText(" [Ctrl T] testuje cejchovni a triggerove hodnoty merenim");
-        k = entry::channelParameterDialog(ch);
+        k = runChannelParameterDialog(ch, [](int c) { return runSignalView(c, false); });
       } while (k != key::pgUp && k != key::pgDn && k != key::esc);
       taskModified = true;
       break;
@@ -99,13 +104,13 @@ void runMenuItem(int item) {
       if (ch >= 1) {
         openWindow(1, 1, kScreenColumns, kScreenRows, true, attr::screen, false, attr::screen, "",
                    attr::screen, "", attr::screen);
-        entry::channelScope(ch);
+        runSignalView(ch, true);
         closeWindow();
       }
       break;
-    case 8: entry::numericDataView(ch); break;
-    case 9: entry::channelGraph(ch); break;
-    case 10: entry::digitalMeter(ch); break;
+    case 8: showChannelNumbers(ch); break;
+    case 9: openChannelGraph(ch); break;
+    case 10: runDigitalMeterOn(ch); break;
     default: break;
   }
 }
@@ -145,72 +150,6 @@ int scrolledPick(int x, int y, const std::string& text, int width, int visible, 
 
 }  // namespace
 
-std::string channelRowText(int e) {
-  if (e > adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
-  std::string t = e >= 1 ? intText(e, 3) : " B" + std::to_string(daChannelNumber(e));
-  t += triggerMode > 0 && e == triggerChannel ? " Tr " : "    ";
-  t += padRight(channelTable[e].name, 32);
-  t += padRight(channelRangeText(e, false), 21);
-  t += ' ';
-  std::string hardware;
-  describeChannel(hardware, 1, e);
-  return t + hardware;
-}
-
-int channelListFirst(int current) {
-  int first = std::min(current - 4, adChannelCount - (kChannelListRows - 1));
-  return std::max(first, 1 - daChannelCount);
-}
-
-void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
-  const int first = channelListFirst(current);
-  for (int i = 0; i < kChannelListRows; ++i) {
-    const int ch = first + i;
-    const int y = kChannelListTop + i;
-    putCell(1, y, 0xB3, normalAttr);
-    std::string text = ch <= adChannelCount ? channelRowText(ch) : std::string();
-    putText(2, y, padRight(text, kScreenColumns - 2), ch == current ? highlightAttr : normalAttr);
-    putCell(kScreenColumns, y, 0xB3, normalAttr);
-  }
-}
-
-void chooseChannel(int& channel, uint8_t& exitKey, const std::string& exitKeys) {
-  const int lo = 1 - daChannelCount, hi = adChannelCount;
-  openWindow(1, kChannelListTop, kScreenColumns, kChannelListTop + 9, false, attr::screen, false,
-             attr::screen, "", attr::screen, "", attr::screen);
-  if (channel < lo || channel > hi) channel = 1;
-  if (!keyPressed()) drawChannelList(channel, attr::screen, attr::listHighlight);
-  const std::string burstKeys = exitKeys + "123456789";
-  for (;;) {
-    int dx = 0, dy = 0;
-    uint8_t k = 0;
-    bool fresh = false;
-    // Home and End span the whole table, excitation channels included.
-    readNavigationBurst(hi - lo + 1, 1, dx, dy, k, burstKeys, fresh);
-    const bool isExit = k != 0 && exitKeys.find(static_cast<char>(k)) != std::string::npos;
-    const bool digit = k >= '1' && k <= '9';
-    if (dy == 0 && !isExit && !digit) continue;
-    int next = digit ? k - '0' : channel + dy;
-    next = std::clamp(next, lo, hi);
-    if (next != channel) {
-      channel = next;
-      drawChannelList(channel, attr::screen, attr::listHighlight);
-    }
-    if (isExit) {
-      exitKey = k;
-      break;
-    }
-  }
-  closeWindowKeepScreen();
-  selectViewChannel(channel);
-}
-
-void chooseChannel(int16_t& channel, uint8_t& exitKey, const std::string& exitKeys) {
-  int ch = channel;
-  chooseChannel(ch, exitKey, exitKeys);
-  channel = static_cast<int16_t>(ch);
-}
-
 void copyChannelRecord(const ChannelRecord& source, int dst) {
   ChannelRecord& target = channelTable[dst];
   ChannelRecord copy = source;
@@ -232,7 +171,7 @@ void channelTableMenu() {
   if (menuPositions.channelMenu < 1 || menuPositions.channelMenu > kMenuItems) menuPositions.channelMenu = 1;
   bool redraw = false;
   for (;;) {
-    if (redraw) entry::drawTaskSummary();
+    if (redraw) drawTaskSummary();
     redraw = false;
     statusLine("Kanaly: \x18\x19  1..9 P A N V Z K O D G  Enter", attr::window);
     drawMenuBar(menuPositions.channelMenu);

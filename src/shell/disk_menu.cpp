@@ -2,15 +2,18 @@
 
 #include <string>
 
-#include "shell/menu_entries.h"
-#include "shell/services.h"
-#include "shell/task_summary.h"
+#include "task/acquisition_services.h"
+#include "ui/task_summary.h"
 #include "task/task.h"
 #include "ui/directory_browser.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "task/task_dialogs.h"
+#include "task/data_exchange.h"
+#include "processing/statistics_log.h"
+#include "shell/main_menu.h"
 
 namespace merak {
 
@@ -30,9 +33,22 @@ enum DiskItem {
 
 // Import and merges change the records the log describes; a failed one leaves nothing to log.
 int importAndLog(int mode) {
-  int error = entry::importData(mode);
-  if (error == 0 && entry::statLogMode() == 3) entry::writeStatisticsLog();
+  int error = 0;
+  importData(mode, error);
+  if (error == 0 && statLogMode == 3) writeStatisticsLog();
   return error;
+}
+
+// The export shows its own failures; the menu goes on either way.
+void exportRecords(int mode) {
+  int error = 0;
+  exportData(mode, error);
+}
+
+bool readTaskSucceeded() {
+  int error = 0;
+  readTaskDialog(error);
+  return error == 0;
 }
 
 }  // namespace
@@ -41,8 +57,14 @@ bool askSaveModified() {
   if (!taskModified) return false;
   uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
   if (answer == key::esc) return true;
-  if (answer == 'A') return entry::saveTaskDialog() != 0;
+  if (answer == 'A') return saveTaskFailed();
   return false;
+}
+
+bool saveTaskFailed() {
+  int error = 0;
+  saveTaskDialog(error);
+  return error != 0;
 }
 
 bool diskMenu() {
@@ -61,9 +83,9 @@ bool diskMenu() {
     if (position < 1) break;
     switch (position) {
       case kRead:
-        if (!askSaveModified() && entry::readTaskDialog() == 0) leave = true;
+        if (!askSaveModified() && readTaskSucceeded()) leave = true;
         break;
-      case kSave: entry::saveTaskDialog(); break;
+      case kSave: saveTaskFailed(); break;
       case kNew:
         if (!askSaveModified()) {
           initialiseTask();
@@ -75,9 +97,9 @@ bool diskMenu() {
       case kImport:
         if (!askSaveModified() && importAndLog(0) == 0) leave = true;
         break;
-      case kExportAll: entry::exportData(0); break;
+      case kExportAll: exportRecords(0); break;
       case kMerge: importAndLog(1); break;
-      case kExportBlock: entry::exportData(1); break;
+      case kExportBlock: exportRecords(1); break;
       case kAsciiMerge: importAndLog(2); break;
       case kQuit:
         quit = true;

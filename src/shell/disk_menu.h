@@ -11,5 +11,7 @@ bool diskMenu();
 // The question before an operation that would replace a modified task; true when the user
 // cancelled (Esc, or a save that failed).
 bool askSaveModified();
+// The save dialog from a menu; true when the task was not saved (an error, or Esc).
+bool saveTaskFailed();
 
 }  // namespace merak

@@ -18,7 +18,7 @@
 #include "platform/program_exit.h"
 #include "platform/timer_tick.h"
 #include "shell/graphics_startup.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

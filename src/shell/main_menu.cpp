@@ -1,11 +1,19 @@
 #include "shell/main_menu.h"
 
-#include "shell/menu_entries.h"
 #include "task/task.h"
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
 #include "ui/menu_positions.h"
+#include "shell/disk_menu.h"
+#include "shell/system_menu.h"
+#include "shell/channel_table.h"
+#include "shell/measure_menu.h"
+#include "graphs/graph_editor.h"
+#include "shell/analysis_menu.h"
+#include "excitation/generator_screen.h"
+#include "ui/task_summary.h"
+#include "task/task_dialogs.h"
 
 namespace merak {
 
@@ -17,13 +25,13 @@ namespace {
 // Runs the chosen item; true when it ends the program.
 bool dispatch(int item) {
   switch (item) {
-    case 1: return entry::diskMenu();
-    case 2: entry::systemMenu(); return false;
-    case 3: entry::channelTableMenu(); return false;
-    case 4: entry::measureMenu(); return false;
-    case 5: entry::graphEditor(); return false;
-    case 6: entry::analysisMenu(); return false;
-    case 7: entry::runGenerator(); return false;
+    case 1: return diskMenu();
+    case 2: systemMenu(); return false;
+    case 3: channelTableMenu(); return false;
+    case 4: measureMenu(); return false;
+    case 5: runGraphEditor(); return false;
+    case 6: analysisMenu(); return false;
+    case 7: runGenerator(); return false;
     case 8: return true;
     default: return askYesNo("Opravdu ukoncit program? [a/n]") == 'A';
   }
@@ -35,7 +43,7 @@ void mainMenu() {
   bool quit = false;
   while (!quit) {
     clampBlock(currentChannel >= 1 ? currentChannel : 1);
-    entry::drawTaskSummary();
+    drawTaskSummary();
     statusLine("Konfigurace: vyber cinnost z nabidky ...");
     int held = menuPositions.mainMenu;
     int position = menuPositions.mainMenu;
@@ -44,9 +52,14 @@ void mainMenu() {
     quit = dispatch(position);
     if (quit && taskModified) {
       uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
-      if (answer == key::esc || (answer == 'A' && entry::saveTaskDialog() != 0)) quit = false;
+      if (answer == key::esc || (answer == 'A' && saveTaskFailed())) quit = false;
     }
   }
+}
+
+void redrawMainScreen() {
+  drawTaskSummary();
+  drawMenuBarRow(kMainMenuText, menuPositions.mainMenu);
 }
 
 }  // namespace merak

@@ -6,6 +6,9 @@
 namespace merak {
 
 extern const std::string kMainMenuText;
+// The main screen under the main menu bar with its current item, as a submenu shows it when
+// it returns to its own level.
+void redrawMainScreen();
 
 // Runs the main menu until the user quits.
 void mainMenu();

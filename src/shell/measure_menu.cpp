@@ -3,17 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/channel_entries.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "shell/system_menu.h"
-#include "shell/task_summary.h"
+#include "ui/task_summary.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "acquisition/oscilloscope.h"
+#include "acquisition/digital_meter.h"
+#include "shell/main_menu.h"
 
 namespace merak {
 
@@ -80,11 +81,11 @@ void measureMenu() {
     closeWindowKeepScreen();
     switch (position) {
       case 1: measured |= startMeasurement(capacity); break;
-      case 2: entry::runOscilloscope('X'); break;
+      case 2: runOscilloscopeFromMenu(); break;
       case 3: resetData(); break;
       case 4: converterAction(6); break;
       case 5: converterSettingsItem(); break;
-      case 6: entry::digitalMeter(currentChannel); break;
+      case 6: runDigitalMeterOn(currentChannel); break;
       default: break;
     }
     redrawMainScreen();

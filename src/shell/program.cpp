@@ -8,8 +8,10 @@
 #include "platform/program_exit.h"
 #include "shell/graphics_startup.h"
 #include "shell/main_menu.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
+#include "graphs/hardcopy.h"
+#include "shell/keyboard_recording.h"
+#include "shell/settings_file.h"
+#include "task/acquisition_services.h"
 #include "shell/title_screen.h"
 #include "task/task.h"
 #include "ui/keys.h"
@@ -38,7 +40,6 @@ void clearScreen() {
 void abnormalTermination() {
   releaseConverter();
   closeGraphicsIfOpen();
-  entry::clearIoError();
   plat::display().shutdown();
   std::fputs("\nChybove ukonceni programu. Interrupt system osetren.\n", stderr);
   std::fflush(stderr);
@@ -70,15 +71,15 @@ int runProgram(const std::vector<std::string>& args) {
 
   bindIdleAcquisitionServices();
   bindAcquisitionServices();
-  entry::bindHardcopy();
+  bindHardcopyService();
 
   if (!testGraphics())
     errorBox("Nelze inicializovat grafiku. Pouzijte Hercules, CGA, EGA nebo VGA.", attr::error);
 
-  entry::startKeyboardPlayback(args);
+  startKeyboardPlayback(args);
   hideCursor();
   showTitleScreen();
-  entry::readSettings(args);
+  readSettings(args);
   applyCommandLineCard();
 
   plat::setAbnormalEnd(abnormalTermination);
@@ -87,12 +88,11 @@ int runProgram(const std::vector<std::string>& args) {
   releaseConverter();
   plat::setAbnormalEnd(quietTermination);
 
-  entry::writeSettings();
+  writeSettings();
   closeGraphicsIfOpen();
   clearScreen();
   popCursor();
-  entry::clearIoError();
-  entry::closeKeyboardFile();
+  closeKeyboardFile();
   plat::clearAbnormalEnd();
   return 0;
 }

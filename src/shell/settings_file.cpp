@@ -16,7 +16,7 @@
 #include "platform/dos/io_result.h"
 #include "platform/program_exit.h"
 #include "processing/statistics_log.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"

@@ -2,16 +2,21 @@
 
 #include <string>
 
-#include "shell/channel_entries.h"
 #include "shell/channel_table.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
-#include "shell/task_summary.h"
+#include "task/acquisition_services.h"
+#include "ui/task_summary.h"
 #include "task/output_device.h"
 #include "task/task.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "acquisition/task_parameters_dialog.h"
+#include "processing/spectrum_parameters.h"
+#include "evaluation/histogram_screen.h"
+#include "acquisition/oscilloscope.h"
+#include "acquisition/digital_meter.h"
+#include "graphs/channel_view.h"
+#include "shell/main_menu.h"
 
 namespace merak {
 
@@ -45,15 +50,15 @@ void systemMenu() {
     closeWindow();
     if (position < 1) return;
     switch (position) {
-      case 1: entry::taskParameterDialog(); break;
+      case 1: taskParameterDialog(); break;
       case 2: triggerSetting(); break;
-      case 3: entry::editSpectrumSettings(); break;
-      case 4: entry::histogramParameterDialog(); break;
+      case 3: editSpectrumSettings(); break;
+      case 4: histogramParameterDialog(); break;
       case 5: writeConfigurationProtocol(); break;
-      case 6: entry::runOscilloscope('X'); break;
+      case 6: runOscilloscopeFromMenu(); break;
       case 7: converterSettingsItem(); break;
-      case 8: entry::digitalMeter(currentChannel); break;
-      case 9: entry::printAllChannelGraphs(); break;
+      case 8: runDigitalMeterOn(currentChannel); break;
+      case 9: printAllChannelGraphs(); break;
       default: break;
     }
     redrawMainScreen();

@@ -5,8 +5,8 @@
 
 #include "platform/dos/devices.h"
 #include "platform/dos/dos_path.h"
-#include "processing/spectrum_windows.h"
-#include "shell/services.h"
+#include "task/task_texts.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/clock_sync.h"
 #include "ui/directory_browser.h"
@@ -14,10 +14,10 @@
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
 
 namespace merak {
 namespace {

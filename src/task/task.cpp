@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/program_exit.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 
 namespace merak {
 

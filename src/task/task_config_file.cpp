@@ -9,7 +9,7 @@
 #include "platform/dos/io_result.h"
 #include "processing/fft_spectrum.h"
 #include "task/task_settings.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 

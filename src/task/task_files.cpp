@@ -14,7 +14,7 @@
 
 #include "platform/dos/dos_path.h"
 #include "platform/dos/io_result.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "task/output_device.h"
 #include "task/task_config_file.h"
@@ -22,7 +22,7 @@
 #include "ui/clock_sync.h"
 #include "ui/io_error_text.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 
 namespace merak {

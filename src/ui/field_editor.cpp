@@ -9,7 +9,7 @@
 
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
 
 namespace merak {

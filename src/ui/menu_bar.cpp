@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "text/number_text.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -191,6 +192,22 @@ void menuBarHot(int x, int y, const std::string& text, const std::string& hotLet
       shown = position;
     }
     if (done) return;
+  }
+}
+
+void drawMenuBarRow(const std::string& text, int position) {
+  const std::string row = padRight(text, kScreenColumns);
+  const std::vector<int> starts = menuBarItems(row);
+  for (int i = 0; i < kScreenColumns; ++i) {
+    const char c = row[static_cast<size_t>(i)];
+    uint8_t a = attr::window;
+    if (c != ' ') {
+      if (c >= 'A' && c <= 'Z') a = attr::hot;
+      int item = 0;
+      for (size_t n = 0; n < starts.size() && starts[n] <= i; ++n) item = static_cast<int>(n) + 1;
+      if (item == position) a = attr::selected;
+    }
+    putCell(i + 1, 1, static_cast<uint8_t>(c), a);
   }
 }
 

@@ -10,6 +10,9 @@ namespace merak {
 // Offsets (0-based) in text where the items of a bar begin: every non-blank that follows a blank
 // or starts the text.
 std::vector<int> menuBarItems(const std::string& text);
+// Draws a menu bar on row 1 the way the menu bars show it, without reading keys: capital
+// letters 0x74, the item at position 0x0F, the rest 0x70, padded to the screen width.
+void drawMenuBarRow(const std::string& text, int position);
 
 // Returns the chosen item in position (1-based), -1 for Esc. Capital letters are hot letters
 // (when hotAttr differs from normalAttr); arrows, Home and End move (when selectedAttr differs).

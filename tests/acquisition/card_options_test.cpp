@@ -5,7 +5,7 @@
 #include "acquisition_fixture.h"
 #include "acquisition/card_driver.h"
 #include "platform/io_bus/sim_cards.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 
 namespace merak {
 namespace {

@@ -9,8 +9,9 @@
 #include "acquisition/live_view_fixture.h"
 #include "shell/channel_table.h"
 #include "task/output_device.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "support/temp_dir.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 namespace {

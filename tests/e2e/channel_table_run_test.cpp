@@ -8,8 +8,9 @@
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/menu_positions.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "graph_view_fixture.h"
 #include "graphs/axis_scale.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak::testing {
 namespace {

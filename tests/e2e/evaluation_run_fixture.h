@@ -18,7 +18,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/scripted_run.h"
 #include "platform/video.h"
-#include "shell/services.h"
+#include "graphs/hardcopy.h"
 #include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_settings.h"

@@ -5,7 +5,7 @@
 #include "evaluation_run_fixture.h"
 #include "processing/filter_dialog.h"
 #include "processing/filter_operations.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/pick_list.h"
 
 namespace merak::testing {

@@ -11,7 +11,7 @@
 #include "support/shown_text.h"
 #include "graphs/axis_scale.h"
 #include "graphs/hardcopy.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/text_screen.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/menu_positions.h"
 

@@ -7,7 +7,7 @@
 #include "processing/stationarity_screen.h"
 #include "processing/statistics_log.h"
 #include "processing/statistics_screen.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak::testing {
 namespace {

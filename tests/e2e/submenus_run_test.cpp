@@ -12,7 +12,7 @@
 #include "shell/analysis_menu.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/menu_positions.h"

@@ -13,7 +13,7 @@
 #include "excitation/waveform_generator.h"
 #include "platform/scripted_run.h"
 #include "platform/timer_tick.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -8,7 +8,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 namespace {

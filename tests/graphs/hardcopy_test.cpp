@@ -23,8 +23,7 @@
 #include "platform/keyboard.h"
 #include "platform/scripted_run.h"
 #include "platform/video.h"
-#include "shell/menu_entries.h"
-#include "shell/services.h"
+
 #include "task/task_settings.h"
 #include "ui/keys.h"
 
@@ -691,7 +690,7 @@ TEST_F(Hardcopy, TheStartUpBindingPrintsTheScreenAndAsksForAPageSetUp) {
   drawScene(2);
   setPrinterType(printer::hpLaser);
   pclResetPending = false;
-  entry::bindHardcopy();
+  bindHardcopyService();
   EXPECT_TRUE(pclResetPending);
   hardcopyService();
   PclImage d = decodePcl(printed());

@@ -11,7 +11,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 
 namespace merak {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/scripted_run.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

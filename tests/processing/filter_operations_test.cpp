@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 
 namespace merak {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "processing/stationarity.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 namespace {

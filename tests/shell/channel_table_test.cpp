@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "platform/scripted_run.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/keys.h"
 #include "../ui/toolkit_fixture.h"
 #include "ui/menu_positions.h"
+#include "ui/channel_list.h"
 
 namespace merak {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/dos/devices.h"
 #include "platform/dos/dos_path.h"
 #include "platform/scripted_run.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "../ui/toolkit_fixture.h"
 #include "support/temp_dir.h"

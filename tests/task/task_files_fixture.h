@@ -15,7 +15,7 @@
 #include "evaluation/histogram.h"
 #include "platform/scripted_run.h"
 #include "processing/fft_spectrum.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"

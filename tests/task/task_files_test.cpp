@@ -7,7 +7,7 @@
 
 #include "task/output_device.h"
 #include "task/task_config_file.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "task_files_fixture.h"
 
 namespace merak::testing {

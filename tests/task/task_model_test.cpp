@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 
 namespace merak {

@@ -1,7 +1,9 @@
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
+
+#include <iterator>
 
 #include "task/task.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace merak {
 
@@ -23,6 +25,15 @@ std::string channelRangeText(int ch, bool spaced) {
   const double low = levelToPhysical(ch, da ? daLevelMin : adLevelMin);
   const double high = levelToPhysical(ch, da ? daLevelMax : adLevelMax);
   return numText(low, 7) + (spaced ? " / " : "/") + numText(high, 7) + " " + unitText(ch);
+}
+
+const std::string& windowName(int window) {
+  static const std::string kNames[] = {
+      "pravouhle",   "trojuhelnikove",  "Hanningovo",    "Hammingovo",
+      "Blackmanovo", "kosinove (flat)", "Blackman-Harris", "Kaiser-Bessel",
+      "exponenta 0.5", "exponenta 0.2", "exponenta 0.1"};
+  static const std::string none;
+  return window >= 0 && window < static_cast<int>(std::size(kNames)) ? kNames[window] : none;
 }
 
 }  // namespace merak

@@ -1,6 +1,6 @@
-// The operations the rest of the program reaches the converter and the graphics hardcopy
-// through. The shell binds them at start-up; until the acquisition and hardcopy code bind their
-// own, every entry does nothing (a sample reads as 0, a text stays as it is).
+// The operations the task model, its files and the screens reach the converter through. They are
+// declared here, below their callers, and bound from above: the acquisition binds its own at
+// start-up; until then every entry does nothing (a sample reads as 0, a text stays as it is).
 #pragma once
 
 #include <cstdint>
@@ -48,8 +48,5 @@ void converterAction(int kind);
 void describeChannel(std::string& text, int kind, int channel);
 int16_t readChannelSample(int channel);
 int converterConfigSection(ConfigText& file, int op);
-
-// The whole-screen graphics hardcopy the graph views call after writing their header line.
-extern std::function<void()> hardcopyService;
 
 }  // namespace merak

@@ -1,4 +1,5 @@
-// The texts built from task values: block and length descriptions, graph titles, channel ranges.
+// The texts built from task values: block and length descriptions, graph titles, channel ranges,
+// window names.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,8 @@ std::string channelBlockTitle(int ch);
 // The physical values of the lowest and highest converter level of the channel's kind, "/"
 // between them (" / " when spaced), a blank and the unit.
 std::string channelRangeText(int ch, bool spaced);
+// The weighting window of spectrumWindow as the screens and protocols name it: "pravouhle",
+// "trojuhelnikove", ... (0..10); empty for any other number.
+const std::string& windowName(int window);
 
 }  // namespace merak

@@ -1,4 +1,4 @@
-// The main screen: the summary of the task that stays at the top of the screen behind every menu.
+// The main screen: the summary of the task that stays on the screen behind every menu.
 #pragma once
 
 #include <string>
@@ -13,13 +13,6 @@ constexpr int kSummaryMemoryRow = 21;
 
 // Clears the screen and draws the main screen for the task as it is now.
 void drawTaskSummary();
-// The main screen under the main menu bar with its current item, as a submenu shows it when
-// it returns to its own level.
-void redrawMainScreen();
-// Draws a menu bar on row 1 the way the menu bars show it, without reading keys: capital
-// letters 0x74, the item at position 0x0F, the rest 0x70, padded to the screen width.
-void drawMenuBarRow(const std::string& text, int position);
-
 // The texts of single lines, 78 characters wide inside the frame's side lines.
 std::string summaryTaskLine();
 std::string summaryRateLine();

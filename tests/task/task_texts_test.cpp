@@ -1,4 +1,4 @@
-#include "ui/task_texts.h"
+#include "task/task_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,6 @@
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 
 namespace merak {
-
-std::function<void()> hardcopyService = [] {};
 
 AcquisitionServices& acquisitionServices() {
   static AcquisitionServices services;

@@ -1,11 +1,11 @@
 // The main screen row by row. The expected rows are written out from the screen's texts and
 // column widths, so a change of any width or text shows here.
-#include "shell/task_summary.h"
+#include "ui/task_summary.h"
 
 #include <string>
 
 #include "../ui/toolkit_fixture.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "ui/screen.h"
 

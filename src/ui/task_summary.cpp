@@ -1,18 +1,16 @@
-#include "shell/task_summary.h"
+#include "ui/task_summary.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "processing/spectrum_windows.h"
-#include "shell/channel_table.h"
-#include "shell/main_menu.h"
+#include "task/task_texts.h"
 #include "task/task.h"
-#include "ui/menu_bar.h"
-#include "ui/number_text.h"
+#include "task/task_texts.h"
+#include "ui/channel_list.h"
+#include "text/number_text.h"
 #include "ui/screen.h"
-#include "ui/task_texts.h"
-#include "ui/menu_positions.h"
+#include "task/task_texts.h"
 
 namespace merak {
 namespace {
@@ -103,25 +101,5 @@ void drawTaskSummary() {
   edgeRow(y, kBottomLeft, kBottomRight);
 }
 
-void redrawMainScreen() {
-  drawTaskSummary();
-  drawMenuBarRow(kMainMenuText, menuPositions.mainMenu);
-}
-
-void drawMenuBarRow(const std::string& text, int position) {
-  const std::string row = padRight(text, kScreenColumns);
-  const std::vector<int> starts = menuBarItems(row);
-  for (int i = 0; i < kScreenColumns; ++i) {
-    const char c = row[static_cast<size_t>(i)];
-    uint8_t a = attr::window;
-    if (c != ' ') {
-      if (c >= 'A' && c <= 'Z') a = attr::hot;
-      int item = 0;
-      for (size_t n = 0; n < starts.size() && starts[n] <= i; ++n) item = static_cast<int>(n) + 1;
-      if (item == position) a = attr::selected;
-    }
-    putCell(i + 1, 1, static_cast<uint8_t>(c), a);
-  }
-}
 
 }  // namespace merak
