@@ -17,6 +17,7 @@
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/task_file_notices_binding.h"
 #include "acquisition/converter.h"
 
 namespace merak {
@@ -72,6 +73,7 @@ int runProgram(const std::vector<std::string>& args) {
   bindIdleAcquisitionServices();
   bindAcquisitionServices();
   bindHardcopyService();
+  bindTaskFileNotices();
 
   if (!testGraphics())
     errorBox("Nelze inicializovat grafiku. Pouzijte Hercules, CGA, EGA nebo VGA.", attr::error);

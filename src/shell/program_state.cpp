@@ -12,7 +12,9 @@
 #include "task/acquisition_services.h"
 #include "graphs/hardcopy.h"
 #include "shell/settings_file.h"
+#include "task/dialogs/task_dialogs_reset.h"
 #include "task/task_reset.h"
+#include "ui/task_file_notices_binding.h"
 #include "ui/ui_reset.h"
 
 namespace merak {
@@ -35,7 +37,9 @@ void resetProgramState() {
   plat::resetDeviceMap();
   resetAcquisitionState();
   resetTaskState();
+  resetTaskDialogState();
   resetUiState();
+  bindTaskFileNotices();
   resetExcitationState();
   resetProcessingState();
   resetEvaluationState();

@@ -17,11 +17,11 @@
 #include "platform/program_exit.h"
 #include "processing/statistics_log.h"
 #include "task/acquisition_services.h"
-#include "task/output_device.h"
+#include "task/dialogs/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
-#include "ui/clock_sync.h"
+#include "task/clock_sync.h"
 #include "ui/io_error_text.h"
 #include "ui/messages.h"
 

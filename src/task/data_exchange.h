@@ -1,6 +1,6 @@
 // Bare sample data in and out of the task: export of the measured channels (whole record or the
 // block) to a binary data file, import that replaces the samples, and the binary and ASCII
-// merges that append behind them. The channel table is never touched: the data are read with
+// merges that append behind them (their dialogs: task/dialogs/data_exchange_dialogs.h). The channel table is never touched: the data are read with
 // the channels as they are.
 //
 // Binary files have the layout of the task's ".DAT" file: for each measured channel in order,
@@ -14,17 +14,6 @@
 #include <string>
 
 namespace merak {
-
-// The data file name remembered for the run, shared by export and import ("" at start).
-std::string& rememberedDataFileName();
-
-// The disk menu's dialogs. exportData: mode 0 the whole record, 1 the block. importData: mode 0
-// import (replace), 1 binary merge, 2 ASCII merge. error 0 on success, -1 when the user left or
-// chose nothing, else the I/O result code (already shown).
-void exportData(int mode, int& error);
-void importData(int mode, int& error);
-
-// The work behind the dialogs, without the screen.
 
 // Writes the samples of every measured channel (mode 0 all, 1 the block) to path. A file that
 // was there is replaced only once the new one is complete on disk. Returns the I/O code.

@@ -16,14 +16,12 @@
 #include "platform/dos/io_result.h"
 #include "task/acquisition_services.h"
 #include "task/task.h"
-#include "task/output_device.h"
+#include "task/protocol_device.h"
 #include "task/task_config_file.h"
+#include "task/task_file_notices.h"
 #include "task/task_settings.h"
-#include "ui/clock_sync.h"
-#include "ui/io_error_text.h"
-#include "ui/messages.h"
+#include "task/clock_sync.h"
 #include "text/number_text.h"
-#include "ui/screen.h"
 
 namespace merak {
 
@@ -119,12 +117,6 @@ int splitTaskPath(const std::string& path, std::string& dir, std::string& name) 
   return name.empty() ? kBadFileName : kOk;
 }
 
-void newLine() {
-  int y = whereY();
-  int height = textWindow().y2 - textWindow().y1 + 1;
-  gotoXY(1, std::min(y + 1, height));
-}
-
 // Samples written between two writeback hints: a few megabytes, so the disk starts early.
 constexpr int64_t kWritebackSamples = 2 * 1024 * 1024;
 
@@ -189,8 +181,6 @@ int readWholeConfiguration(const std::string& name, std::string& text) {
   return error ? error : closed;
 }
 
-void showTimed(const std::string& text) { timedBox(text, attr::error, 3); }
-
 // Samples per read of the measured data: small enough to stay in the core's cache for the scan.
 constexpr size_t kScanPiece = 64 * 1024;
 
@@ -213,12 +203,12 @@ struct Extremes {
 int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& extremes) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
-    showTimed("Neni dostupny soubor DAT pro merene kanaly.");
+    noticePassing("Neni dostupny soubor DAT pro merene kanaly.");
     return kOk;
   }
   sampleCount = static_cast<int32_t>(std::min<int64_t>(n, maxSamplesPerChannel));
   if (sampleCount < n)
-    showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
+    noticePassing("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
   int error = 0;
   extremes.assign(static_cast<size_t>(std::max<int>(adChannelCount, 0)), {});
   for (int k = 1; k <= adChannelCount && error == 0; ++k) {
@@ -242,7 +232,7 @@ int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& 
 int readExcitationData(const std::string& name, int fileChannels) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
-    showTimed("Neni dostupny soubor DBT pro budici kanaly.");
+    noticePassing("Neni dostupny soubor DBT pro budici kanaly.");
     return kOk;
   }
   int error = 0;
@@ -255,7 +245,7 @@ int readExcitationData(const std::string& name, int fileChannels) {
     if (error == 0) readSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
   }
   int closed = f.close();
-  if (error) errorBox("Kriticka chyba v souboru dat pro budici kanaly");
+  if (error) noticeError("Kriticka chyba v souboru dat pro budici kanaly");
   return error ? error : closed;
 }
 
@@ -303,7 +293,7 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   if (error) return;
   if (seriesNumber >= 0 && seriesNumber < 1000) {
     name = seriesTaskName(name, seriesNumber);
-    writeText("KOMPLET: " + dir + name);
+    noticeReport("KOMPLET: " + dir + name);
   }
   FileReplacement files;
   std::string base = dir + name;
@@ -331,8 +321,8 @@ void readTaskComplete(const std::string& path, int& error) {
   ConfigurationReport report;
   error = parseTaskConfiguration(text, daChannelCount, c, report);
   if (error) return;
-  if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
-  if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+  if (report.adCountDiffers) noticeError("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
+  if (report.daCountDiffers) noticeError("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
 
   // From here the task changes; a failure gives the initial task, never a half-read one.
   auto fail = [&](int code) {
@@ -351,7 +341,7 @@ void readTaskComplete(const std::string& path, int& error) {
   }
   layoutSampleStore();
   if (memoryTooSmall) {
-    errorBox("Mala pamet - nelze nastavit podle konfigurace.");
+    noticeError("Mala pamet - nelze nastavit podle konfigurace.");
     return fail(kBadFileName);
   }
   taskModified = false;
@@ -394,7 +384,7 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
   // Series names come from task files too: they stay in the task's directory.
   std::string dir = p.dir.starts_with("/") ? p.dir : std::string(taskDir) + p.dir;
   std::string file = dir + p.name + "." + decDigits(seriesNumber, 3);
-  writeText("DATA: " + file);
+  noticeReport("DATA: " + file);
   error = p.name.empty() ? kBadFileName : kOk;
   if (!error) {
     FileReplacement files;
@@ -402,12 +392,12 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
     if (!error) error = files.commit();
   }
   if (!error) {
-    writeText(" - O.K.");
-    newLine();
+    noticeReport(" - O.K.");
+    noticeEndOfReportLine();
   } else {
-    showIoError(error);
-    writeText(" - Error");
-    newLine();
+    noticeIoError(error);
+    noticeReport(" - Error");
+    noticeEndOfReportLine();
   }
 }
 

@@ -1,9 +1,7 @@
 #include "task/task_reset.h"
 
-#include "task/data_exchange.h"
-#include "task/output_device.h"
+#include "task/protocol_device.h"
 #include "task/task.h"
-#include "task/task_dialogs.h"
 #include "task/task_settings.h"
 
 namespace merak {
@@ -31,9 +29,7 @@ void resetTaskState() {
   forgetWhatOutlivesATask();
   initialiseTask();
   resetTaskSettings();
-  resetProtocolDeviceState();
-  rememberedDataFileName().clear();
-  lastReadPattern() = "*";
+  resetProtocolDeviceOrigin();
 }
 
 }  // namespace merak

@@ -3,9 +3,8 @@
 
 namespace merak {
 
-// The initial task with the parameters that outlive a task, no DA channels, the protocol
-// device dialog's memory and the names the file dialogs remember. The sample pool is left as
-// it is.
+// The initial task with the parameters that outlive a task, no DA channels, the standard
+// protocol device as the user's. The sample pool is left as it is.
 void resetTaskState();
 
 }  // namespace merak

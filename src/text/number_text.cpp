@@ -270,4 +270,11 @@ std::string trimLeft(std::string_view text) {
   return first == std::string_view::npos ? std::string{} : std::string(text.substr(first));
 }
 
+std::string trimBlanks(std::string_view text) {
+  size_t a = text.find_first_not_of(' ');
+  if (a == std::string_view::npos) return {};
+  size_t b = text.find_last_not_of(' ');
+  return std::string(text.substr(a, b - a + 1));
+}
+
 }  // namespace merak

@@ -88,5 +88,7 @@ std::string repeatText(std::string_view text, int n);
 std::string listItem(std::string_view list, int n, std::string_view separators);
 // Leading blanks removed.
 std::string trimLeft(std::string_view text);
+// Blanks removed at both ends.
+std::string trimBlanks(std::string_view text);
 
 }  // namespace merak

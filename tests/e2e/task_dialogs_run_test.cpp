@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "task/task_dialogs.h"
+#include "task/dialogs/task_dialogs.h"
 #include "../task/task_files_fixture.h"
 
 namespace merak::testing {

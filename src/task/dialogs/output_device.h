@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos/dos_file.h"
+#include "task/protocol_device.h"
 
 namespace merak {
 
@@ -16,10 +17,6 @@ constexpr int rewrite = 1;  // create or truncate
 constexpr int append = 2;   // append; a file not there is created
 }  // namespace outputMode
 
-// Blanks trimmed at both ends. A device name (" prn " or "lpt1:") is upper-cased; a file name
-// keeps its case, since Linux names differ by case.
-std::string normaliseDeviceName(const std::string& name);
-
 // deviceName is the proposed standard (callers pass protocolDevice); it comes back normalised,
 // and changed when the user chose "Zmena standard.". Mode 0 shows the dialog; modes 1 and 2
 // open deviceName without asking. error: 0 the file is open for writing, -1 cancelled, else the
@@ -29,18 +26,10 @@ void closeOutputDevice(plat::TextFile& file, int& error);
 // The name chooseOutputDevice last opened (the standard, "PRN", a file or a device).
 const std::string& lastOutputDeviceName();
 
-// The standard device came from a task file, not from the user: before it is first opened
-// without the dialog, a file (not a device) must be confirmed. The task reader calls this;
-// choosing or confirming the standard in the dialog clears it.
-void protocolDeviceFromFile();
-bool protocolDeviceNeedsConfirmation();
-// The user set the standard device himself (the settings file, a new task).
-void protocolDeviceFromUser();
-
 // The disk-file mask remembered for the run; back to "all files of the current directory".
 void resetOutputDeviceMask();
 const std::string& outputDeviceMask();
-// Everything the dialog remembers (the mask, where the standard came from, the last name).
+// Everything the dialog remembers (the mask, the last name).
 void resetProtocolDeviceState();
 
 // The System menu's "Protokol konfigur.".

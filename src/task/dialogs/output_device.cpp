@@ -1,4 +1,4 @@
-#include "task/output_device.h"
+#include "task/dialogs/output_device.h"
 
 #include <algorithm>
 #include <sstream>
@@ -7,8 +7,9 @@
 #include "platform/dos/dos_path.h"
 #include "task/task_texts.h"
 #include "task/acquisition_services.h"
+#include "task/protocol_device.h"
 #include "task/task.h"
-#include "ui/clock_sync.h"
+#include "task/clock_sync.h"
 #include "ui/directory_browser.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
@@ -26,11 +27,11 @@ constexpr size_t kNameLength = 4095;
 constexpr int kFieldWidth = 46;
 const std::string kExitKeys = "\r\x1b";
 
-// What the protocol device dialog remembers during a run.
+// What the protocol device dialog remembers during a run (where the standard came from is the
+// task's: task/protocol_device.h).
 struct ProtocolDeviceState {
   std::string mask;
   bool maskSet = false;
-  bool standardFromFile = false;
   std::string lastName;
 };
 ProtocolDeviceState gDevice;
@@ -41,13 +42,6 @@ struct Choice {
   // The standard may come from a task file: it must be a regular file that is no link.
   plat::Target target = plat::Target::any;
 };
-
-std::string trimBlanks(const std::string& s) {
-  size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 // Long names in boxes show their end, so a box always fits on the screen.
 std::string shortName(const std::string& name) {
@@ -160,7 +154,7 @@ void changeStandard(std::string& deviceName) {
   deviceName = normaliseDeviceName(text);
   if (deviceName.empty()) deviceName = "PRN";
   protocolDevice = deviceName;
-  gDevice.standardFromFile = false;
+  protocolDeviceFromUser();
 }
 
 // At (2,2) of the outer window, whichever window is open over it.
@@ -197,18 +191,6 @@ int writeLines(plat::TextFile& file, const std::string& text) {
 
 }  // namespace
 
-std::string normaliseDeviceName(const std::string& name) {
-  std::string t = trimBlanks(name);
-  if (plat::isDeviceName(t))
-    std::transform(t.begin(), t.end(), t.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return t;
-}
-
-void protocolDeviceFromFile() { gDevice.standardFromFile = true; }
-bool protocolDeviceNeedsConfirmation() { return gDevice.standardFromFile; }
-void protocolDeviceFromUser() { gDevice.standardFromFile = false; }
-
 const std::string& lastOutputDeviceName() { return gDevice.lastName; }
 
 void resetOutputDeviceMask() {
@@ -232,13 +214,13 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
 
   if (mode == outputMode::rewrite || mode == outputMode::append) {
     // A file named by a task file is not appended to before the user has agreed once.
-    if (gDevice.standardFromFile && deviceName == normaliseDeviceName(protocolDevice) &&
+    if (protocolDeviceNeedsConfirmation() && deviceName == normaliseDeviceName(protocolDevice) &&
         !plat::isDeviceName(deviceName)) {
       if (askYesNo("Protokol zapsat do " + shortName(deviceName) + "? [a/n]") != 'A') {
         error = -1;
         return;
       }
-      gDevice.standardFromFile = false;
+      protocolDeviceFromUser();
     }
     error = openDevice(file, {deviceName, mode, plat::Target::plainFile});
     gDevice.lastName = deviceName;
@@ -263,7 +245,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     switch (position) {
       case 1:
         c = {deviceName, outputMode::append, plat::Target::plainFile};
-        gDevice.standardFromFile = false;  // the user saw it and chose it
+        protocolDeviceFromUser();  // the user saw it and chose it
         chosen = true;
         break;
       case 2:

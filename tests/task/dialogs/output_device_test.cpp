@@ -1,4 +1,4 @@
-#include "task/output_device.h"
+#include "task/dialogs/output_device.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 #include "platform/scripted_run.h"
 #include "task/acquisition_services.h"
 #include "task/task.h"
-#include "../ui/toolkit_fixture.h"
+#include "ui/toolkit_fixture.h"
 #include "support/temp_dir.h"
 
 namespace merak {

@@ -1,4 +1,4 @@
-#include "ui/clock_sync.h"
+#include "task/clock_sync.h"
 
 #include "platform/clock.h"
 

@@ -1,0 +1,98 @@
+#include "task/dialogs/data_exchange_dialogs.h"
+
+#include <string>
+
+#include "platform/dos/dos_file.h"
+#include "platform/dos/dos_path.h"
+#include "task/data_exchange.h"
+#include "task/task.h"
+#include "text/number_text.h"
+#include "task/clock_sync.h"
+#include "ui/directory_browser.h"
+#include "ui/field_editor.h"
+#include "ui/io_error_text.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace merak {
+
+namespace {
+
+constexpr int kFieldWidth = 52;
+constexpr size_t kPathLength = kTaskDirLength + kTaskFileNameLength;
+
+struct DialogWindow {
+  explicit DialogWindow(const std::string& bottom) {
+    openWindow(10, 5, 71, 9, true, attr::window, true, attr::window,
+               " Adresar a jmeno souboru dat ", attr::window, bottom, attr::window);
+  }
+  ~DialogWindow() { closeWindow(); }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+};
+
+// The name field of both dialogs; false unless left with Enter.
+bool editName(std::string& text) {
+  uint8_t key = 0;
+  editLine(text, kFieldWidth, 2, 2, "", "\x0d\x1b", key, kPathLength);
+  return key == key::enter;
+}
+
+}  // namespace
+
+std::string& rememberedDataFileName() {
+  static std::string name;
+  return name;
+}
+
+void exportData(int mode, int& error) {
+  error = -1;
+  if (sampleCount <= 0) return;
+  DialogWindow window("");
+  statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
+  std::string text = rememberedDataFileName();
+  if (!editName(text)) return;
+  rememberedDataFileName() = text;
+  if (text.empty() || plat::hasWildcards(text)) {
+    errorBox(text + " ... chybne jmeno");
+    return;
+  }
+  if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
+  syncClock();
+  error = writeDataFile(text, mode);
+  if (error) showIoError(error);
+}
+
+void importData(int mode, int& error) {
+  error = -1;
+  DialogWindow window(" ve jmene lze pouzit i znaky *, ? ");
+  statusLine("Cteni dat z diskoveho souboru ...");
+  std::string text = rememberedDataFileName();
+  if (text.empty()) text = "*.*";
+  if (!editName(text)) return;
+  std::string chosen = text;
+  if (!plat::fileExists(text)) {
+    browseDirectory(chosen, text, 0, attr::window, attr::selected);
+    if (chosen.empty() || chosen == "?") return;
+  }
+  rememberedDataFileName() = text;
+
+  const int32_t before = sampleCount;
+  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(sampleCount, 0);
+  if (mode == 2) {
+    error = readAsciiDataFile(chosen);
+  } else {
+    error = readBinaryDataFile(chosen, start, [](int32_t n) {
+      timedBox("Neni dostatek pameti, cte se pouze " + intText(n, 1) + " vz/kan", attr::error, 3);
+    });
+  }
+  if (error) showIoError(error);
+  // A failed open or binary read left the task as it was; complete ASCII groups count.
+  if (error == 0 || sampleCount != before) {
+    finishDataImport();
+    if (mode != 0 && sampleCount != before) taskModified = true;
+  }
+}
+
+}  // namespace merak

@@ -1,0 +1,18 @@
+// The disk menu's dialogs for bare sample data: the file name asked for, checked and remembered,
+// then the export or import of task/data_exchange.h.
+#pragma once
+
+#include <string>
+
+namespace merak {
+
+// The data file name remembered for the run, shared by export and import ("" at start).
+std::string& rememberedDataFileName();
+
+// The disk menu's dialogs. exportData: mode 0 the whole record, 1 the block. importData: mode 0
+// import (replace), 1 binary merge, 2 ASCII merge. error 0 on success, -1 when the user left or
+// chose nothing, else the I/O result code (already shown).
+void exportData(int mode, int& error);
+void importData(int mode, int& error);
+
+}  // namespace merak
