@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "task/acquisition_services.h"
 #include "ui/task_summary.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task_settings.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"

@@ -10,7 +10,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"

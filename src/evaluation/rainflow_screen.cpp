@@ -8,7 +8,7 @@
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
 #include "ui/task_summary.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"

@@ -6,7 +6,7 @@
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "ui/keys.h"
 #include "text/number_text.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/dos/dos_file.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"

@@ -13,7 +13,7 @@
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_listing.h"
 
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"

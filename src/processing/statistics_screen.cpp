@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "processing/statistics.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"

@@ -10,9 +10,9 @@
 #include "ui/messages.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
-#include "task/dialogs/task_dialogs.h"
+#include "task_dialogs/task_dialogs.h"
 #include "task/data_exchange.h"
-#include "task/dialogs/data_exchange_dialogs.h"
+#include "task_dialogs/data_exchange_dialogs.h"
 #include "processing/statistics_log.h"
 #include "shell/main_menu.h"
 

@@ -13,7 +13,7 @@
 #include "shell/analysis_menu.h"
 #include "excitation/generator_screen.h"
 #include "ui/task_summary.h"
-#include "task/dialogs/task_dialogs.h"
+#include "task_dialogs/task_dialogs.h"
 
 namespace merak {
 

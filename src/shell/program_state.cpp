@@ -12,7 +12,7 @@
 #include "task/acquisition_services.h"
 #include "graphs/hardcopy.h"
 #include "shell/settings_file.h"
-#include "task/dialogs/task_dialogs_reset.h"
+#include "task_dialogs/task_dialogs_reset.h"
 #include "task/task_reset.h"
 #include "ui/task_file_notices_binding.h"
 #include "ui/ui_reset.h"

@@ -17,7 +17,7 @@
 #include "platform/program_exit.h"
 #include "processing/statistics_log.h"
 #include "task/acquisition_services.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"

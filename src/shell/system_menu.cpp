@@ -5,7 +5,7 @@
 #include "shell/channel_table.h"
 #include "task/acquisition_services.h"
 #include "ui/task_summary.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "ui/messages.h"
 #include "ui/pick_list.h"

@@ -1,7 +1,7 @@
 // Bare sample data in and out of the task: export of the measured channels (whole record or the
 // block) to a binary data file, import that replaces the samples, and the binary and ASCII
-// merges that append behind them (their dialogs: task/dialogs/data_exchange_dialogs.h). The channel table is never touched: the data are read with
-// the channels as they are.
+// merges that append behind them (their dialogs: task_dialogs/data_exchange_dialogs.h). The
+// channel table is never touched: the data are read with the channels as they are.
 //
 // Binary files have the layout of the task's ".DAT" file: for each measured channel in order,
 // n samples as signed 16-bit little-endian levels, n = size div channels div 2 (a remainder is

@@ -1,5 +1,5 @@
 // The task's standard protocol device as a name, and where it came from: the dialog that
-// chooses and opens it is task/dialogs/output_device.h.
+// chooses and opens it is task_dialogs/output_device.h.
 #pragma once
 
 #include <string>

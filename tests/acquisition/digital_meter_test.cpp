@@ -8,7 +8,7 @@
 
 #include "acquisition/live_view_fixture.h"
 #include "shell/channel_table.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "text/number_text.h"
 #include "support/temp_dir.h"
 #include "ui/channel_list.h"

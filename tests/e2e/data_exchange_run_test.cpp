@@ -4,7 +4,7 @@
 #include <string>
 
 #include "task/data_exchange.h"
-#include "task/dialogs/data_exchange_dialogs.h"
+#include "task_dialogs/data_exchange_dialogs.h"
 #include "../task/task_files_fixture.h"
 
 namespace merak::testing {

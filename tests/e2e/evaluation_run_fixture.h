@@ -19,7 +19,7 @@
 #include "platform/scripted_run.h"
 #include "platform/video.h"
 #include "graphs/hardcopy.h"
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"

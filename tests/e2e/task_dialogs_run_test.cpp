@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "task/dialogs/task_dialogs.h"
+#include "task_dialogs/task_dialogs.h"
 #include "../task/task_files_fixture.h"
 
 namespace merak::testing {

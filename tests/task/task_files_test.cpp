@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 #include "task/task_config_file.h"
 #include "text/number_text.h"
 #include "task_files_fixture.h"

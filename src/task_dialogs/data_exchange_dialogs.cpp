@@ -1,4 +1,4 @@
-#include "task/dialogs/data_exchange_dialogs.h"
+#include "task_dialogs/data_exchange_dialogs.h"
 
 #include <string>
 

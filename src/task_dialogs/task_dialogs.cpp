@@ -1,4 +1,4 @@
-#include "task/dialogs/task_dialogs.h"
+#include "task_dialogs/task_dialogs.h"
 
 #include "platform/dos/dos_path.h"
 #include "task/task.h"

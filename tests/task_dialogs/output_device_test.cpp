@@ -1,4 +1,4 @@
-#include "task/dialogs/output_device.h"
+#include "task_dialogs/output_device.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
