@@ -110,7 +110,7 @@ void changeCardType(int type) {
     channelTable[ch].scopeHigh = adLevelMax;
   }
   relayoutAfter(oldDa);
-  initConverter_();
+  prepareConverter();
   relayoutAfter(oldDa);
   taskModified = true;
 }
@@ -155,7 +155,7 @@ uint8_t editBaseAddress() {
       converter.extraDaValid = false;
       applyExtraDaCount();
       relayoutAfter(oldDa);
-      initConverter_();
+      prepareConverter();
       relayoutAfter(oldDa);
       taskModified = true;
       break;
@@ -183,7 +183,7 @@ uint8_t editExtraDa() {
   converter.extraDaValid = valid;
   applyCardType();
   relayoutAfter(oldDa);
-  initConverter_();
+  prepareConverter();
   applyCardType();
   relayoutAfter(oldDa);
   taskModified = true;
@@ -199,7 +199,7 @@ uint8_t editFrequency(double& value, double min, double max, int width, int row)
 
 }  // namespace
 
-void converterSettingsDialog_() {
+void converterSettingsDialog() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(14, 6, 67, 15, attr::window, " Nastaveni parametru prevodniku ");
@@ -219,7 +219,7 @@ void converterSettingsDialog_() {
         if (pickValue(row, adab ? "Rychly Normalni Extern" : "Rychly Normalni       ", adab ? "RNE" : "RN", position,
                       k, kExits)) {
           converter.measureMode = static_cast<uint8_t>(position - 1);
-          initConverter_();
+          prepareConverter();
           taskModified = true;
         }
         break;
@@ -229,7 +229,7 @@ void converterSettingsDialog_() {
         k = editFrequency(f, 10, 2000000, 10, row);
         if (k == key::enter) {
           converter.fastFrequency = f;
-          if (converter.measureMode == kRychly) initConverter_();
+          if (converter.measureMode == kRychly) prepareConverter();
           taskModified = true;
         }
         break;
@@ -247,7 +247,7 @@ void converterSettingsDialog_() {
             excitationRate = sampleRate;
             setExcitationRate(excitationRate);
           }
-          initConverter_();
+          prepareConverter();
           taskModified = true;
         }
         break;
@@ -263,7 +263,7 @@ void converterSettingsDialog_() {
         if (k == key::enter) {
           excitationRate = f;
           setExcitationRate(excitationRate);
-          initConverter_();
+          prepareConverter();
           taskModified = true;
         }
         break;
@@ -362,7 +362,7 @@ uint8_t editRange(int ch) {
 
 }  // namespace
 
-void channelInputsDialog_() {
+void channelInputsDialog() {
   const int ch = currentChannel;
   if (ch < 1 || ch > adChannelCount || ch > kMaxAdChannels) return;
   CellBuffer row25;
@@ -397,7 +397,7 @@ void channelInputsDialog_() {
         if (k == key::enter) {
           rec.controlWord = withSettlingConstant(rec.controlWord, settling);
           rememberAsTemplate(ch);
-          initConverter_();
+          prepareConverter();
         }
         break;
       }

@@ -6,7 +6,7 @@
 namespace merak {
 
 
-void converterSettingsDialog_();
-void channelInputsDialog_();
+void converterSettingsDialog();
+void channelInputsDialog();
 
 }  // namespace merak

@@ -24,15 +24,11 @@
 
 namespace merak {
 
-uint8_t startMode = 0;
+uint8_t startMode = kStartOnKey;
 int32_t samplesPerChannel = 1024;
 uint8_t channelSync = 0;
 int32_t preStartTicks = 0;
 
-std::function<void()> converterSettingsDialog = [] {};
-std::function<void()> channelInputsDialog = [] {};
-std::function<void()> measurementSummaryBox = [] {};
-std::function<void()> measurementParametersDialog = [] {};
 
 namespace {
 
@@ -72,7 +68,7 @@ void resetCard() {
 }  // namespace
 
 void resetMeasurementParameters() {
-  startMode = 0;
+  startMode = kStartOnKey;
   samplesPerChannel = 1024;
   channelSync = 0;
   preStartTicks = 0;
@@ -208,7 +204,7 @@ const char* cardTestText(int result) {
   }
 }
 
-void initConverter_() {
+void prepareConverter() {
   normaliseChannelSettings();
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
   // The test.
@@ -254,7 +250,7 @@ void initConverter_() {
   checkFeasibleFrequency();
 }
 
-void releaseConverter_() {
+void releaseConverterHardware() {
   programTimer(0, 3, 0);
   if (plat::timerTick().installed()) plat::timerTick().remove();
   if (converter.cardValid) {
@@ -266,7 +262,7 @@ void releaseConverter_() {
   // The system clock is right on its own: nothing to set again.
 }
 
-void converterAction_(int action) {
+void performConverterAction(int action) {
   normaliseChannelSettings();
   switch (action) {
     case 1: converterSettingsDialog(); break;
@@ -312,17 +308,13 @@ void removeKeyStop() {
 
 void bindAcquisitionServices() {
   AcquisitionServices& s = acquisitionServices();
-  s.initConverter = initConverter_;
-  s.releaseConverter = releaseConverter_;
-  s.runMeasurement = runMeasurement_;
-  converterSettingsDialog = converterSettingsDialog_;
-  channelInputsDialog = channelInputsDialog_;
-  measurementSummaryBox = measurementSummaryBox_;
-  measurementParametersDialog = measurementParametersDialog_;
-  s.converterAction = converterAction_;
+  s.initConverter = prepareConverter;
+  s.releaseConverter = releaseConverterHardware;
+  s.runMeasurement = runMeasurementSeries;
+  s.converterAction = performConverterAction;
   s.describeChannel = describeConverterChannel;
   s.readChannelSample = readChannelSampleNow;
-  s.converterConfigSection = converterConfigSection_;
+  s.converterConfigSection = converterRecords;
   setMeasuringModelQuery([] { return converter.measureMode == kNormalni; });
 }
 

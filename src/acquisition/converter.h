@@ -11,7 +11,9 @@
 namespace merak {
 
 // Measurement parameters kept with the task (the run uses them).
-extern uint8_t startMode;  // 0 Klav, 1 Trig, 2 Oscil
+// How a run starts: on a key ("Klav"), on the trigger ("Trig") or from the oscilloscope ("Oscil").
+enum StartMode : uint8_t { kStartOnKey = 0, kStartOnTrigger = 1, kStartFromOscilloscope = 2 };
+extern uint8_t startMode;  // a StartMode
 extern int32_t samplesPerChannel;
 extern uint8_t channelSync;
 // delayBetweenStarts and preStartDelay are task settings (task/task_settings.h).
@@ -32,16 +34,11 @@ void stepRange(int channel, int step);
 // The card test's result as text ("" for 0).
 const char* cardTestText(int result);
 
-void initConverter_();
-void releaseConverter_();
-void converterAction_(int action);
-int converterConfigSection_(ConfigText& file, int op);
+void prepareConverter();
+void releaseConverterHardware();
+void performConverterAction(int action);
+int converterRecords(ConfigText& file, int op);
 
-// Dialogs of the acquisition screens, bound when they exist: converterAction 1, 2, 5 and 6.
-extern std::function<void()> converterSettingsDialog;
-extern std::function<void()> channelInputsDialog;
-extern std::function<void()> measurementSummaryBox;
-extern std::function<void()> measurementParametersDialog;
 
 // The keyboard stop hook of a run: any key press clears the run flag and is swallowed.
 void installKeyStop();

@@ -62,7 +62,7 @@ std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode
 
 }  // namespace
 
-int converterConfigSection_(ConfigText& file, int op) {
+int converterRecords(ConfigText& file, int op) {
   constexpr const char* kEol = "\r\n";
   switch (op) {
     case configOp::writeSettings: {
@@ -117,7 +117,8 @@ int converterConfigSection_(ConfigText& file, int op) {
       int64_t top = family == kFamilyAdab ? 2 : 1;
       converter.measureMode = static_cast<uint8_t>(mode >= 0 && mode <= top ? mode : 0);
       int64_t start = integer(a[1]);
-      startMode = static_cast<uint8_t>(start >= 0 && start <= 2 ? start : 0);
+      const bool known = start >= kStartOnKey && start <= kStartFromOscilloscope;
+      startMode = static_cast<uint8_t>(known ? start : kStartOnKey);
       int64_t samples = integer(a[2]);
       samplesPerChannel = static_cast<int32_t>(samples >= 1 && samples <= 200000 ? samples : 1024);
       channelSync = flag(b[1]) ? 1 : 0;

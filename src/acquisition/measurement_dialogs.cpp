@@ -135,7 +135,7 @@ std::string daOutputModeWord(uint8_t mode) {
   return listItem("Vypnuto Zapnuto Automat", (mode & 2) ? 3 : (mode & 1) + 1, " ");
 }
 
-void measurementParametersDialog_() {
+void measurementParametersDialog() {
   const int rows = rowCount();
   CellBuffer row25;
   saveRow(kStatusRow, row25);
@@ -208,7 +208,7 @@ void measurementParametersDialog_() {
   restoreRow(kStatusRow, row25);
 }
 
-void measurementSummaryBox_() {
+void measurementSummaryBox() {
   std::vector<std::string> lines;
   lines.push_back(" Model mereni       : " + modelWord(converter.measureMode));
   lines.push_back(" Model startu       : " + startModeWord(startMode));

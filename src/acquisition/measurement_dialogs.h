@@ -11,9 +11,9 @@ namespace merak {
 constexpr int32_t kMaxSamplesPerRun = 200000;
 
 
-void measurementParametersDialog_();
+void measurementParametersDialog();
 // The box at columns 40..79 from row 3; it stays on the screen until the menu redraws it.
-void measurementSummaryBox_();
+void measurementSummaryBox();
 
 // The words the dialog and the box show.
 std::string startModeWord(int mode);

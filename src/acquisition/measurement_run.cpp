@@ -327,7 +327,7 @@ MeasureResult measureOnce(int32_t n) {
   if (timeStampOption == 1) captureMeasurementTime();
 
   putRunIndicator('T');
-  if (startMode == 1 && runState.runFlag) waitForTrigger();
+  if (startMode == kStartOnTrigger && runState.runFlag) waitForTrigger();
 
   // Without the tick nothing would count the pre-start delay down.
   runState.preStartCountdown = plat::timerTick().installed() ? std::max<int32_t>(preStartTicks, 0) : 0;
@@ -394,7 +394,14 @@ MeasureResult measureOnce(int32_t n) {
 
 namespace {
 
-int effectiveSeriesMode() { return seriesMode >= 2 && seriesMode <= 4 ? seriesMode : 1; }
+// seriesMode of the task settings: a single run, repetitions only, or each repetition saved
+// as numbered data or as a complete task.
+enum class SeriesMode { single = 1, repeat = 2, saveData = 3, saveTask = 4 };
+
+SeriesMode effectiveSeriesMode() {
+  const bool known = seriesMode >= 2 && seriesMode <= 4;
+  return known ? static_cast<SeriesMode>(seriesMode) : SeriesMode::single;
+}
 
 std::string seriesBasePath() {
   std::string name = seriesFileName;
@@ -415,15 +422,15 @@ bool leavesTaskDirectory(const std::string& name) {
 }
 
 // The file a series save of number k writes (the configuration for a complete save).
-std::string seriesTarget(int mode, int k) {
+std::string seriesTarget(SeriesMode mode, int k) {
   plat::PathParts p = plat::splitPath(seriesBasePath());
-  if (mode == 4) return p.dir + seriesTaskName(p.name, k) + ".CFG";
+  if (mode == SeriesMode::saveTask) return p.dir + seriesTaskName(p.name, k) + ".CFG";
   return p.dir + p.name + "." + decDigits(k, 3);
 }
 
 // The series name may come from a task file someone else wrote: before the first save that
 // would replace a file or write outside the task's directory, the user confirms it.
-bool confirmSeriesTarget(int mode, int k, bool& confirmed) {
+bool confirmSeriesTarget(SeriesMode mode, int k, bool& confirmed) {
   if (confirmed) return true;
   std::string target = seriesTarget(mode, k);
   std::string shown = plat::splitPath(target).name + plat::splitPath(target).ext;
@@ -441,14 +448,14 @@ void writeLine(const std::string& text) {
   lineBreak();
 }
 
-}  // namespace
+// One round of a run or series: how it ended, and whether its save failed.
+struct Round {
+  int status = 0;
+  bool ended = false;
+  bool saveFailed = false;
+};
 
-void runMeasurement_() {
-  if (resetBeforeStart == 0) sampleCount = 0;
-  checkFeasibleFrequency();
-  const int mode = effectiveSeriesMode();
-  int remaining = std::max<int>(seriesRepetitions, 1);
-
+void openRunWindow() {
   statusLine(converter.measureMode == kRychly ? "Program vzorkuje preddefinovany pocet hodnot"
                                               : "Stisk klavesy prerusi mereni");
   std::string title = converter.cardValid   ? " Mereni "
@@ -456,73 +463,94 @@ void runMeasurement_() {
                                             : " Karta nepripojena ";
   openWindow(15, 15, 65, 22, attr::window, title);
   hideCursor();
+}
 
+// The oscilloscope start: the run goes on only when it was left with Enter.
+bool startedFromOscilloscope() {
+  openWindow(1, 1, kScreenColumns, kScreenRows, attr::screen);
+  char mode = kScopeStartTriggerOff;
+  uint8_t key = runOscilloscope(mode);
+  closeWindow();
+  return key == key::enter;
+}
+
+// The samples of one round, as many as the pool has room for.
+void measureRound(SeriesMode mode, Round& round) {
+  int32_t n = roomFor(samplesPerChannel);
+  if (n <= 0) {
+    // No room at all: said once, and the series cannot go on (it would only spin).
+    errorBox("Malo pameti, lze nacist pouze 0 hodnot");
+    round.ended = true;
+    return;
+  }
+  if (n < samplesPerChannel && mode != SeriesMode::saveData && mode != SeriesMode::saveTask)
+    errorBox("Malo pameti, lze nacist pouze " + intText(n, 0) + " hodnot");
+  if (startMode == kStartFromOscilloscope && !startedFromOscilloscope()) round.status = 1;
+  if (round.status != 0) return;
+  if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
+  else if (converter.measureMode == kNormalni) sampleRate = excitationRate;
+  MeasureResult r = measureOnce(n);
+  if (timeStampOption != 0) stampTaskRemark();
+  round.status = r.status;
+  if (r.status != 0 || r.message != kRunOkText) errorBox(r.message);
+  if (r.stored < n) {
+    errorBox("Nebyl nacten zadany pocet dat, pouze " + intText(r.stored, 0));
+    round.ended = true;
+  }
+  sampleCount += r.stored;
+  if (sampleCount > 0) dataValid = 1;
+}
+
+// A series reports the round, or saves it under the next number; a saved round counts.
+void saveRound(SeriesMode mode, Round& round, bool& confirmed, int& remaining) {
+  if (mode == SeriesMode::single || round.status != 0 || seriesIndex > 999 || round.ended) return;
+  gotoXY(1, whereY());
+  if (mode == SeriesMode::repeat) {
+    writeLine(intText(seriesIndex, 0) + ". mereni OK");
+  } else if (!confirmSeriesTarget(mode, seriesIndex, confirmed)) {
+    round.saveFailed = true;
+  } else {
+    int error = 0;
+    if (mode == SeriesMode::saveData) saveSeriesData(seriesBasePath(), seriesIndex, error);
+    else saveTaskComplete(seriesBasePath(), seriesIndex, error);
+    if (error) round.saveFailed = true;
+  }
+  if (!round.saveFailed) {
+    ++seriesIndex;
+    --remaining;
+  }
+}
+
+// The statistics log line of the whole record, when the log asks for one after this round.
+void logRound(SeriesMode mode) {
+  const bool series = mode != SeriesMode::single;
+  if ((series && statLogMode == kLogAfterSeriesMeasurements) ||
+      statLogMode == kLogAfterEveryMeasurement) {
+    blockStart = 0;
+    blockEnd = std::max(sampleCount - 1, 0);
+    writeStatisticsLog();
+  }
+}
+
+}  // namespace
+
+void runMeasurementSeries() {
+  if (resetBeforeStart == 0) sampleCount = 0;
+  checkFeasibleFrequency();
+  const SeriesMode mode = effectiveSeriesMode();
+  const bool series = mode != SeriesMode::single;
+  int remaining = std::max<int>(seriesRepetitions, 1);
+  openRunWindow();
   bool confirmed = false;
   for (;;) {
-    int status = 0;
-    bool ended = false;
-    bool saveFailed = false;
+    Round round;
     freshLine();
-    if (mode > 1) writeText(intText(seriesIndex, 0) + "> ");
-    if (mode > 2) sampleCount = 0;
-
-    int32_t n = roomFor(samplesPerChannel);
-    if (n <= 0) {
-      // No room at all: said once, and the series cannot go on (it would only spin).
-      errorBox("Malo pameti, lze nacist pouze 0 hodnot");
-      ended = true;
-    } else {
-      if (n < samplesPerChannel && mode < 3)
-        errorBox("Malo pameti, lze nacist pouze " + intText(n, 0) + " hodnot");
-      if (startMode == 2) {
-        openWindow(1, 1, kScreenColumns, kScreenRows, attr::screen);
-        char mode = kScopeStartTriggerOff;
-        uint8_t key = runOscilloscope(mode);
-        closeWindow();
-        if (key != key::enter) status = 1;
-      }
-      if (status == 0) {
-        if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
-        else if (converter.measureMode == kNormalni) sampleRate = excitationRate;
-        MeasureResult r = measureOnce(n);
-        if (timeStampOption != 0) stampTaskRemark();
-        status = r.status;
-        if (r.status != 0 || r.message != kRunOkText) errorBox(r.message);
-        if (r.stored < n) {
-          errorBox("Nebyl nacten zadany pocet dat, pouze " + intText(r.stored, 0));
-          ended = true;
-        }
-        sampleCount += r.stored;
-        if (sampleCount > 0) dataValid = 1;
-      }
-    }
-
-    if (mode > 1 && status == 0 && seriesIndex <= 999 && !ended) {
-      gotoXY(1, whereY());
-      if (mode == 2) {
-        writeLine(intText(seriesIndex, 0) + ". mereni OK");
-      } else if (!confirmSeriesTarget(mode, seriesIndex, confirmed)) {
-        saveFailed = true;
-      } else {
-        int error = 0;
-        if (mode == 3) saveSeriesData(seriesBasePath(), seriesIndex, error);
-        else saveTaskComplete(seriesBasePath(), seriesIndex, error);
-        if (error) saveFailed = true;
-      }
-      if (!saveFailed) {
-        ++seriesIndex;
-        --remaining;
-      }
-    }
-
-    const int logMode = statLogMode;
-    if ((mode > 1 && logMode == 1) || logMode == 2) {
-      blockStart = 0;
-      blockEnd = std::max(sampleCount - 1, 0);
-      writeStatisticsLog();
-    }
-
-    if (!(mode >= 2 && remaining > 0 && status == 0 && !saveFailed && !ended)) break;
+    if (series) writeText(intText(seriesIndex, 0) + "> ");
+    if (mode == SeriesMode::saveData || mode == SeriesMode::saveTask) sampleCount = 0;
+    measureRound(mode, round);
+    saveRound(mode, round, confirmed, remaining);
+    logRound(mode);
+    if (!(series && remaining > 0 && round.status == 0 && !round.saveFailed && !round.ended)) break;
   }
   popCursor();
   closeWindow();

@@ -37,7 +37,7 @@ int waitForTrigger();
 bool alignedStartDue(int32_t s, int32_t d);
 
 // The whole run or series with its window and messages; updates sampleCount.
-void runMeasurement_();
+void runMeasurementSeries();
 
 // Back to the state of a fresh program (tests).
 void resetMeasurementRun();

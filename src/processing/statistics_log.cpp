@@ -9,14 +9,14 @@
 
 namespace merak {
 
-int16_t statLogMode = 0;
+int16_t statLogMode = kLogNever;
 int16_t statLogValue = 0;
 int16_t statLogWidth = 8;
 int16_t statLogDecimals = 3;
 int16_t statLogCopyToFile = 0;
 
 void initStatisticsLogSettings() {
-  statLogMode = 0;
+  statLogMode = kLogNever;
   statLogValue = 0;
   statLogWidth = 8;
   statLogDecimals = 3;

@@ -7,9 +7,14 @@
 
 namespace merak {
 
-// 0 no log; 1 after each measurement of a series of more than one; 2 after every measurement;
-// 3 after each import or merge of the disk menu.
-extern int16_t statLogMode;
+// When the statistics log line is written.
+enum StatLogMode : int16_t {
+  kLogNever = 0,
+  kLogAfterSeriesMeasurements = 1,  // each measurement of a series of more than one
+  kLogAfterEveryMeasurement = 2,
+  kLogAfterImport = 3,  // each import or merge of the disk menu
+};
+extern int16_t statLogMode;  // a StatLogMode
 // 0 mean, 1 minimum, 2 maximum, 3 range.
 extern int16_t statLogValue;
 extern int16_t statLogWidth;

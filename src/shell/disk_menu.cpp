@@ -36,7 +36,7 @@ enum DiskItem {
 int importAndLog(int mode) {
   int error = 0;
   importData(mode, error);
-  if (error == 0 && statLogMode == 3) writeStatisticsLog();
+  if (error == 0 && statLogMode == kLogAfterImport) writeStatisticsLog();
   return error;
 }
 

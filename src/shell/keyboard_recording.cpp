@@ -77,7 +77,7 @@ void closeFiles() {
   gRecording.fd = -1;
   if (gPlayback.open) gPlayback.file.close();
   gPlayback = Playback{};
-  keyboardMode = 0;
+  keyboardMode = kKeysTyped;
 }
 
 [[noreturn]] void endDemonstration() {
@@ -97,7 +97,7 @@ void viewerKey(plat::KeyEvent k) {
   switch (std::toupper(k.ch)) {
     case key::enter: skipPause(); break;
     case 'Q':
-      keyboardMode = 0;
+      keyboardMode = kKeysTyped;
       skipPause();
       break;
     case ' ': {
@@ -167,7 +167,7 @@ void startPlayback(const std::string& name) {
   resetClockAccumulator();
   gPlayback.pending = false;
   bindKeyboardLayer();
-  keyboardMode = 2;
+  keyboardMode = kKeysPlayedBack;
 }
 
 void startRecording(const std::string& name) {
@@ -182,7 +182,7 @@ void startRecording(const std::string& name) {
   }
   resetClockAccumulator();
   bindKeyboardLayer();
-  keyboardMode = 1;
+  keyboardMode = kKeysRecorded;
 }
 
 }  // namespace
@@ -216,27 +216,30 @@ uint32_t recordingTime() { return clockAccumulator(); }
 
 void setKeyboardMode(int mode, const std::string& fileName) {
   switch (mode) {
-    case 0: keyboardMode = 0; break;
-    case 1: startRecording(fileName); break;
-    case 2: startPlayback(fileName); break;
-    case 3:
-      if (keyboardMode == 1 || keyboardMode == 2 || gRecording.fd >= 0 || gPlayback.open) closeFiles();
+    case kKeysTyped: keyboardMode = kKeysTyped; break;
+    case kKeysRecorded: startRecording(fileName); break;
+    case kKeysPlayedBack: startPlayback(fileName); break;
+    case kCloseKeyboardFile:
+      if (keyboardMode == kKeysRecorded || keyboardMode == kKeysPlayedBack || gRecording.fd >= 0 ||
+          gPlayback.open)
+        closeFiles();
       break;
     default: break;
   }
 }
 
-void closeKeyboardFile() { setKeyboardMode(3, ""); }
+void closeKeyboardFile() { setKeyboardMode(kCloseKeyboardFile, ""); }
 
 void startKeyboardPlayback(const std::vector<std::string>& args) {
   if (args.size() < 2 || args[1].empty()) return;
   std::string name = args.size() >= 3 && !args[2].empty() ? args[2] : kDefaultKeyboardFile;
   switch (args[1][0]) {
-    case '0': setKeyboardMode(0, name); break;
+    case '0': setKeyboardMode(kKeysTyped, name); break;
     case '1':
-      if (args.size() >= 4 && args[3] == recordingAccessWord()) setKeyboardMode(1, name);
+      if (args.size() >= 4 && args[3] == recordingAccessWord())
+        setKeyboardMode(kKeysRecorded, name);
       break;
-    case '2': setKeyboardMode(2, name); break;
+    case '2': setKeyboardMode(kKeysPlayedBack, name); break;
     default: break;
   }
 }
@@ -255,19 +258,20 @@ void recordKey(uint8_t code) {
 }
 
 bool playbackKeyDue() {
-  while (keyboardMode == 2 && plat::keyboard().keyWaiting()) viewerKey(plat::keyboard().readKey());
-  if (keyboardMode != 2) return plat::keyboard().keyWaiting();
+  while (keyboardMode == kKeysPlayedBack && plat::keyboard().keyWaiting())
+    viewerKey(plat::keyboard().readKey());
+  if (keyboardMode != kKeysPlayedBack) return plat::keyboard().keyWaiting();
   if (!fillPending()) return false;
   return clockAccumulator() >= gPlayback.time;
 }
 
 uint8_t nextPlaybackKey() {
   for (;;) {
-    if (playbackKeyDue() && keyboardMode == 2) {
+    if (playbackKeyDue() && keyboardMode == kKeysPlayedBack) {
       gPlayback.pending = false;
       return gPlayback.code;
     }
-    if (keyboardMode != 2) return plat::keyboard().readChar();
+    if (keyboardMode != kKeysPlayedBack) return plat::keyboard().readChar();
     if (!gPlayback.pending) {
       // The file has ended: only the viewer's keys are left.
       viewerKey(plat::keyboard().readKey());

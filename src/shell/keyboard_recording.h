@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/keys.h"
+
 namespace merak {
 
 inline const std::string kDefaultKeyboardFile = "KEYBOARD.DEM";
@@ -23,8 +25,10 @@ std::string loadRecordingAccessWord(const std::string& path);
 // Parameters 2..4 of the command line (args[1..3]); nothing without at least two parameters.
 void startKeyboardPlayback(const std::vector<std::string>& args);
 
-// 0 normal; 1 record into fileName (created or emptied, readable by the owner only); 2 play
-// fileName back (a file that cannot be opened ends the program with code 0); 3 close the file.
+// kKeysTyped normal; kKeysRecorded record into fileName (created or emptied, readable by the
+// owner only); kKeysPlayedBack play fileName back (a file that cannot be opened ends the program
+// with code 0); kCloseKeyboardFile close the file.
+constexpr int kCloseKeyboardFile = 3;
 void setKeyboardMode(int mode, const std::string& fileName);
 void closeKeyboardFile();
 

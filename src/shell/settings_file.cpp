@@ -152,7 +152,7 @@ void parsePrinterLine(const std::string& line) {
 void parseStatisticsLine(const std::string& line) {
   std::string text = withoutKey(line, kStatisticsKey);
   if (text.empty()) return;
-  statLogMode = clamped(columnNumber(text, 1, 2), 0, 3);
+  statLogMode = clamped(columnNumber(text, 1, 2), kLogNever, kLogAfterImport);
   statLogValue = clamped(columnNumber(text, 3, 4), 0, 3);
   statLogWidth = clamped(columnNumber(text, 5, 7), 1, 48);
   statLogDecimals = clamped(columnNumber(text, 8, 10), 0, 30);

@@ -10,7 +10,7 @@ namespace merak {
 bool altPressed = false;
 uint8_t lastRawKey = 0;
 uint8_t lastScanCode = 0;
-int keyboardMode = 0;
+int keyboardMode = kKeysTyped;
 
 namespace {
 
@@ -56,7 +56,7 @@ uint8_t translateScan(uint8_t scanCode) {
 
 bool playbackBound() {
   const KeyboardPlayback& p = keyboardPlayback();
-  return keyboardMode == 2 && p.nextKey && p.keyDue;
+  return keyboardMode == kKeysPlayedBack && p.nextKey && p.keyDue;
 }
 
 }  // namespace
@@ -76,15 +76,17 @@ uint32_t timeCounter() {
 uint8_t readRawKey() {
   if (playbackBound()) return keyboardPlayback().nextKey();
   uint8_t c = plat::keyboard().readChar();
-  if (keyboardMode == 1 && keyboardPlayback().recordKey) keyboardPlayback().recordKey(c);
+  if (keyboardMode == kKeysRecorded && keyboardPlayback().recordKey)
+    keyboardPlayback().recordKey(c);
   return c;
 }
 
 bool keyPressed() {
   switch (keyboardMode) {
-    case 0:
-    case 1: return plat::keyboard().keyWaiting();
-    case 2: return playbackBound() ? keyboardPlayback().keyDue() : plat::keyboard().keyWaiting();
+    case kKeysTyped:
+    case kKeysRecorded: return plat::keyboard().keyWaiting();
+    case kKeysPlayedBack:
+      return playbackBound() ? keyboardPlayback().keyDue() : plat::keyboard().keyWaiting();
     default: return false;
   }
 }

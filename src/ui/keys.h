@@ -35,7 +35,9 @@ extern uint8_t lastRawKey;
 extern uint8_t lastScanCode;
 
 // Keyboard mode: 0 normal, 1 recording, 2 playback.
-extern int keyboardMode;
+// Where keys come from: typed, typed and recorded into the keyboard file, or played back from it.
+enum KeyboardMode { kKeysTyped = 0, kKeysRecorded = 1, kKeysPlayedBack = 2 };
+extern int keyboardMode;  // a KeyboardMode
 
 // What the demonstration recording and playback provide to the keyboard layer. Until they are
 // bound, recording writes nothing, playback falls back to the keyboard, and the time counter runs

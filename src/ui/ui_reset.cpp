@@ -9,7 +9,7 @@ namespace merak {
 void resetUiState() {
   resetScreenState();
   resetKeyState();
-  keyboardMode = 0;
+  keyboardMode = kKeysTyped;
   keyboardPlayback() = {};
   resetMenuPositions();
 }

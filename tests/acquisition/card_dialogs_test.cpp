@@ -45,7 +45,7 @@ class CardDialogsTest : public AcquisitionTest {
 TEST_F(CardDialogsTest, CardTypeChangesOnlyWithoutSamples) {
   sampleCount = 10;
   dataValid = 1;
-  open(converterSettingsDialog_);
+  open(converterSettingsDialog);
   run_->type("{Right}{Right}{Right}{Right}");
   EXPECT_TRUE(onScreen("Typ AD karty       : PCL_818 "));
   run_->type("{Enter}");
@@ -57,7 +57,7 @@ TEST_F(CardDialogsTest, CardTypeChangesOnlyWithoutSamples) {
   clearData();
   channelTable[5].scopeHigh = 77;
   taskModified = false;
-  open(converterSettingsDialog_);
+  open(converterSettingsDialog);
   run_->type("{Left}{Left}{Enter}{Esc}");  // wraps back to the last types
   ASSERT_TRUE(run_->ended());
   EXPECT_EQ(converter.cardType, ADAB);
@@ -76,7 +76,7 @@ TEST_F(CardDialogsTest, BaseAddressLettersChooseEmulationOrNoCard) {
     SCOPED_TRACE(c.keys);
     converter.emulation = !c.emulation;
     menuPositions.converterDialogRow = 2;
-    open(converterSettingsDialog_);
+    open(converterSettingsDialog);
     run_->type(c.keys);
     EXPECT_TRUE(onScreen(c.emulation ? "220  emulace" : "220  neplatna"));
     run_->type("{Esc}");
@@ -104,7 +104,7 @@ TEST_F(CardDialogsTest, ChannelInputsStoreWhatEachCardMeans) {
     channelTable[1].controlWord = withInputNumber(0x0800, 3);
     currentChannel = 1;
     menuPositions.channelInputsRow = c.row;
-    open(channelInputsDialog_);
+    open(channelInputsDialog);
     run_->type(std::string(c.keys) + "{Esc}");
     ASSERT_TRUE(run_->ended());
     EXPECT_EQ(inputNumber(channelTable[1].controlWord), c.input);
@@ -118,7 +118,7 @@ TEST_F(CardDialogsTest, RangeRowOnlyForCardsWithRanges) {
     selectCard(card);
     currentChannel = 1;
     menuPositions.channelInputsRow = 2;
-    open(channelInputsDialog_);
+    open(channelInputsDialog);
     run_->type("{Down}");
     bool ranges = maxGainIndex > 0;
     EXPECT_EQ(onScreen(std::string(rangeLabel)), ranges) << card;
@@ -132,7 +132,7 @@ TEST_F(CardDialogsTest, RangeRowOnlyForCardsWithRanges) {
 TEST_F(CardDialogsTest, MeasurementParametersRowsAndOutputModes) {
   daChannelCount = 2;
   layoutSampleStore();
-  open(measurementParametersDialog_);
+  open(measurementParametersDialog);
   EXPECT_TRUE(onScreen(" DA kanal 1         : Vypnuto"));
   run_->type("t");  // the hot letter picks and moves on
   run_->type("2000{Enter}");

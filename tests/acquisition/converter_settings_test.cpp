@@ -214,12 +214,12 @@ TEST_F(ConverterSettingsTest, SettingsRecordRoundTrip) {
   converter.extraDaBase = 0x310;
   std::ostringstream out;
   ConfigText w{&out, nullptr};
-  ASSERT_EQ(converterConfigSection_(w, configOp::writeSettings), 0);
+  ASSERT_EQ(converterRecords(w, configOp::writeSettings), 0);
   EXPECT_EQ(out.str(), "RERIREZU\r\n     704       6       1\r\n 4.410000000E+0004       1               784\r\n");
   resetConverterSettings();
   std::istringstream in(out.str());
   ConfigText r{nullptr, &in};
-  ASSERT_EQ(converterConfigSection_(r, configOp::readSettings), 0);
+  ASSERT_EQ(converterRecords(r, configOp::readSettings), 0);
   EXPECT_EQ(converter.baseAddress, 0x2C0);
   EXPECT_EQ(converter.cardType, PCL_818H);
   EXPECT_TRUE(converter.cardValid);
@@ -246,7 +246,7 @@ TEST_F(ConverterSettingsTest, SettingsRecordReadRules) {
     resetConverterSettings();
     std::istringstream in(c.text);
     ConfigText r{nullptr, &in};
-    converterConfigSection_(r, configOp::readSettings);
+    converterRecords(r, configOp::readSettings);
     EXPECT_EQ(converter.cardValid, c.valid);
     EXPECT_EQ(converter.fastFrequency, c.fast);
     EXPECT_EQ(converter.cardType, c.type);
@@ -257,7 +257,7 @@ TEST_F(ConverterSettingsTest, ARecordWithoutItsIdentifierChangesNothing) {
   for (int op : {configOp::readSettings, configOp::readTaskSection}) {
     std::istringstream in("#CFG\n     704       6       1\n");
     ConfigText r{nullptr, &in};
-    EXPECT_EQ(converterConfigSection_(r, op), 0);
+    EXPECT_EQ(converterRecords(r, op), 0);
     EXPECT_EQ(converter.baseAddress, 0x220);
     EXPECT_EQ(converter.cardType, PCL_812);
     EXPECT_EQ(samplesPerChannel, 1024);
@@ -275,13 +275,13 @@ TEST_F(ConverterSettingsTest, MeasurementRecordRoundTripAndLimits) {
   channelSync = 1;
   std::ostringstream out;
   ConfigText w{&out, nullptr};
-  ASSERT_EQ(converterConfigSection_(w, configOp::writeTaskSection), 0);
+  ASSERT_EQ(converterRecords(w, configOp::writeTaskSection), 0);
   EXPECT_EQ(out.str(), "RERIREZU\r\n       2       2    5000\r\n       0       1       0\r\n");
   resetMeasurementParameters();
   converter.measureMode = kNormalni;
   std::istringstream in(out.str());
   ConfigText r{nullptr, &in};
-  converterConfigSection_(r, configOp::readTaskSection);
+  converterRecords(r, configOp::readTaskSection);
   EXPECT_EQ(converter.measureMode, kExtern);
   EXPECT_EQ(startMode, 2);
   EXPECT_EQ(samplesPerChannel, 5000);
@@ -290,7 +290,7 @@ TEST_F(ConverterSettingsTest, MeasurementRecordRoundTripAndLimits) {
   selectCard(PCL_812);  // Extern belongs to the ADAB alone
   std::istringstream bad("RERIREZU\n 2 7 0\n 0 2 0\n");
   ConfigText rb{nullptr, &bad};
-  converterConfigSection_(rb, configOp::readTaskSection);
+  converterRecords(rb, configOp::readTaskSection);
   EXPECT_EQ(converter.measureMode, kRychly);
   EXPECT_EQ(startMode, 0);
   EXPECT_EQ(samplesPerChannel, 1024);
@@ -344,7 +344,7 @@ TEST_F(ConverterSettingsTest, InitConverterTestsTheCardAndInstallsTheTick) {
   converter.baseAddress = 0x225;  // kept: every base 0x200..0x3F0 is a card base
   converter.cardValid = true;
   converter.emulation = false;
-  initConverter_();
+  prepareConverter();
   EXPECT_TRUE(converter.cardValid);
   EXPECT_EQ(converter.baseAddress, 0x225);
   EXPECT_TRUE(plat::timerTick().installed());
@@ -353,7 +353,7 @@ TEST_F(ConverterSettingsTest, InitConverterTestsTheCardAndInstallsTheTick) {
   uint32_t before = clockAccumulator();
   plat::delayMs(100);
   EXPECT_NEAR(clockAccumulator() - before, 3277, 70);  // ticks keep the clock
-  releaseConverter_();
+  releaseConverterHardware();
   EXPECT_FALSE(plat::timerTick().installed());
 }
 

@@ -59,7 +59,7 @@ class MeasurementRunTest : public AcquisitionTest {
   static void startConverter(double rate) {
     excitationRate = rate;
     setVirtualMaxExcitationRate(1e6);
-    initConverter_();
+    prepareConverter();
   }
   static plat::SimSignal constant(double level) {
     plat::SimSignal s;
@@ -185,7 +185,7 @@ TEST_F(MeasurementRunTest, TriggerBandsWaitForTheSignalToEnterOrLeave) {
 namespace merak {
 namespace {
 
-// The whole run through runMeasurement_, with its window and message boxes.
+// The whole run through runMeasurementSeries, with its window and message boxes.
 class RunMeasurementTest : public MeasurementRunTest {
  protected:
   void start(std::function<void()> before = {}) {
@@ -193,7 +193,7 @@ class RunMeasurementTest : public MeasurementRunTest {
     run_ = std::make_unique<plat::ScriptedRun>([before] {
       startConverter(kRate);
       if (before) before();
-      runMeasurement_();
+      runMeasurementSeries();
       return 0;
     });
   }
