@@ -281,6 +281,81 @@ int waitForTrigger() {
 
 // ---- One run ----------------------------------------------------------------------------------
 
+namespace {
+
+// The run state at the start of a run of `target` samples, the card reset.
+void prepareRun(int32_t target) {
+  runState.runStatus = 0;
+  runState.runCount = 0;
+  if (converter.cardValid) {
+    plat::InterruptGuard guard;
+    cardReset(converter.baseAddress);
+  }
+  runState.preStartCountdown = 0;
+  runState.storeStart = sampleCount;
+  runState.targetCount = target;
+  runState.tickBusy = false;
+  runState.runFlag = true;
+}
+
+// Start alignment: with a period between starts, the run waits for the next aligned second.
+void waitForAlignedStart() {
+  const double period = std::nearbyint(delayBetweenStarts);
+  if (period <= 0) return;
+  const auto d = static_cast<int32_t>(std::min(period, 2.1e9));
+  while (runState.runFlag) {
+    auto s = static_cast<int32_t>(std::floor(plat::secondOfDay()));
+    if (alignedStartDue(s, d)) {
+      lastStartSecond = s;
+      return;
+    }
+    pollWait();
+  }
+}
+
+void waitForPreStartDelay() {
+  // Without the tick nothing would count the pre-start delay down.
+  runState.preStartCountdown =
+      plat::timerTick().installed() ? std::max<int32_t>(preStartTicks, 0) : 0;
+  while (runState.runFlag && runState.preStartCountdown > 0) pollWait();
+}
+
+// The sampling itself in the measuring model of the converter; status 1 when fewer than
+// `target` samples came, lostConversion when the card never finished one.
+int sampleRun(int32_t target, ProgressLines& progress, bool& lostConversion) {
+  switch (converter.measureMode) {
+    case kRychly: {
+      int32_t c = std::min(target, kMaxBurstSamples);
+      // Samples the card never delivered are no measurement.
+      const bool delivered = rychlyBurst(c);
+      lostConversion = !delivered;
+      runState.runCount = delivered ? c : 0;
+      progress.draw();
+      return delivered ? 0 : 1;
+    }
+    case kExtern: runState.runCount = adabExternalAcquisition(target); break;
+    default: normalSampling(progress); break;
+  }
+  // The tick ends a run whose conversion never finished; that set is not a sample.
+  lostConversion = driver.conversionTimedOut;
+  if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
+  if (converter.measureMode == kExtern) progress.draw();
+  return runState.runCount < target ? 1 : 0;
+}
+
+// The tick stops sampling, the automat outputs go off and the card is reset.
+void finishRun() {
+  runState.samplingActive = false;
+  switchAutomatOutputs(false);
+  runState.runFlag = false;
+  if (converter.cardValid) {
+    plat::InterruptGuard guard;
+    cardReset(converter.baseAddress);
+  }
+}
+
+}  // namespace
+
 MeasureResult measureOnce(int32_t n) {
   if (channelSync == 1) restartExcitation();
   installKeyStop();
@@ -294,93 +369,27 @@ MeasureResult measureOnce(int32_t n) {
     }
   } cleanup;
   const int32_t target = std::max(n, 0);
-  int status = 0;
-  runState.runStatus = 0;
-  runState.runCount = 0;
-  if (converter.cardValid) {
-    plat::InterruptGuard guard;
-    cardReset(converter.baseAddress);
-  }
-  runState.preStartCountdown = 0;
-  runState.storeStart = sampleCount;
-  runState.targetCount = target;
-  runState.tickBusy = false;
-  runState.runFlag = true;
-
+  prepareRun(target);
   ProgressLines progress;
   progress.draw();
 
-  // Start alignment.
   putRunIndicator('D');
-  const double period = std::nearbyint(delayBetweenStarts);
-  if (period > 0) {
-    const auto d = static_cast<int32_t>(std::min(period, 2.1e9));
-    while (runState.runFlag) {
-      auto s = static_cast<int32_t>(std::floor(plat::secondOfDay()));
-      if (alignedStartDue(s, d)) {
-        lastStartSecond = s;
-        break;
-      }
-      pollWait();
-    }
-  }
+  waitForAlignedStart();
   if (timeStampOption == 1) captureMeasurementTime();
-
   putRunIndicator('T');
   if (startMode == kStartOnTrigger && runState.runFlag) waitForTrigger();
-
-  // Without the tick nothing would count the pre-start delay down.
-  runState.preStartCountdown = plat::timerTick().installed() ? std::max<int32_t>(preStartTicks, 0) : 0;
   putRunIndicator('S');
-  while (runState.runFlag && runState.preStartCountdown > 0) pollWait();
+  waitForPreStartDelay();
 
   putRunIndicator('M');
   bool lostConversion = false;
-  if (runState.runFlag) {
-    switch (converter.measureMode) {
-      case kRychly: {
-        int32_t c = std::min(target, kMaxBurstSamples);
-        if (rychlyBurst(c)) {
-          runState.runCount = c;
-        } else {
-          // Samples the card never delivered are no measurement.
-          lostConversion = true;
-          runState.runCount = 0;
-          status = 1;
-        }
-        progress.draw();
-        break;
-      }
-      case kExtern: {
-        runState.runCount = adabExternalAcquisition(target);
-        lostConversion = driver.conversionTimedOut;
-        if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
-        if (runState.runCount < target) status = 1;
-        progress.draw();
-        break;
-      }
-      default: {
-        normalSampling(progress);
-        // The tick ends a run whose conversion never finished; that set is not a sample.
-        lostConversion = driver.conversionTimedOut;
-        if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
-        if (runState.runCount < target) status = 1;
-        break;
-      }
-    }
-  } else if (target > 0) {
-    status = 1;  // stopped by a key before the first sample
-  }
+  int status = 0;
+  if (runState.runFlag) status = sampleRun(target, progress, lostConversion);
+  else if (target > 0) status = 1;  // stopped by a key before the first sample
 
   putRunIndicator(' ');
   progress.clear();
-  runState.samplingActive = false;
-  switchAutomatOutputs(false);
-  runState.runFlag = false;
-  if (converter.cardValid) {
-    plat::InterruptGuard guard;
-    cardReset(converter.baseAddress);
-  }
+  finishRun();
 
   MeasureResult r;
   r.stored = std::clamp<int32_t>(runState.runCount, 0, target);

@@ -5,6 +5,7 @@
 #include "excitation/excitation_reset.h"
 #include "graphs/graphs_reset.h"
 #include "platform/dos/devices.h"
+#include "platform/dos/printer.h"
 #include "platform/graphics/graphics.h"
 #include "processing/processing_reset.h"
 #include "shell/graphics_startup.h"
@@ -34,6 +35,7 @@ void resetShellState() {
 
 void resetProgramState() {
   plat::resetGraphics();
+  plat::closePrinters();
   plat::resetDeviceMap();
   resetAcquisitionState();
   resetTaskState();
