@@ -12,6 +12,7 @@
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -365,6 +366,7 @@ class Oscilloscope {
 }  // namespace
 
 uint8_t runOscilloscope(char& mode) {
+  HelpScope help(HelpTopic::oscilloscope);
   if (adChannelCount < 1) return key::esc;
   if (currentChannel < 1 || currentChannel > adChannelCount) currentChannel = 1;
   if (!enterGraphScreen()) return key::esc;

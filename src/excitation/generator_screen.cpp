@@ -25,6 +25,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -600,6 +601,7 @@ void bufferSizeDialog() {
 }
 
 void runGenerator() {
+  HelpScope help(HelpTopic::generator);
   if (!ChannelTable::valid(currentChannel) || currentChannel < firstChannel() ||
       currentChannel > lastChannel())
     currentChannel = 1;

@@ -203,7 +203,9 @@ TEST(TtyTerminal, EightyByTwentyFourRunsWithMenuAndStatusLineInView) {
   ASSERT_GE(rows.size(), 24u);
   EXPECT_NE(rows[23].find("Sluzby obsluhy diskovych souboru"), std::string::npos) << t.capture();
   t.keys("Escape");
-  ASSERT_TRUE(t.waitForGone("Cti ulohu")) << t.capture();
+  // leaving the disk menu starts the converter again, which drops keys typed meanwhile: the
+  // main menu's own status line says it is back
+  ASSERT_TRUE(t.waitFor("Konfigurace: vyber cinnost")) << t.capture();
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor("Opravdu ukoncit program? [a/n]")) << t.capture();
   t.keys("a");
