@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -308,6 +309,7 @@ void rainflowParameterTable(int ch) {
 // ---- Menu ---------------------------------------------------------------------------------
 
 void rainflowMenu(int channel, int32_t start, int32_t end) {
+  HelpScope help(HelpTopic::rainflow);
   selectViewChannel(channel);
   clampBlock(channel);
   start = std::max<int32_t>(start, 0);

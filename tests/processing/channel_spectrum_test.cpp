@@ -130,7 +130,7 @@ TEST_F(ChannelSpectrum, ValuesUnitsAndLinesOfTheComputedChannel) {
 
 // Far more segments than 16 bits count: the title under the plots gives the true number.
 TEST_F(ChannelSpectrum, TitleCountsTensOfThousandsOfSegments) {
-  sampleCount = 40256;
+  task.sampleCount = 40256;
   std::span<int16_t> s = channelSamples(1);
   ASSERT_GE(s.size(), 40256u);
   for (int i = 0; i < 40256; ++i) s[i] = static_cast<int16_t>(100 + std::lround(2000 * std::sin(0.05 * i)));
