@@ -1,6 +1,5 @@
 #include "shell/settings_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "acquisition/card_catalogue.h"
 #include "graphs/hardcopy.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
 #include "platform/program_exit.h"
 #include "processing/statistics_log.h"
@@ -84,33 +84,6 @@ std::string ownExecutablePath() {
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
   return program_invocation_name ? program_invocation_name : "";
-}
-
-// Writes the whole text under a temporary name beside the file and renames it into place, so
-// a full disk or a crash leaves the previous settings as they were.
-int replaceFile(const std::string& fileName, const std::string& text) {
-  std::string target = plat::resolveForCreate(fileName);
-  std::string temp = target + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return plat::openErrorCode(errno, temp);
-  const char* p = text.data();
-  std::size_t left = text.size();
-  int error = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = plat::ioCodeFromErrno(n < 0 ? errno : ENOSPC, plat::IoDirection::output);
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (::close(fd) != 0 && error == 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = plat::ioCodeFromErrno(errno);
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
 }
 
 std::string gSettingsFile;
@@ -221,7 +194,9 @@ int writeSettingsFile(const std::string& fileName) {
     text << kDeviceKey << protocolDevice << kEol;
     text << printerLine() << kEol;
     text << statisticsLine() << kEol;
-    error = replaceFile(fileName, text.str());
+    // A full disk or a crash leaves the previous settings as they were.
+    const std::string bytes = text.str();
+    error = plat::writeFileReplacing(fileName, [&](plat::BlockFile& f) { return f.write(bytes.data(), bytes.size()); });
   }
   if (error != 0) showIoError(error, attr::error);
   return error;

@@ -1,9 +1,5 @@
 #include "task/task_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
 #include "shell/services.h"
 #include "task/task.h"
@@ -30,73 +27,6 @@ namespace merak {
 namespace {
 
 using namespace plat::io;
-
-// Files written beside their final names and put in place together. Until commit, nothing
-// that was there before is touched; whatever is left uncommitted is removed.
-class FileReplacement {
- public:
-  ~FileReplacement() {
-    for (auto& f : files_) {
-      if (!f.temp.empty()) ::unlink(f.temp.c_str());
-      if (f.watch >= 0) ::close(f.watch);
-    }
-  }
-
-  // Opens a temporary file for `name`; error as the open gives it.
-  int create(const std::string& name, plat::BlockFile& file) {
-    std::string onDisk;
-    if (int e = plat::linuxName(name, &onDisk)) return e;
-    std::string target = plat::resolveForCreate(onDisk);
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-      // The old file stays as long as it cannot be replaced the way a rewrite would.
-      if (!S_ISREG(st.st_mode)) return kAccessDenied;
-      if (::access(target.c_str(), W_OK) != 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-    }
-    plat::PathParts parts = plat::splitPath(target);
-    std::string temp;
-    for (int attempt = 0;; ++attempt) {
-      temp = parts.dir + ".~" + parts.name + parts.ext + "." + std::to_string(::getpid()) + "." +
-             std::to_string(counter_++);
-      if (::lstat(temp.c_str(), &st) != 0) break;
-      if (attempt > 100) return kAccessDenied;
-    }
-    if (int e = file.rewrite(temp, plat::Target::plainFile)) return e;
-    files_.push_back({temp, target, ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)});
-    return kOk;
-  }
-
-  // Lets the disk take what the newest file holds so far while the rest is written, so the
-  // sync at commit finds little left to do. Only a hint: the sync still decides.
-  void startWriteback() {
-    if (files_.empty() || files_.back().watch < 0) return;
-    ::sync_file_range(files_.back().watch, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-
-  // Every file onto its disk, then renamed into place in the order they were created.
-  int commit() {
-    for (auto& f : files_)
-      if (int e = plat::syncToDisk(f.temp)) return e;
-    for (auto& f : files_) {
-      if (::rename(f.temp.c_str(), f.target.c_str()) != 0)
-        return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-      f.temp.clear();
-    }
-    if (!files_.empty()) plat::syncToDisk(plat::splitPath(files_.front().target).dir + ".");
-    for (auto& f : files_)
-      if (f.watch >= 0) ::close(f.watch);
-    files_.clear();
-    return kOk;
-  }
-
- private:
-  struct Entry {
-    std::string temp, target;
-    int watch = -1;
-  };
-  std::vector<Entry> files_;
-  inline static unsigned counter_ = 0;
-};
 
 uint16_t swapBytes(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 
@@ -128,7 +58,7 @@ void newLine() {
 // Samples written between two writeback hints: a few megabytes, so the disk starts early.
 constexpr int64_t kWritebackSamples = 2 * 1024 * 1024;
 
-int writeDataFile(FileReplacement& files, const std::string& name) {
+int writeDataFile(plat::FileReplacement& files, const std::string& name) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
@@ -145,7 +75,7 @@ int writeDataFile(FileReplacement& files, const std::string& name) {
   return error ? error : closed;
 }
 
-int writeExcitationFile(FileReplacement& files, const std::string& name) {
+int writeExcitationFile(plat::FileReplacement& files, const std::string& name) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
@@ -155,7 +85,7 @@ int writeExcitationFile(FileReplacement& files, const std::string& name) {
   return error ? error : closed;
 }
 
-int writeConfigurationFile(FileReplacement& files, const std::string& name) {
+int writeConfigurationFile(plat::FileReplacement& files, const std::string& name) {
   TaskConfiguration c = captureTaskConfiguration();
   std::ostringstream record;
   ConfigText out;
@@ -191,6 +121,14 @@ int readWholeConfiguration(const std::string& name, std::string& text) {
 
 void showTimed(const std::string& text) { timedBox(text, attr::error, 3); }
 
+// The task's files as the last save left them, completed if that save was cut short; an
+// error when they cannot be brought together, with a box that says so.
+int finishTaskReplacement(const std::string& base) {
+  int error = plat::finishReplacement(base, {".CFG", ".DAT", ".DBT"});
+  if (error) errorBox("Prerusene ukladani ulohy nelze dokoncit - soubory ulohy nejsou uplne");
+  return error;
+}
+
 // Samples per read of the measured data: small enough to stay in the core's cache for the scan.
 constexpr size_t kScanPiece = 64 * 1024;
 
@@ -209,13 +147,30 @@ struct Extremes {
   }
 };
 
-// The measured data of the file: N samples per channel, of which sampleCount are taken.
-int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& extremes) {
+// A data file whose length is not what the configuration describes belongs to another save
+// (or was put beside it by hand): its samples would land on the wrong channels.
+int refuseForeignData(plat::BlockFile& f, const char* kind, bool fits) {
+  if (fits) return kOk;
+  f.close();
+  errorBox(std::string("Soubor ") + kind + " nepatri k teto konfiguraci (nesouhlasi delka)");
+  return kReadError;
+}
+
+// The measured data of the file: N samples per channel, of which sampleCount are taken. The
+// file holds N samples of each channel the file's count or its sections name.
+int readMeasuredData(const std::string& name, int64_t n, int fileChannels,
+                     std::vector<Extremes>& extremes) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DAT pro merene kanaly.");
     return kOk;
   }
+  uint64_t size = 0;
+  if (int e = f.size(&size)) return e;
+  const uint64_t perChannel = static_cast<uint64_t>(n) * 2u;
+  if (int e = refuseForeignData(f, "DAT", size == perChannel * static_cast<uint64_t>(std::max(fileChannels, 1)) ||
+                                              size == perChannel * static_cast<uint64_t>(adChannelCount)))
+    return e;
   sampleCount = static_cast<int32_t>(std::min<int64_t>(n, maxSamplesPerChannel));
   if (sampleCount < n)
     showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
@@ -239,12 +194,20 @@ int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& 
   return error ? error : closed;  // a short file is an error, whatever the close says
 }
 
-int readExcitationData(const std::string& name, int fileChannels) {
+// The excitation data: the buffers of the file's DA channels one after the other. Only the
+// channels whose records were read are known; when they are all of the file's, so is its length.
+int readExcitationData(const std::string& name, int fileChannels, bool allRead) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DBT pro budici kanaly.");
     return kOk;
   }
+  uint64_t size = 0, known = 0;
+  if (int e = f.size(&size)) return e;
+  for (int j = 0; j < std::min<int>(daChannelCount, fileChannels); ++j)
+    known += 2u * static_cast<uint64_t>(std::max(channelTable[1 - daChannelCount + j].definedCount, 0));
+  // A short file shows as a failed read below.
+  if (int e = refuseForeignData(f, "DBT", !allRead || fileChannels > daChannelCount || size <= known)) return e;
   int error = 0;
   for (int j = 0; j < daChannelCount; ++j) {
     int i = 1 - daChannelCount + j;
@@ -305,8 +268,11 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
     name = seriesTaskName(name, seriesNumber);
     writeText("KOMPLET: " + dir + name);
   }
-  FileReplacement files;
   std::string base = dir + name;
+  // A save cut short before is completed first: its record would name files this one replaces.
+  error = finishTaskReplacement(base);
+  if (error) return;
+  plat::FileReplacement files(base);
   error = writeConfigurationFile(files, base + ".CFG");
   if (!error && sampleCount > 0) error = writeDataFile(files, base + ".DAT");
   if (!error && daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT");
@@ -322,6 +288,8 @@ void readTaskComplete(const std::string& path, int& error) {
   error = splitTaskPath(path, dir, name);
   if (error) return;
   std::string base = dir + name;
+  error = finishTaskReplacement(base);
+  if (error) return;
   std::string text;
   error = readWholeConfiguration(base + ".CFG", text);
   if (error) return;
@@ -360,7 +328,7 @@ void readTaskComplete(const std::string& path, int& error) {
 
   if (c.sampleCount > 0) {
     std::vector<Extremes> extremes;
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, extremes)) return fail(e);
+    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, extremes)) return fail(e);
     blockStart = c.blockStart;
     blockEnd = c.blockEnd;
     if (blockEnd == 0) blockEnd = sampleCount - 1;
@@ -378,7 +346,7 @@ void readTaskComplete(const std::string& path, int& error) {
     }
   }
   if (c.daChannelCount > 0 && daChannelCount > 0)
-    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead)) return fail(e);
+    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount)) return fail(e);
   if (dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
   if (!c.protocolDevice.empty()) protocolDeviceFromFile();
@@ -397,7 +365,7 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
   writeText("DATA: " + file);
   error = p.name.empty() ? kBadFileName : kOk;
   if (!error) {
-    FileReplacement files;
+    plat::FileReplacement files;
     error = writeDataFile(files, file);
     if (!error) error = files.commit();
   }
