@@ -107,10 +107,11 @@ TEST_F(FileReplaceTest, TemporariesOfWritersNoLongerRunningGoAtTheNextUse) {
   ::waitpid(gone, nullptr, 0);
   const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
   const std::vector<std::string> stale = {".~G.DAT." + dead + ".7", ".~g.cfg." + dead + ".0",
-                                          ".~G.commit." + dead + ".12"};
+                                          ".~.~G.commit." + dead + ".12"};
   const std::vector<std::string> kept = {".~G.DAT." + alive + ".7", ".~G.DAT." + dead,
                                          ".~G.DAT.x" + dead + ".1", ".~G.TXT." + dead + ".1",
-                                         ".~GG.DAT." + dead + ".1", "G.DAT." + dead + ".1"};
+                                         ".~GG.DAT." + dead + ".1", "G.DAT." + dead + ".1",
+                                         ".~G.commit." + dead + ".1"};
   for (const auto& n : stale) writeBytes(dir() + n, "x");
   for (const auto& n : kept) writeBytes(dir() + n, "x");
   ASSERT_EQ(finishReplacement(dir() + "G", {".CFG", ".DAT", ".DBT"}), 0);

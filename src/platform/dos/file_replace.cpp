@@ -228,7 +228,7 @@ int finishReplacement(const std::string& group, std::initializer_list<std::strin
     ::unlink(record.c_str());
     syncToDisk(syncName(dir));
   }
-  std::vector<std::string> leaves{recordLeaf(leaf).substr(2)};
+  std::vector<std::string> leaves{recordLeaf(leaf)};
   for (auto ext : extensions) leaves.push_back(leaf + std::string(ext));
   removeStaleTemporaries(dir, leaves);
   return io::kOk;
