@@ -94,6 +94,13 @@ std::string chosenSettingsFile() {
   return plat::inScriptedThread() ? std::string() : settingsFileName();
 }
 
+// The converter a program starts with until a settings file names another: the default card
+// with its own excitation outputs, so the initial task and every task read count them alike.
+void startWithDefaultConverter() {
+  applyCardType();
+  initialiseTask();
+}
+
 }  // namespace
 
 std::string settingsFileNameFor(const std::string& executablePath) {
@@ -148,7 +155,7 @@ void directTaskCall(const std::string& path, bool commandLineHasParameters) {
     readTaskComplete(path, error);
     if (error != 0) {
       initialiseTask();
-      showIoError(error, attr::error);
+      if (error > 0) showIoError(error, attr::error);  // -1: the user chose not to read it
     }
   } else if (commandLineHasParameters) {
     timedBox("Prime volani konfigurace: <TARVO [[drive:\\]stopa\\]jmeno> z DOSu ", attr::error, 3);
@@ -156,7 +163,7 @@ void directTaskCall(const std::string& path, bool commandLineHasParameters) {
 }
 
 bool readSettingsFile(const std::string& fileName, const std::vector<std::string>& args) {
-  initialiseTask();
+  startWithDefaultConverter();
   bool settingsRead = false;
   std::string lastTask;
   if (plat::fileExists(fileName)) {
@@ -166,6 +173,7 @@ bool readSettingsFile(const std::string& fileName, const std::vector<std::string
       ConfigText config;
       config.in = &file;
       converterConfigSection(config, configOp::readSettings);
+      initialiseTask();  // with the excitation channels of the card the file names
       std::string device = readLine(file);
       if (device.compare(0, kDeviceKey.size(), kDeviceKey) == 0) {
         protocolDevice = device.substr(kDeviceKey.size());
@@ -207,7 +215,7 @@ void useSettingsFile(const std::string& fileName) { gSettingsFile = fileName; }
 void readSettings(const std::vector<std::string>& args) {
   std::string name = chosenSettingsFile();
   if (name.empty()) {
-    initialiseTask();
+    startWithDefaultConverter();
     if (!args.empty() && args[0] != kNoTaskWord) directTaskCall(args[0], true);
     return;
   }

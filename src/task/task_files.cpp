@@ -301,6 +301,12 @@ void readTaskComplete(const std::string& path, int& error) {
   if (error) return;
   if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
   if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+  // Excitation channels the converter has no slot for would be gone from the next save.
+  if (c.daChannelCount > daChannelCount &&
+      askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
+    error = -1;
+    return;
+  }
 
   // From here the task changes; a failure gives the initial task, never a half-read one.
   auto fail = [&](int code) {

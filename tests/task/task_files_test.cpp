@@ -740,6 +740,33 @@ TEST_F(TaskSaveTest, TemporariesOfAKilledSaveGoAtTheNextSaveOrRead) {
   }
 }
 
+TEST_F(TaskSaveTest, ExcitationChannelsGoOnlyWithTheUsersYes) {
+  daChannelCount = 3;
+  freshTask();
+  taskName = "tri budice";
+  ASSERT_EQ(saveTask(dir_ + "DA3"), 0);
+  const std::string cfg = fileText(dir_ + "DA3.CFG");
+  daChannelCount = 2;
+  for (const char* answer : {"n", "{Esc}", "a"}) {
+    SCOPED_TRACE(answer);
+    freshTask();
+    int error = 12345;
+    plat::ScriptedRun run([&] {
+      readTaskComplete(dir_ + "DA3", error);
+      return 0;
+    });
+    run.type("{Enter}");  // the box about the count
+    EXPECT_NE(run.screen().find("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]"),
+              std::string::npos);
+    run.type(answer);
+    ASSERT_TRUE(run.ended());
+    const bool yes = std::string(answer) == "a";
+    EXPECT_EQ(error, yes ? 0 : -1);
+    EXPECT_EQ(std::string(taskName), yes ? "tri budice" : "Initial set");
+    EXPECT_EQ(fileText(dir_ + "DA3.CFG"), cfg);
+  }
+}
+
 TEST_F(TaskSaveTest, ASaveKeepsTheModeOfEachFile) {
   makeTask(1, 20, 1);
   ASSERT_EQ(saveTask(dir_ + "M"), 0);
