@@ -14,6 +14,7 @@
 #include "shell/services.h"
 #include "task/task.h"
 #include "task/output_device.h"
+#include "task/data_fingerprint.h"
 #include "task/task_config_file.h"
 #include "task/task_settings.h"
 #include "ui/clock_sync.h"
@@ -58,13 +59,19 @@ void newLine() {
 // Samples written between two writeback hints: a few megabytes, so the disk starts early.
 constexpr int64_t kWritebackSamples = 2 * 1024 * 1024;
 
-int writeDataFile(plat::FileReplacement& files, const std::string& name) {
+// The samples writeSamples and readSamples move for a count from the start.
+std::span<const int16_t> leadingRun(std::span<const int16_t> samples, int64_t count) {
+  return samples.first(static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(samples.size()))));
+}
+
+int writeDataFile(plat::FileReplacement& files, const std::string& name, DataFingerprint* fingerprint = nullptr) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
   int64_t pending = 0;
   for (int k = 1; k <= adChannelCount && error == 0; ++k) {
     writeSamples(f, channelSamples(k), sampleCount, 0, error);
+    if (fingerprint) fingerprint->add(leadingRun(channelSamples(k), sampleCount));
     pending += sampleCount;
     if (pending >= kWritebackSamples) {
       files.startWriteback();
@@ -75,17 +82,19 @@ int writeDataFile(plat::FileReplacement& files, const std::string& name) {
   return error ? error : closed;
 }
 
-int writeExcitationFile(plat::FileReplacement& files, const std::string& name) {
+int writeExcitationFile(plat::FileReplacement& files, const std::string& name, DataFingerprint& fingerprint) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
-  for (int i = 1 - daChannelCount; i <= 0 && error == 0; ++i)
+  for (int i = 1 - daChannelCount; i <= 0 && error == 0; ++i) {
     writeSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
+    fingerprint.add(leadingRun(channelSamples(i), channelTable[i].definedCount));
+  }
   int closed = f.close();
   return error ? error : closed;
 }
 
-int writeConfigurationFile(plat::FileReplacement& files, const std::string& name) {
+int writeConfigurationFile(plat::FileReplacement& files, const std::string& name, const DataStamp& stamp) {
   TaskConfiguration c = captureTaskConfiguration();
   std::ostringstream record;
   ConfigText out;
@@ -97,6 +106,7 @@ int writeConfigurationFile(plat::FileReplacement& files, const std::string& name
     c.driverRecord.push_back(l);
   }
   std::string text = formatTaskConfiguration(c);
+  if (stamp.hasDat || stamp.hasDbt) text += dataStampLine(stamp);
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = f.write(text.data(), text.size());
@@ -147,18 +157,21 @@ struct Extremes {
   }
 };
 
-// A data file whose length is not what the configuration describes belongs to another save
-// (or was put beside it by hand): its samples would land on the wrong channels.
-int refuseForeignData(plat::BlockFile& f, const char* kind, bool fits) {
-  if (fits) return kOk;
+// A data file whose length or fingerprint is not what the configuration describes belongs to
+// another save (or was put beside it by hand): its samples would land on the wrong channels.
+int refuseForeignData(plat::BlockFile& f, const char* kind, const char* what) {
   f.close();
-  errorBox(std::string("Soubor ") + kind + " nepatri k teto konfiguraci (nesouhlasi delka)");
+  errorBox(std::string("Soubor ") + kind + " nepatri k teto konfiguraci (nesouhlasi " + what + ")");
   return kReadError;
+}
+
+bool stampAgrees(uint64_t bytes, uint64_t value, const DataFingerprint& read) {
+  return read.bytes() == bytes && read.value() == value;
 }
 
 // The measured data of the file: N samples per channel, of which sampleCount are taken. The
 // file holds N samples of each channel the file's count or its sections name.
-int readMeasuredData(const std::string& name, int64_t n, int fileChannels,
+int readMeasuredData(const std::string& name, int64_t n, int fileChannels, const DataStamp& stamp,
                      std::vector<Extremes>& extremes) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
@@ -168,13 +181,16 @@ int readMeasuredData(const std::string& name, int64_t n, int fileChannels,
   uint64_t size = 0;
   if (int e = f.size(&size)) return e;
   const uint64_t perChannel = static_cast<uint64_t>(n) * 2u;
-  if (int e = refuseForeignData(f, "DAT", size == perChannel * static_cast<uint64_t>(std::max(fileChannels, 1)) ||
-                                              size == perChannel * static_cast<uint64_t>(adChannelCount)))
-    return e;
+  if (size != perChannel * static_cast<uint64_t>(std::max(fileChannels, 1)) &&
+      size != perChannel * static_cast<uint64_t>(adChannelCount))
+    return refuseForeignData(f, "DAT", "delka");
   sampleCount = static_cast<int32_t>(std::min<int64_t>(n, maxSamplesPerChannel));
   if (sampleCount < n)
     showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
   int error = 0;
+  // The fingerprint is known only when the whole file is read.
+  bool whole = stamp.hasDat && sampleCount == n && size == perChannel * static_cast<uint64_t>(adChannelCount);
+  DataFingerprint fingerprint;
   extremes.assign(static_cast<size_t>(std::max<int>(adChannelCount, 0)), {});
   for (int k = 1; k <= adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
@@ -184,19 +200,23 @@ int readMeasuredData(const std::string& name, int64_t n, int fileChannels,
     // Each piece is scanned while it is still in the cache, instead of a second pass over
     // the whole pool from memory.
     auto& ex = extremes[static_cast<size_t>(k - 1)];
+    whole = whole && static_cast<int64_t>(run.size()) == n;
     for (size_t done = 0; done < run.size() && error == 0; done += kScanPiece) {
       auto piece = run.subspan(done, std::min(kScanPiece, run.size() - done));
       readSamples(f, piece, static_cast<int64_t>(piece.size()), 0, error);
       if (error == 0) ex.add(piece);
+      if (error == 0 && whole) fingerprint.add(piece);
     }
   }
+  if (error == 0 && whole && !stampAgrees(stamp.datBytes, stamp.datValue, fingerprint))
+    return refuseForeignData(f, "DAT", "obsah");
   int closed = f.close();
   return error ? error : closed;  // a short file is an error, whatever the close says
 }
 
 // The excitation data: the buffers of the file's DA channels one after the other. Only the
 // channels whose records were read are known; when they are all of the file's, so is its length.
-int readExcitationData(const std::string& name, int fileChannels, bool allRead) {
+int readExcitationData(const std::string& name, int fileChannels, bool allRead, const DataStamp& stamp) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DBT pro budici kanaly.");
@@ -207,7 +227,9 @@ int readExcitationData(const std::string& name, int fileChannels, bool allRead) 
   for (int j = 0; j < std::min<int>(daChannelCount, fileChannels); ++j)
     known += 2u * static_cast<uint64_t>(std::max(channelTable[1 - daChannelCount + j].definedCount, 0));
   // A short file shows as a failed read below.
-  if (int e = refuseForeignData(f, "DBT", !allRead || fileChannels > daChannelCount || size <= known)) return e;
+  const bool whole = allRead && fileChannels <= daChannelCount;
+  if (whole && size > known) return refuseForeignData(f, "DBT", "delka");
+  DataFingerprint fingerprint;
   int error = 0;
   for (int j = 0; j < daChannelCount; ++j) {
     int i = 1 - daChannelCount + j;
@@ -216,7 +238,10 @@ int readExcitationData(const std::string& name, int fileChannels, bool allRead) 
       continue;
     }
     if (error == 0) readSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
+    if (error == 0) fingerprint.add(leadingRun(channelSamples(i), channelTable[i].definedCount));
   }
+  if (error == 0 && whole && stamp.hasDbt && !stampAgrees(stamp.dbtBytes, stamp.dbtValue, fingerprint))
+    return refuseForeignData(f, "DBT", "obsah");
   int closed = f.close();
   if (error) errorBox("Kriticka chyba v souboru dat pro budici kanaly");
   return error ? error : closed;
@@ -273,9 +298,12 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   error = finishTaskReplacement(base);
   if (error) return;
   plat::FileReplacement files(base);
-  error = writeConfigurationFile(files, base + ".CFG");
-  if (!error && sampleCount > 0) error = writeDataFile(files, base + ".DAT");
-  if (!error && daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT");
+  // The data first: the configuration carries their fingerprints.
+  DataFingerprint dat, dbt;
+  if (sampleCount > 0) error = writeDataFile(files, base + ".DAT", &dat);
+  if (!error && daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT", dbt);
+  const DataStamp stamp{sampleCount > 0, daChannelCount > 0, dat.bytes(), dat.value(), dbt.bytes(), dbt.value()};
+  if (!error) error = writeConfigurationFile(files, base + ".CFG", stamp);
   if (!error) error = files.commit();
   if (error) return;
   taskDir = dir;
@@ -296,6 +324,7 @@ void readTaskComplete(const std::string& path, int& error) {
 
   TaskConfiguration c = captureTaskConfiguration();
   TaskConfiguration before = c;
+  const DataStamp stamp = findDataStamp(text);
   ConfigurationReport report;
   error = parseTaskConfiguration(text, daChannelCount, c, report);
   if (error) return;
@@ -334,7 +363,7 @@ void readTaskComplete(const std::string& path, int& error) {
 
   if (c.sampleCount > 0) {
     std::vector<Extremes> extremes;
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, extremes)) return fail(e);
+    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, stamp, extremes)) return fail(e);
     blockStart = c.blockStart;
     blockEnd = c.blockEnd;
     if (blockEnd == 0) blockEnd = sampleCount - 1;
@@ -352,7 +381,7 @@ void readTaskComplete(const std::string& path, int& error) {
     }
   }
   if (c.daChannelCount > 0 && daChannelCount > 0)
-    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount)) return fail(e);
+    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount, stamp)) return fail(e);
   if (dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
   if (!c.protocolDevice.empty()) protocolDeviceFromFile();

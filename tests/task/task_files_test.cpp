@@ -692,9 +692,17 @@ TEST_F(TaskSaveTest, ASaveCutShortAtAnyRenameReadsBackWhollyOldOrWhollyNew) {
 TEST_F(TaskSaveTest, DataFilesOfAnotherSaveAreRefused) {
   makeTask(3, 80, 2);
   ASSERT_EQ(saveTask(dir_ + "B"), 0);
+  // C has the shape of A, other samples.
+  makeTask(2, 50, 3);
+  channelTable[0].definedCount = 11;
+  ASSERT_EQ(saveTask(dir_ + "C"), 0);
   makeTask(2, 50, 1);
   ASSERT_EQ(saveTask(dir_ + "A"), 0);
   const std::string dat = fileText(dir_ + "A.DAT"), dbt = fileText(dir_ + "A.DBT");
+  ASSERT_EQ(fileText(dir_ + "C.DAT").size(), dat.size());
+  ASSERT_EQ(fileText(dir_ + "C.DBT").size(), dbt.size());
+  std::string changed = dat;
+  changed[77] ^= 1;
   struct Case {
     const char* file;
     std::string bytes;
@@ -705,6 +713,9 @@ TEST_F(TaskSaveTest, DataFilesOfAnotherSaveAreRefused) {
       {"A.DAT", dat + dat.substr(0, 2), "Soubor DAT nepatri k teto konfiguraci"},
       {"A.DAT", dat.substr(0, dat.size() - 2), "Soubor DAT nepatri k teto konfiguraci"},
       {"A.DBT", fileText(dir_ + "B.DBT"), "Soubor DBT nepatri k teto konfiguraci"},
+      {"A.DAT", fileText(dir_ + "C.DAT"), "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DAT", changed, "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DBT", fileText(dir_ + "C.DBT"), "Soubor DBT nepatri k teto konfiguraci (nesouhlasi obsah)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");
