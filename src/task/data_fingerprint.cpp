@@ -38,6 +38,7 @@ void DataFingerprint::block(const unsigned char* p) {
 void DataFingerprint::add(std::span<const int16_t> samples) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(samples.data());
   size_t n = samples.size_bytes();
+  if (n == 0) return;
   total_ += n;
   if constexpr (std::endian::native != std::endian::little) {
     // The file's bytes are little-endian whatever the machine.
