@@ -14,6 +14,7 @@
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "shell/settings_file.h"
+#include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 
@@ -41,6 +42,7 @@ class FirstStartRun : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     asInANewProcess();
+    protocolDeviceFromUser();  // the tasks read named a protocol device
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     initialiseTask();
   }
