@@ -45,7 +45,7 @@ uint16_t swapBytes(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8
 // Directory and base name of a task path; an empty directory means taskDir.
 int splitTaskPath(const std::string& path, std::string& dir, std::string& name) {
   plat::PathParts p = plat::splitPath(path);
-  dir = p.dir.empty() ? std::string(taskDir) : p.dir;
+  dir = p.dir.empty() ? std::string(task.taskDir) : p.dir;
   name = p.name;
   return name.empty() ? kBadFileName : kOk;
 }
@@ -69,10 +69,10 @@ int writeDataFile(plat::FileReplacement& files, const std::string& name, DataFin
   if (int e = files.create(name, f)) return e;
   int error = 0;
   int64_t pending = 0;
-  for (int k = 1; k <= adChannelCount && error == 0; ++k) {
-    writeSamples(f, channelSamples(k), sampleCount, 0, error);
-    if (fingerprint) fingerprint->add(leadingRun(channelSamples(k), sampleCount));
-    pending += sampleCount;
+  for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
+    writeSamples(f, channelSamples(k), task.sampleCount, 0, error);
+    if (fingerprint) fingerprint->add(leadingRun(channelSamples(k), task.sampleCount));
+    pending += task.sampleCount;
     if (pending >= kWritebackSamples) {
       files.startWriteback();
       pending = 0;
@@ -86,9 +86,9 @@ int writeExcitationFile(plat::FileReplacement& files, const std::string& name, D
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
-  for (int i = 1 - daChannelCount; i <= 0 && error == 0; ++i) {
-    writeSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
-    fingerprint.add(leadingRun(channelSamples(i), channelTable[i].definedCount));
+  for (int i = 1 - task.daChannelCount; i <= 0 && error == 0; ++i) {
+    writeSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
+    fingerprint.add(leadingRun(channelSamples(i), task.channelTable[i].definedCount));
   }
   int closed = f.close();
   return error ? error : closed;
@@ -182,21 +182,21 @@ int readMeasuredData(const std::string& name, int64_t n, int fileChannels, const
   if (int e = f.size(&size)) return e;
   const uint64_t perChannel = static_cast<uint64_t>(n) * 2u;
   if (size != perChannel * static_cast<uint64_t>(std::max(fileChannels, 1)) &&
-      size != perChannel * static_cast<uint64_t>(adChannelCount))
+      size != perChannel * static_cast<uint64_t>(task.adChannelCount))
     return refuseForeignData(f, "DAT", "delka");
-  sampleCount = static_cast<int32_t>(std::min<int64_t>(n, maxSamplesPerChannel));
-  if (sampleCount < n)
-    showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
+  task.sampleCount = static_cast<int32_t>(std::min<int64_t>(n, task.maxSamplesPerChannel));
+  if (task.sampleCount < n)
+    showTimed("Neni dostatek pameti, cte se pouze " + intText(task.sampleCount, 1) + " vz/kan");
   int error = 0;
   // The fingerprint is known only when the whole file is read.
-  bool whole = stamp.hasDat && sampleCount == n && size == perChannel * static_cast<uint64_t>(adChannelCount);
+  bool whole = stamp.hasDat && task.sampleCount == n && size == perChannel * static_cast<uint64_t>(task.adChannelCount);
   DataFingerprint fingerprint;
-  extremes.assign(static_cast<size_t>(std::max<int>(adChannelCount, 0)), {});
-  for (int k = 1; k <= adChannelCount && error == 0; ++k) {
+  extremes.assign(static_cast<size_t>(std::max<int>(task.adChannelCount, 0)), {});
+  for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
     auto samples = channelSamples(k);
     auto run = samples.first(
-        std::min<size_t>(samples.size(), static_cast<size_t>(std::max(sampleCount, 0))));
+        std::min<size_t>(samples.size(), static_cast<size_t>(std::max(task.sampleCount, 0))));
     // Each piece is scanned while it is still in the cache, instead of a second pass over
     // the whole pool from memory.
     auto& ex = extremes[static_cast<size_t>(k - 1)];
@@ -224,21 +224,21 @@ int readExcitationData(const std::string& name, int fileChannels, bool allRead, 
   }
   uint64_t size = 0, known = 0;
   if (int e = f.size(&size)) return e;
-  for (int j = 0; j < std::min<int>(daChannelCount, fileChannels); ++j)
-    known += 2u * static_cast<uint64_t>(std::max(channelTable[1 - daChannelCount + j].definedCount, 0));
+  for (int j = 0; j < std::min<int>(task.daChannelCount, fileChannels); ++j)
+    known += 2u * static_cast<uint64_t>(std::max(task.channelTable[1 - task.daChannelCount + j].definedCount, 0));
   // A short file shows as a failed read below.
-  const bool whole = allRead && fileChannels <= daChannelCount;
+  const bool whole = allRead && fileChannels <= task.daChannelCount;
   if (whole && size > known) return refuseForeignData(f, "DBT", "delka");
   DataFingerprint fingerprint;
   int error = 0;
-  for (int j = 0; j < daChannelCount; ++j) {
-    int i = 1 - daChannelCount + j;
+  for (int j = 0; j < task.daChannelCount; ++j) {
+    int i = 1 - task.daChannelCount + j;
     if (j >= fileChannels) {
-      channelTable[i].definedCount = 1;
+      task.channelTable[i].definedCount = 1;
       continue;
     }
-    if (error == 0) readSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
-    if (error == 0) fingerprint.add(leadingRun(channelSamples(i), channelTable[i].definedCount));
+    if (error == 0) readSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
+    if (error == 0) fingerprint.add(leadingRun(channelSamples(i), task.channelTable[i].definedCount));
   }
   if (error == 0 && whole && stamp.hasDbt && !stampAgrees(stamp.dbtBytes, stamp.dbtValue, fingerprint))
     return refuseForeignData(f, "DBT", "obsah");
@@ -300,15 +300,15 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   plat::FileReplacement files(base);
   // The data first: the configuration carries their fingerprints.
   DataFingerprint dat, dbt;
-  if (sampleCount > 0) error = writeDataFile(files, base + ".DAT", &dat);
-  if (!error && daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT", dbt);
-  const DataStamp stamp{sampleCount > 0, daChannelCount > 0, dat.bytes(), dat.value(), dbt.bytes(), dbt.value()};
+  if (task.sampleCount > 0) error = writeDataFile(files, base + ".DAT", &dat);
+  if (!error && task.daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT", dbt);
+  const DataStamp stamp{task.sampleCount > 0, task.daChannelCount > 0, dat.bytes(), dat.value(), dbt.bytes(), dbt.value()};
   if (!error) error = writeConfigurationFile(files, base + ".CFG", stamp);
   if (!error) error = files.commit();
   if (error) return;
-  taskDir = dir;
-  taskFileName = name;
-  taskModified = false;
+  task.taskDir = dir;
+  task.taskFileName = name;
+  task.taskModified = false;
 }
 
 void readTaskComplete(const std::string& path, int& error) {
@@ -326,12 +326,12 @@ void readTaskComplete(const std::string& path, int& error) {
   TaskConfiguration before = c;
   const DataStamp stamp = findDataStamp(text);
   ConfigurationReport report;
-  error = parseTaskConfiguration(text, daChannelCount, c, report);
+  error = parseTaskConfiguration(text, task.daChannelCount, c, report);
   if (error) return;
   if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
   if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
   // Excitation channels the converter has no slot for would be gone from the next save.
-  if (c.daChannelCount > daChannelCount &&
+  if (c.daChannelCount > task.daChannelCount &&
       askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
     error = -1;
     return;
@@ -353,36 +353,36 @@ void readTaskComplete(const std::string& path, int& error) {
     if (int e = converterConfigSection(in, configOp::readTaskSection)) return fail(e);
   }
   layoutSampleStore();
-  if (memoryTooSmall) {
+  if (task.memoryTooSmall) {
     errorBox("Mala pamet - nelze nastavit podle konfigurace.");
     return fail(kBadFileName);
   }
-  taskModified = false;
-  taskDir = dir;
-  taskFileName = name;
+  task.taskModified = false;
+  task.taskDir = dir;
+  task.taskFileName = name;
 
   if (c.sampleCount > 0) {
     std::vector<Extremes> extremes;
     if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, stamp, extremes)) return fail(e);
-    blockStart = c.blockStart;
-    blockEnd = c.blockEnd;
-    if (blockEnd == 0) blockEnd = sampleCount - 1;
-    selectViewChannel(currentChannel >= 1 ? currentChannel : 1);
-    if (sampleCount > 0) {
-      dataValid = 1;
+    task.blockStart = c.blockStart;
+    task.blockEnd = c.blockEnd;
+    if (task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
+    selectViewChannel(task.currentChannel >= 1 ? task.currentChannel : 1);
+    if (task.sampleCount > 0) {
+      task.dataValid = 1;
       // The extremes came with the reading; the view ends on the last channel as a scan leaves it.
-      for (int k = 1; k <= adChannelCount; ++k) {
+      for (int k = 1; k <= task.adChannelCount; ++k) {
         const Extremes& ex = extremes[static_cast<size_t>(k - 1)];
         if (!ex.any) continue;
-        channelTable[k].dataMax = ex.hi;
-        channelTable[k].dataMin = ex.lo;
+        task.channelTable[k].dataMax = ex.hi;
+        task.channelTable[k].dataMin = ex.lo;
       }
-      if (adChannelCount >= 1) selectViewChannel(adChannelCount);
+      if (task.adChannelCount >= 1) selectViewChannel(task.adChannelCount);
     }
   }
-  if (c.daChannelCount > 0 && daChannelCount > 0)
+  if (c.daChannelCount > 0 && task.daChannelCount > 0)
     if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount, stamp)) return fail(e);
-  if (dataValid < 1) layoutSampleStore();
+  if (task.dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
   if (!c.protocolDevice.empty()) protocolDeviceFromFile();
 }
@@ -395,7 +395,7 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
   syncClock();
   plat::PathParts p = plat::splitPath(path);
   // Series names come from task files too: they stay in the task's directory.
-  std::string dir = p.dir.starts_with("/") ? p.dir : std::string(taskDir) + p.dir;
+  std::string dir = p.dir.starts_with("/") ? p.dir : std::string(task.taskDir) + p.dir;
   std::string file = dir + p.name + "." + decDigits(seriesNumber, 3);
   writeText("DATA: " + file);
   error = p.name.empty() ? kBadFileName : kOk;

@@ -49,7 +49,7 @@ class FirstStartRun : public ::testing::Test {
   // The converter as a new process has it: its settings at their defaults, nothing derived.
   static void asInANewProcess() {
     resetAcquisition();
-    daChannelCount = 0;
+    resetTask();
   }
 
   // Starts the program on `args`, types `keys` and quits through the disk menu; the screens
@@ -92,20 +92,20 @@ TEST_F(FirstStartRun, ATaskSavedOnTheFirstRunStartsTheNextWithoutABox) {
   const std::string next = runProgramWith({}, {"{Enter}"});
   EXPECT_EQ(next.find("Nesouhlasi"), std::string::npos);
   EXPECT_NE(next.find(dir_ + "BASICKON"), std::string::npos);
-  EXPECT_EQ(daChannelCount, 2);
+  EXPECT_EQ(task.daChannelCount, 2);
 }
 
 TEST_F(FirstStartRun, AnOldTaskKeepsItsExcitationChannelsThroughReadAndSave) {
   // A task with two excitation channels of their own lengths and samples.
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   initialiseTask();
-  channelTable[-1].definedCount = 5;
-  channelTable[0].definedCount = 7;
+  task.channelTable[-1].definedCount = 5;
+  task.channelTable[0].definedCount = 7;
   for (int i = -1; i <= 0; ++i)
-    for (int n = 0; n < channelTable[i].definedCount; ++n)
+    for (int n = 0; n < task.channelTable[i].definedCount; ++n)
       channelSamples(i)[static_cast<size_t>(n)] = static_cast<int16_t>(1000 * i - 300 + n * 17);
-  channelTable[-1].name = "budic A";
-  channelTable[0].name = "budic B";
+  task.channelTable[-1].name = "budic A";
+  task.channelTable[0].name = "budic B";
   ASSERT_GE(channelSamples(0).size(), 7u);
   {
     int error = 1;
