@@ -55,7 +55,7 @@ bool readTaskSucceeded() {
 }  // namespace
 
 bool askSaveModified() {
-  if (!taskModified) return false;
+  if (!task.taskModified) return false;
   uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
   if (answer == key::esc) return true;
   if (answer == 'A') return saveTaskFailed();

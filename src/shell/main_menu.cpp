@@ -14,6 +14,7 @@
 #include "excitation/generator_screen.h"
 #include "ui/task_summary.h"
 #include "task_dialogs/task_dialogs.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -40,9 +41,10 @@ bool dispatch(int item) {
 }  // namespace
 
 void mainMenu() {
+  HelpScope help(HelpTopic::mainMenu);
   bool quit = false;
   while (!quit) {
-    clampBlock(currentChannel >= 1 ? currentChannel : 1);
+    clampBlock(task.currentChannel >= 1 ? task.currentChannel : 1);
     drawTaskSummary();
     statusLine("Konfigurace: vyber cinnost z nabidky ...");
     int held = menuPositions.mainMenu;
@@ -50,7 +52,7 @@ void mainMenu() {
     menuBar(1, 1, kMainMenuText, attr::window, attr::selected, attr::hot, position);
     menuPositions.mainMenu = position < 1 ? held : position;
     quit = dispatch(position);
-    if (quit && taskModified) {
+    if (quit && task.taskModified) {
       uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
       if (answer == key::esc || (answer == 'A' && saveTaskFailed())) quit = false;
     }

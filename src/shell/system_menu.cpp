@@ -57,7 +57,7 @@ void systemMenu() {
       case 5: writeConfigurationProtocol(); break;
       case 6: runOscilloscopeFromMenu(); break;
       case 7: converterSettingsItem(); break;
-      case 8: runDigitalMeterOn(currentChannel); break;
+      case 8: runDigitalMeterOn(task.currentChannel); break;
       case 9: printAllChannelGraphs(); break;
       default: break;
     }

@@ -23,4 +23,8 @@ void noticeEndOfReportLine() {
   if (taskFileNotices().endReportLine) taskFileNotices().endReportLine();
 }
 
+bool noticeAskYes(const std::string& question) {
+  return taskFileNotices().askYes && taskFileNotices().askYes(question);
+}
+
 }  // namespace merak

@@ -14,6 +14,7 @@ struct TaskFileNotices {
   std::function<void(int ioResult)> ioError;             // the I/O error box
   std::function<void(const std::string& text)> report;   // a piece of the running report line
   std::function<void()> endReportLine;
+  std::function<bool(const std::string& question)> askYes;  // true only for "a" (yes)
 };
 
 TaskFileNotices& taskFileNotices();
@@ -24,5 +25,7 @@ void noticePassing(const std::string& text);
 void noticeIoError(int ioResult);
 void noticeReport(const std::string& text);
 void noticeEndOfReportLine();
+// Unbound, nobody can say yes: false.
+bool noticeAskYes(const std::string& question);
 
 }  // namespace merak

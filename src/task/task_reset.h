@@ -3,8 +3,8 @@
 
 namespace merak {
 
-// The initial task with the parameters that outlive a task, no DA channels, the standard
-// protocol device as the user's. The sample pool is left as it is.
+// The task of a fresh program (the parameters that outlive a task and the converter facts
+// included), the standard protocol device as the user's. The sample pool is left as it is.
 void resetTaskState();
 
 }  // namespace merak

@@ -48,7 +48,7 @@ std::string& rememberedDataFileName() {
 
 void exportData(int mode, int& error) {
   error = -1;
-  if (sampleCount <= 0) return;
+  if (task.sampleCount <= 0) return;
   DialogWindow window("");
   statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
   std::string text = rememberedDataFileName();
@@ -78,8 +78,8 @@ void importData(int mode, int& error) {
   }
   rememberedDataFileName() = text;
 
-  const int32_t before = sampleCount;
-  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(sampleCount, 0);
+  const int32_t before = task.sampleCount;
+  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(task.sampleCount, 0);
   if (mode == 2) {
     error = readAsciiDataFile(chosen);
   } else {
@@ -89,9 +89,9 @@ void importData(int mode, int& error) {
   }
   if (error) showIoError(error);
   // A failed open or binary read left the task as it was; complete ASCII groups count.
-  if (error == 0 || sampleCount != before) {
+  if (error == 0 || task.sampleCount != before) {
     finishDataImport();
-    if (mode != 0 && sampleCount != before) taskModified = true;
+    if (mode != 0 && task.sampleCount != before) task.taskModified = true;
   }
 }
 

@@ -12,10 +12,10 @@
 namespace merak {
 
 std::string channelRowText(int e) {
-  if (e > adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
+  if (e > task.adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
   std::string t = e >= 1 ? intText(e, 3) : " B" + std::to_string(daChannelNumber(e));
-  t += triggerMode > 0 && e == triggerChannel ? " Tr " : "    ";
-  t += padRight(channelTable[e].name, 32);
+  t += task.triggerMode > 0 && e == task.triggerChannel ? " Tr " : "    ";
+  t += padRight(task.channelTable[e].name, 32);
   t += padRight(channelRangeText(e, false), 21);
   t += ' ';
   std::string hardware;
@@ -24,8 +24,8 @@ std::string channelRowText(int e) {
 }
 
 int channelListFirst(int current) {
-  int first = std::min(current - 4, adChannelCount - (kChannelListRows - 1));
-  return std::max(first, 1 - daChannelCount);
+  int first = std::min(current - 4, task.adChannelCount - (kChannelListRows - 1));
+  return std::max(first, 1 - task.daChannelCount);
 }
 
 void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
@@ -34,14 +34,14 @@ void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
     const int ch = first + i;
     const int y = kChannelListTop + i;
     putCell(1, y, 0xB3, normalAttr);
-    std::string text = ch <= adChannelCount ? channelRowText(ch) : std::string();
+    std::string text = ch <= task.adChannelCount ? channelRowText(ch) : std::string();
     putText(2, y, padRight(text, kScreenColumns - 2), ch == current ? highlightAttr : normalAttr);
     putCell(kScreenColumns, y, 0xB3, normalAttr);
   }
 }
 
 void chooseChannel(int& channel, uint8_t& exitKey, const std::string& exitKeys) {
-  const int lo = 1 - daChannelCount, hi = adChannelCount;
+  const int lo = 1 - task.daChannelCount, hi = task.adChannelCount;
   openWindow(1, kChannelListTop, kScreenColumns, kChannelListTop + 9, false, attr::screen, false,
              attr::screen, "", attr::screen, "", attr::screen);
   if (channel < lo || channel > hi) channel = 1;

@@ -16,6 +16,7 @@ void bindTaskFileNotices() {
   n.passing = [](const std::string& text) { timedBox(text, attr::error, 3); };
   n.ioError = [](int code) { showIoError(code); };
   n.report = [](const std::string& text) { writeText(text); };
+  n.askYes = [](const std::string& question) { return askYesNo(question) == 'A'; };
   n.endReportLine = [] {
     int height = textWindow().y2 - textWindow().y1 + 1;
     gotoXY(1, std::min(whereY() + 1, height));

@@ -16,6 +16,7 @@
 #include "platform/scripted_run.h"
 #include "processing/fft_spectrum.h"
 #include "task/acquisition_services.h"
+#include "task_dialogs/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
@@ -33,10 +34,13 @@ class TaskFilesTest : public ::testing::Test {
   }
   void TearDown() override { ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20)); }
 
-  // The task a program starts with, the parameters that outlive a task included.
+  // The task a program with the converter of the moment starts with (its excitation channels
+  // stay), the parameters that outlive a task included.
   static void freshTask() {
-    initialiseTask();
-    resetTaskSettings();
+    const int16_t daChannels = task.daChannelCount;
+    resetTask();
+    task.daChannelCount = daChannels;
+    layoutSampleStore();
     resetHistogramSettings();
     initSpectrumSettings();
   }
