@@ -7,6 +7,7 @@
 #include "platform/dos/devices.h"
 #include "platform/dos/printer.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "processing/processing_reset.h"
 #include "shell/graphics_startup.h"
 #include "shell/keyboard_recording.h"
@@ -34,6 +35,7 @@ void resetShellState() {
 }  // namespace
 
 void resetProgramState() {
+  plat::setLanguage(plat::Language::cs);
   plat::resetGraphics();
   plat::closePrinters();
   plat::resetDeviceMap();

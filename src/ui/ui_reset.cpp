@@ -1,5 +1,6 @@
 #include "ui/ui_reset.h"
 
+#include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/menu_positions.h"
 #include "ui/screen.h"
@@ -12,6 +13,7 @@ void resetUiState() {
   keyboardMode = kKeysTyped;
   keyboardPlayback() = {};
   resetMenuPositions();
+  resetHelpState();
 }
 
 }  // namespace merak

@@ -3,7 +3,7 @@
 
 namespace merak {
 
-// Window stack and colours, key state and keyboard playback, menu positions.
+// Window stack and colours, key state and keyboard playback, menu positions, the help window.
 void resetUiState();
 
 }  // namespace merak
