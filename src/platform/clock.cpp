@@ -65,7 +65,7 @@ class VirtualClock final : public Clock {
     display().pump(0);
     if (gFeeder) {
       if (feedIfStarved()) return;
-    } else {
+    } else if (display().name() == "headless") {
       failIfNoKeyCanCome(until);
     }
     uint64_t target = until;
@@ -87,8 +87,8 @@ class VirtualClock final : public Clock {
   }
 
  private:
-  // Without a feeder only keys typed ahead can answer: a blocking wait fails at once, a polling
-  // loop once it has gone unanswered for longer than any run of the program.
+  // Headless and without a feeder only keys typed ahead can answer: a blocking wait fails at
+  // once, a polling loop once it has gone unanswered for longer than any run of the program.
   void failIfNoKeyCanCome(uint64_t until) {
     if (!keyboard().takeAskedWhileEmpty()) {
       unansweredSince_ = kForever;

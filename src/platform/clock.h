@@ -29,7 +29,7 @@ class InputFeeder {
 };
 
 // Thrown in virtual time when the program waits for a key that nothing can give: none is
-// queued and no feeder types one, so the wait would never end. what() shows the screen that
+// queued, no feeder types one and the display is headless, so the wait would never end. what() shows the screen that
 // waited.
 struct InputNeverComes : std::runtime_error {
   explicit InputNeverComes(const std::string& screen);
