@@ -358,11 +358,11 @@ void readTaskComplete(const std::string& path, int& error) {
   task.taskDir = dir;
   task.taskFileName = name;
 
-  if (c.sampleCount > 0) {
+  if (c.task.sampleCount > 0) {
     std::vector<Extremes> extremes;
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, extremes)) return fail(e);
-    task.blockStart = c.blockStart;
-    task.blockEnd = c.blockEnd;
+    if (int e = readMeasuredData(base + ".DAT", c.task.sampleCount, extremes)) return fail(e);
+    task.blockStart = c.task.blockStart;
+    task.blockEnd = c.task.blockEnd;
     if (task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
     selectViewChannel(task.currentChannel >= 1 ? task.currentChannel : 1);
     if (task.sampleCount > 0) {
@@ -377,11 +377,11 @@ void readTaskComplete(const std::string& path, int& error) {
       if (task.adChannelCount >= 1) selectViewChannel(task.adChannelCount);
     }
   }
-  if (c.daChannelCount > 0 && task.daChannelCount > 0)
+  if (c.task.daChannelCount > 0 && task.daChannelCount > 0)
     if (int e = readExcitationData(base + ".DBT", c.daRecordsRead)) return fail(e);
   if (task.dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
-  if (!c.protocolDevice.empty()) protocolDeviceFromFile();
+  if (!c.task.protocolDevice.empty()) protocolDeviceFromFile();
 }
 
 void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
