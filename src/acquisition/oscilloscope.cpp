@@ -12,6 +12,7 @@
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -370,6 +371,7 @@ class Oscilloscope {
 }  // namespace
 
 uint8_t runOscilloscope(char& mode) {
+  HelpScope help(HelpTopic::oscilloscope);
   if (task.adChannelCount < 1) return key::esc;
   if (task.currentChannel < 1 || task.currentChannel > task.adChannelCount) task.currentChannel = 1;
   if (!enterGraphScreen()) return key::esc;

@@ -21,6 +21,7 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -495,6 +496,7 @@ void selectionForm(int channel) {
 // ---- Entry points -------------------------------------------------------------------------
 
 void runHistogram(int32_t start, int32_t end) {
+  HelpScope help(HelpTopic::histogram);
   const int ch = task.currentChannel;
   selectViewChannel(ch);
   if (task.viewSampleCount <= 0 || !haveData()) return;

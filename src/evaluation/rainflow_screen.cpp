@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -35,6 +36,9 @@ const char* const kMenuItems =
     " Odhady zivotnosti z rainflow  Statisticke parametry sign.   Data v pameti - zobrazeni    "
     " Parametry materialu a rainfl.";
 int gMenuPosition = 1;
+
+// Equal limits of the levels count nothing; the tables would stand empty without a word.
+const char* const kGridWithoutWidth = "Hladiny nemaji platnou stupnici - opravte je v tabulce parametru!";
 
 std::string unitOf(int ch) { return unitText(ch); }
 
@@ -308,6 +312,7 @@ void rainflowParameterTable(int ch) {
 // ---- Menu ---------------------------------------------------------------------------------
 
 void rainflowMenu(int channel, int32_t start, int32_t end) {
+  HelpScope help(HelpTopic::rainflow);
   selectViewChannel(channel);
   clampBlock(channel);
   start = std::max<int32_t>(start, 0);
@@ -335,6 +340,10 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
       putText(1, kStatusRow, alignText("Probiha trideni dat a vyber extremu pro rainflow", kScreenColumns, 1),
               attr::window);
       countRainflow(channel, start, end);
+    }
+    if (choice <= 3 && rainflowTables.status == RainflowStatus::gridWithoutWidth) {
+      errorBox(kGridWithoutWidth);
+      continue;
     }
     switch (choice) {
       case 1: twoParameterScreen(); break;

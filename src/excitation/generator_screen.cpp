@@ -25,6 +25,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -603,6 +604,7 @@ void bufferSizeDialog() {
 }
 
 void runGenerator() {
+  HelpScope help(HelpTopic::generator);
   if (!ChannelTable::valid(task.currentChannel) || task.currentChannel < firstChannel() ||
       task.currentChannel > lastChannel())
     task.currentChannel = 1;

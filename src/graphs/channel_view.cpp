@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -564,6 +565,7 @@ void setViewFromData(int channel, int32_t start, int32_t end) {
 }
 
 void runChannelView(bool printMode) {
+  HelpScope help(HelpTopic::channelView);
   const int ch = task.currentChannel;
   if (!ChannelTable::valid(ch) || ch == kTemplateIndex) return;
   selectViewChannel(ch);

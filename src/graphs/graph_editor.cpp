@@ -19,6 +19,7 @@
 #include "ui/keys.h"
 #include "ui/number_text.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -545,6 +546,7 @@ void drawChannelCurve(int channel, int colour, int yOffset) {
 }
 
 void runGraphEditor() {
+  HelpScope help(HelpTopic::graphEditor);
   if (task.adChannelCount < 1) return;
   task.currentChannel =
       static_cast<int16_t>(std::clamp<int>(task.currentChannel, 1, channelCount()));

@@ -22,6 +22,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -559,6 +560,7 @@ void SpectrumScreen::run() {
 }  // namespace
 
 void runSpectrumScreen(int32_t left, int32_t right) {
+  HelpScope help(HelpTopic::spectrum);
   const int ch = task.currentChannel;
   selectViewChannel(ch);
   clampBlock(ch);

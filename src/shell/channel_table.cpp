@@ -11,6 +11,7 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -227,6 +228,7 @@ void copyChannelRecord(const ChannelRecord& source, int dst) {
 }
 
 void channelTableMenu() {
+  HelpScope help(HelpTopic::channelTable);
   if (!haveData()) layoutSampleStore();
   converterAction(0);
   if (channelMenuPosition < 1 || channelMenuPosition > kMenuItems) channelMenuPosition = 1;

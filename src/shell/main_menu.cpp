@@ -5,6 +5,7 @@
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -32,6 +33,7 @@ bool dispatch(int item) {
 }  // namespace
 
 void mainMenu() {
+  HelpScope help(HelpTopic::mainMenu);
   bool quit = false;
   while (!quit) {
     clampBlock(task.currentChannel >= 1 ? task.currentChannel : 1);

@@ -11,6 +11,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video.h"
+#include "processing/spectrum_listing.h"
 #include "shell/services.h"
 #include "task/task.h"
 
@@ -125,6 +126,21 @@ TEST_F(ChannelSpectrum, ValuesUnitsAndLinesOfTheComputedChannel) {
   EXPECT_DOUBLE_EQ(lineFrequency(64), 62.5);
   EXPECT_EQ(lineOfFrequency(62.5), 64);
   EXPECT_NEAR(spectrumResult.lineAmplitude[64], 500, 1);
+}
+
+// Far more segments than 16 bits count: the title under the plots gives the true number.
+TEST_F(ChannelSpectrum, TitleCountsTensOfThousandsOfSegments) {
+  task.sampleCount = 40256;
+  std::span<int16_t> s = channelSamples(1);
+  ASSERT_GE(s.size(), 40256u);
+  for (int i = 0; i < 40256; ++i) s[i] = static_cast<int16_t>(100 + std::lround(2000 * std::sin(0.05 * i)));
+  spectrumSettings.segmentLengthChoice = 2;  // N = 256
+  spectrumSettings.segmentStep = 1;
+  spectrumSettings.averaged = 1;
+  computeSpectrum(1, 0, 40255);
+  EXPECT_NE(spectrumKindTitle().find(" - prumer z 40000 spekt. po 256 vzorcich."), std::string::npos)
+      << spectrumKindTitle();
+  EXPECT_GT(spectrumResult.maxAmplitude, 0);
 }
 
 TEST_F(ChannelSpectrum, ProgressTextsForEachSegmentThenBeforeTheSmoothing) {
