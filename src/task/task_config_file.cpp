@@ -393,7 +393,8 @@ constexpr auto Wide = NumberFormat::realWide;
 
 #define C(expr) MERAK_CONFIG_NUMBER(expr)
 constexpr NumberField<TaskConfiguration> kConfigNumbers[] = {
-    notApplied(number(7, 0, Int, C(task.adChannelCount), kInt16Min, kInt16Max)),  // the records'
+    // The channel counts are written as the sections that follow; on reading the sections decide.
+    notApplied(number(7, 0, Int, C(task.adChannelCount), kInt16Min, kInt16Max)),
     notApplied(number(7, 1, Int, C(task.triggerChannel), kInt16Min, kInt16Max)),
     notApplied(number(7, 2, Int, C(task.triggerMode), 0, 2)),
     number(8, 0, Int, C(task.spectrumWindow), 0, 10),
@@ -417,7 +418,7 @@ constexpr NumberField<TaskConfiguration> kConfigNumbers[] = {
     number(13, 0, Int, C(task.timeStampOption), 0, 1),
     number(13, 1, Int, C(task.stationarityDivisions), 2, 99),
     number(13, 2, Int, C(task.remarkDisplay), 0, 7),
-    notApplied(number(14, 0, Int, C(task.daChannelCount), 0, kMaxDaChannels)),  // the records'
+    notApplied(number(14, 0, Int, C(task.daChannelCount), 0, kMaxDaChannels)),
     number(14, 1, Int, C(task.meterAveraging), 1, 256),
     number(14, 2, Int, C(task.weightingFilter), 0, 3),
     number(15, 0, Real, C(task.sampleRate), -kUnbounded, kUnbounded, Take::positive),
