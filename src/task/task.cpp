@@ -12,6 +12,7 @@
 
 #include "platform/program_exit.h"
 #include "task/acquisition_services.h"
+#include "task/protocol_device.h"
 
 namespace merak {
 
@@ -193,6 +194,7 @@ void initialiseTask() {
 
 void resetTask() {
   converterFacts = ConverterFacts{};
+  resetProtocolDeviceOrigin();
   Task fresh;
   fresh.sampleStore.poolSegment = task.sampleStore.poolSegment;
   fresh.sampleStore.poolParagraphs = task.sampleStore.poolParagraphs;

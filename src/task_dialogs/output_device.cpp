@@ -193,12 +193,7 @@ int writeLines(plat::TextFile& file, const std::string& text) {
 
 const std::string& lastOutputDeviceName() { return gDevice.lastName; }
 
-void resetOutputDeviceMask() {
-  gDevice.mask.clear();
-  gDevice.maskSet = false;
-}
-
-void resetProtocolDeviceState() { gDevice = {}; }
+void resetOutputDevice() { gDevice = {}; }
 
 const std::string& outputDeviceMask() {
   if (!gDevice.maskSet) {

@@ -26,11 +26,11 @@ void closeOutputDevice(plat::TextFile& file, int& error);
 // The name chooseOutputDevice last opened (the standard, "PRN", a file or a device).
 const std::string& lastOutputDeviceName();
 
-// The disk-file mask remembered for the run; back to "all files of the current directory".
-void resetOutputDeviceMask();
+// The disk-file mask remembered for the run ("all files of the current directory" at first).
 const std::string& outputDeviceMask();
-// Everything the dialog remembers (the mask, the last name).
-void resetProtocolDeviceState();
+// What the dialog remembers back to a fresh program's: the mask and the last name opened
+// (where the standard came from is the task's, reset with it).
+void resetOutputDevice();
 
 // The System menu's "Protokol konfigur.".
 void writeConfigurationProtocol();

@@ -7,7 +7,7 @@
 namespace merak {
 
 void resetTaskDialogState() {
-  resetProtocolDeviceState();
+  resetOutputDevice();
   rememberedDataFileName().clear();
   lastReadPattern() = "*";
 }
