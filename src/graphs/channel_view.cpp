@@ -25,28 +25,9 @@
 
 namespace merak {
 
-double viewTimeFrom = 0, viewTimeTo = 1;
-double viewValueFrom = 0, viewValueTo = 1;
-int32_t graphCursorIndex = 0;
-bool graphCursorShown = false;
-int32_t graphCursorStep = 1;
-bool curvePending = false;
-int32_t curveProgress = 0;
-CurvePen curvePen;
-int16_t compareChannel = -1;
-bool viewGridDrawn = false;
-int16_t headerHeight = 12;
-int16_t channelRemarkHeight = 0;
-int16_t graphPlotWidth = 0;
-int16_t graphPlotHeight = 0;
-double pixelsPerSample = 1;
-double valueScale = 1;
+ChannelViewState viewState;
 
 namespace {
-
-// The second corner of the last accepted zoom, where the next one starts.
-double zoomCornerTime = 0;
-double zoomCornerValue = 0;
 
 const char* const kMenuText =
     " Zoom Norm All  Info Tisk Data  Vymaz_vidit.  vymaz_Ostatni  Cejch Filtrace  Spektrum  "
@@ -56,34 +37,16 @@ const std::string kCommandKeys = "0123456789\bZNAITDVOCFSLP\x07\x06\x1b";
 
 }  // namespace
 
-void initChannelView() {
-  viewTimeFrom = 0;
-  viewTimeTo = 1;
-  viewValueFrom = 0;
-  viewValueTo = 1;
-  graphCursorIndex = 0;
-  graphCursorShown = false;
-  graphCursorStep = 1;
-  curvePending = false;
-  curveProgress = 0;
-  curvePen = {};
-  compareChannel = -1;
-  viewGridDrawn = false;
-  headerHeight = 12;
-  channelRemarkHeight = 0;
-  graphPlotWidth = graphPlotHeight = 0;
-  pixelsPerSample = valueScale = 1;
-  zoomCornerTime = zoomCornerValue = 0;
-}
+void initChannelView() { viewState = {}; }
 
 namespace {
 
-int plotTop() { return headerHeight + channelRemarkHeight + 13; }
+int plotTop() { return viewState.headerHeight + viewState.channelRemarkHeight + 13; }
 
 void plotViewport(bool clip) {
   const int top = plotTop();
   // The curves stay inside the plot; the axes and labels around it are not clipped.
-  plat::setViewPort(64, top, graphPlotWidth + 64, top + (clip ? graphPlotHeight : graphPlotHeight - 1),
+  plat::setViewPort(64, top, viewState.graphPlotWidth + 64, top + (clip ? viewState.graphPlotHeight : viewState.graphPlotHeight - 1),
                     clip);
 }
 
@@ -126,18 +89,18 @@ void drawStatusLine() {
 }
 
 void computeLayout(int ch) {
-  headerHeight = 12;
+  viewState.headerHeight = 12;
   if (task.remarkDisplay & 1)
     for (const auto& r : task.taskRemarks)
-      if (!r.empty()) headerHeight = static_cast<int16_t>(headerHeight + 10);
-  channelRemarkHeight = 0;
+      if (!r.empty()) viewState.headerHeight = static_cast<int16_t>(viewState.headerHeight + 10);
+  viewState.channelRemarkHeight = 0;
   const ChannelRecord& rec = task.channelTable[ch];
   if (task.remarkDisplay & 2)
     for (const auto* r : {&rec.remark1, &rec.remark2, &rec.remark3})
-      if (!r->empty()) channelRemarkHeight = static_cast<int16_t>(channelRemarkHeight + 10);
-  graphPlotWidth = static_cast<int16_t>(graphScreenWidth() - 73);
-  graphPlotHeight =
-      static_cast<int16_t>(graphScreenHeight() - headerHeight - channelRemarkHeight - 40);
+      if (!r->empty()) viewState.channelRemarkHeight = static_cast<int16_t>(viewState.channelRemarkHeight + 10);
+  viewState.graphPlotWidth = static_cast<int16_t>(graphScreenWidth() - 73);
+  viewState.graphPlotHeight =
+      static_cast<int16_t>(graphScreenHeight() - viewState.headerHeight - viewState.channelRemarkHeight - 40);
 }
 
 void drawFrame(int ch) {
@@ -158,31 +121,31 @@ void drawFrame(int ch) {
       }
   std::string description;
   describeChannel(description, 1, ch);
-  drawGraphText(0, headerHeight + 1, fullGraphLine(" " + channelLabel(ch) + " " + description));
+  drawGraphText(0, viewState.headerHeight + 1, fullGraphLine(" " + channelLabel(ch) + " " + description));
   const ChannelRecord& rec = task.channelTable[ch];
-  y = headerHeight + 11;
+  y = viewState.headerHeight + 11;
   if (task.remarkDisplay & 2)
     for (const auto* r : {&rec.remark1, &rec.remark2, &rec.remark3})
       if (!r->empty()) {
         drawGraphText(0, y, " " + *r);
         y += 10;
       }
-  plat::rectangle(0, headerHeight - 1, graphScreenWidth(), graphScreenHeight() - 11);
+  plat::rectangle(0, viewState.headerHeight - 1, graphScreenWidth(), graphScreenHeight() - 11);
 }
 
 void drawAxes(int ch) {
-  const int w = graphPlotWidth, h = graphPlotHeight;
+  const int w = viewState.graphPlotWidth, h = viewState.graphPlotHeight;
   plotViewport(false);
   inks();
-  setScale(viewTimeFrom, viewValueFrom, viewTimeTo, viewValueTo, w - 1, h, false, false);
-  pixelsPerSample = static_cast<double>(w) / spanOfBlock();
-  valueScale = viewValueTo != viewValueFrom ? h / (viewValueTo - viewValueFrom) : 1.0;
+  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo, w - 1, h, false, false);
+  viewState.pixelsPerSample = static_cast<double>(w) / spanOfBlock();
+  viewState.valueScale = viewState.viewValueTo != viewState.viewValueFrom ? h / (viewState.viewValueTo - viewState.viewValueFrom) : 1.0;
   int nx = w / 80;
   int ny = h / std::max(18, (graphScreenHeight() + 1) / 12);
   double tFirst = 0, tStep = 1, vFirst = 0, vStep = 1;
-  niceStep(viewTimeFrom, viewTimeTo, nx, tFirst, tStep);
-  niceStep(viewValueFrom, viewValueTo, ny, vFirst, vStep);
-  setGrid(tStep, vStep, nx + 1, ny + 1, viewTimeFrom, viewValueFrom, viewTimeTo, viewValueTo,
+  niceStep(viewState.viewTimeFrom, viewState.viewTimeTo, nx, tFirst, tStep);
+  niceStep(viewState.viewValueFrom, viewState.viewValueTo, ny, vFirst, vStep);
+  setGrid(tStep, vStep, nx + 1, ny + 1, viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo,
           pixelToX(-3), pixelToY(h + 2));
   int16_t labelFont = graphLabelFontOn;
   graphLabelFontOn = 1;
@@ -206,7 +169,7 @@ void drawAxes(int ch) {
   plat::setLineStyle(plat::userBitLn, 0x5555, plat::normWidth);
   plat::rectangle(0, 0, w, h);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
-  viewGridDrawn = true;
+  viewState.viewGridDrawn = true;
 }
 
 // Everything below the menu line anew; the curve starts again from the block start.
@@ -214,13 +177,13 @@ void redrawView(int ch) {
   drawFrame(ch);
   drawAxes(ch);
   drawStatusLine();
-  curveProgress = task.blockStart;
-  curvePen = {};
-  curvePending = true;
+  viewState.curveProgress = task.blockStart;
+  viewState.curvePen = {};
+  viewState.curvePending = true;
 }
 
 int curveRow(int ch, int16_t level) {
-  double y = (viewValueTo - levelToPhysical(ch, level)) * valueScale;
+  double y = (viewState.viewValueTo - levelToPhysical(ch, level)) * viewState.valueScale;
   if (std::isnan(y)) return 0;
   if (y < -2000) return -2000;
   if (y > 2000) return 2000;
@@ -229,7 +192,7 @@ int curveRow(int ch, int16_t level) {
 
 int sampleX(int32_t i) {
   return static_cast<int>(
-      std::nearbyint(static_cast<double>(i - task.blockStart) * pixelsPerSample));
+      std::nearbyint(static_cast<double>(i - task.blockStart) * viewState.pixelsPerSample));
 }
 
 // Draws from `from` in the channel's colour; true when the curve reached the block end.
@@ -246,19 +209,18 @@ bool drawCurvePart(int ch, int32_t& from, CurvePen& pen, bool interruptible) {
   return from > last;
 }
 
-bool cursorLineShown = false;
 void toggleCursorLine() {
   plotViewport(true);
   plat::setWriteMode(plat::xorPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setColor(graphDrawColour);
-  int x = sampleX(graphCursorIndex);
-  plat::line(x, 0, x, graphPlotHeight);
+  int x = sampleX(viewState.graphCursorIndex);
+  plat::line(x, 0, x, viewState.graphPlotHeight);
   plat::setWriteMode(plat::copyPut);
-  cursorLineShown = !cursorLineShown;
+  viewState.cursorLineShown = !viewState.cursorLineShown;
 }
 void removeCursorLine() {
-  if (cursorLineShown) toggleCursorLine();
+  if (viewState.cursorLineShown) toggleCursorLine();
 }
 
 void readoutViewport() {
@@ -293,16 +255,16 @@ struct Corner {
   int row;
 };
 
-int limitRow(int row) { return std::clamp(std::max(row, 10), 0, static_cast<int>(graphPlotHeight)); }
+int limitRow(int row) { return std::clamp(std::max(row, 10), 0, static_cast<int>(viewState.graphPlotHeight)); }
 
 void xorCrosshair(const Corner& c) {
   plotViewport(true);
   plat::setWriteMode(plat::xorPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setColor(graphDrawColour);
-  plat::line(0, c.row, graphPlotWidth, c.row);
+  plat::line(0, c.row, viewState.graphPlotWidth, c.row);
   int x = sampleX(c.index);
-  plat::line(x, 0, x, graphPlotHeight);
+  plat::line(x, 0, x, viewState.graphPlotHeight);
   plat::setWriteMode(plat::copyPut);
 }
 
@@ -320,7 +282,7 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
   int32_t sampleStep = 1;
   int rowStep = 1;
   const int32_t sampleLimit = (task.blockEnd - task.blockStart) / 20;
-  const int rowLimit = graphPlotHeight / 15;
+  const int rowLimit = viewState.graphPlotHeight / 15;
   for (;;) {
     if (fixed)
       xorBand(*fixed, c);
@@ -332,7 +294,7 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
     uint8_t k = 0;
     bool fresh = true;
     do {
-      readNavigationBurst(graphPlotHeight, 16, dx, dy, k, "\r\x1b", fresh);
+      readNavigationBurst(viewState.graphPlotHeight, 16, dx, dy, k, "\r\x1b", fresh);
     } while (dx == 0 && dy == 0 && k == 0);
     if (fixed)
       xorBand(*fixed, c);
@@ -349,25 +311,25 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
     }
     int64_t index = static_cast<int64_t>(c.index) + static_cast<int64_t>(dx) * sampleStep;
     c.index = static_cast<int32_t>(std::clamp<int64_t>(index, task.blockStart, task.blockEnd));
-    c.row = std::clamp(c.row + dy * rowStep, 0, static_cast<int>(graphPlotHeight));
+    c.row = std::clamp(c.row + dy * rowStep, 0, static_cast<int>(viewState.graphPlotHeight));
   }
 }
 
 // The rubber-band zoom; true when a new range was accepted.
 bool rubberBandZoom(int ch) {
-  setScale(viewTimeFrom, viewValueFrom, viewTimeTo, viewValueTo, graphPlotWidth - 1,
-           graphPlotHeight, false, false);
-  Corner first{std::clamp(graphCursorIndex, task.blockStart, task.blockEnd), 0};
+  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo, viewState.graphPlotWidth - 1,
+           viewState.graphPlotHeight, false, false);
+  Corner first{std::clamp(viewState.graphCursorIndex, task.blockStart, task.blockEnd), 0};
   first.row = limitRow(yToPixel(valueAt(ch, first.index)));
   if (!moveCorner(ch, first, 6, nullptr)) return false;
   Corner second{0, 0};
-  int64_t index = static_cast<int64_t>(std::nearbyint(zoomCornerTime * task.viewRate));
+  int64_t index = static_cast<int64_t>(std::nearbyint(viewState.zoomCornerTime * task.viewRate));
   second.index = static_cast<int32_t>(std::clamp<int64_t>(index, task.blockStart, task.blockEnd));
-  second.row = limitRow(yToPixel(zoomCornerValue));
+  second.row = limitRow(yToPixel(viewState.zoomCornerValue));
   if (!moveCorner(ch, second, 5, &first)) return false;
 
-  zoomCornerTime = second.index / task.viewRate;
-  zoomCornerValue = pixelToY(second.row);
+  viewState.zoomCornerTime = second.index / task.viewRate;
+  viewState.zoomCornerValue = pixelToY(second.row);
   int32_t a = std::min(first.index, second.index), b = std::max(first.index, second.index);
   int top = std::min(first.row, second.row), bottom = std::max(first.row, second.row);
   if (b == a) {
@@ -379,20 +341,20 @@ bool rubberBandZoom(int ch) {
   if (bottom == top) ++bottom;
   a = std::max(a, 0);
   top = std::max(top, 0);
-  viewTimeFrom = a / task.viewRate;
-  viewTimeTo = b / task.viewRate;
-  viewValueFrom = pixelToY(bottom);
-  viewValueTo = pixelToY(top);
-  task.blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * task.viewRate));
-  task.blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * task.viewRate));
+  viewState.viewTimeFrom = a / task.viewRate;
+  viewState.viewTimeTo = b / task.viewRate;
+  viewState.viewValueFrom = pixelToY(bottom);
+  viewState.viewValueTo = pixelToY(top);
+  task.blockStart = static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
+  task.blockEnd = static_cast<int32_t>(std::nearbyint(viewState.viewTimeTo * task.viewRate));
   clampBlock(ch);
   return true;
 }
 
 void printCursorValue(int ch) {
-  double t = task.viewRate > 0 ? graphCursorIndex / task.viewRate : 0;
+  double t = task.viewRate > 0 ? viewState.graphCursorIndex / task.viewRate : 0;
   std::string line = "Curs: " + numTextPadded(roundToDigits(t, 5), 10) + " " +
-                     numTextPadded(roundToDigits(valueAt(ch, graphCursorIndex), 5), 10) + " " +
+                     numTextPadded(roundToDigits(valueAt(ch, viewState.graphCursorIndex), 5), 10) + " " +
                      padRight(unitText(ch), 10) + " ";
   printCursorLine(line);
 }
@@ -421,13 +383,13 @@ void showAll(int ch) {
   clampBlock(ch);
   setViewFromData(ch, task.blockStart, task.blockEnd);
   redrawView(ch);
-  compareChannel = -1;
+  viewState.compareChannel = -1;
 }
 
 void backToGraphics(const GraphState* state) {
   if (plat::video().mode != plat::VideoMode::graphics || !state) enterGraphScreen();
   if (state) restoreGraphState(*state);
-  cursorLineShown = false;
+  viewState.cursorLineShown = false;
   drawMenuLine();
   drawStatusLine();
 }
@@ -452,8 +414,8 @@ bool command(int ch, uint8_t k, bool printMode) {
       break;
     case 'Z':
       if (rubberBandZoom(ch)) redrawView(ch);
-      if (graphCursorIndex < task.blockStart || graphCursorIndex > task.blockEnd)
-        graphCursorIndex =
+      if (viewState.graphCursorIndex < task.blockStart || viewState.graphCursorIndex > task.blockEnd)
+        viewState.graphCursorIndex =
             static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
       break;
     case 'N': normalise(ch); break;
@@ -462,7 +424,7 @@ bool command(int ch, uint8_t k, bool printMode) {
       int bits = ((task.remarkDisplay & 3) + 1) & 3;
       task.remarkDisplay = static_cast<int16_t>((task.remarkDisplay & ~3) | bits);
       plat::clearDevice();
-      cursorLineShown = false;
+      viewState.cursorLineShown = false;
       drawMenuLine();
       redrawView(ch);
       break;
@@ -470,10 +432,10 @@ bool command(int ch, uint8_t k, bool printMode) {
     case 'T': printCursorValue(ch); break;
     case 'D':
       plat::restoreCrtMode();
-      graphCursorIndex = graphlink::numericDataViewFrom(ch, graphCursorIndex);
+      viewState.graphCursorIndex = graphlink::numericDataViewFrom(ch, viewState.graphCursorIndex);
       backToGraphics(nullptr);
       if (!enoughSamples(ch)) return false;
-      graphCursorIndex = std::clamp(graphCursorIndex, 0, task.viewSampleCount - 1);
+      viewState.graphCursorIndex = std::clamp(viewState.graphCursorIndex, 0, task.viewSampleCount - 1);
       normalise(ch);
       break;
     case 'V':
@@ -494,15 +456,15 @@ bool command(int ch, uint8_t k, bool printMode) {
         if (!enoughSamples(ch)) return false;
         showAll(ch);
       } else {
-        drawReadout(graphCursorIndex, 5, valueAt(ch, graphCursorIndex), ch);
+        drawReadout(viewState.graphCursorIndex, 5, valueAt(ch, viewState.graphCursorIndex), ch);
       }
       break;
     case 'C': {
       uint8_t which = readCommandKey();
       if (which >= '0' && which <= '4') {
         auto samples = heldSamples(ch);
-        if (graphCursorIndex >= 0 && static_cast<std::size_t>(graphCursorIndex) < samples.size()) {
-          if (!recalibrate(ch, samples[static_cast<std::size_t>(graphCursorIndex)], which - '0'))
+        if (viewState.graphCursorIndex >= 0 && static_cast<std::size_t>(viewState.graphCursorIndex) < samples.size()) {
+          if (!recalibrate(ch, samples[static_cast<std::size_t>(viewState.graphCursorIndex)], which - '0'))
             task.taskModified = true;
         }
         normalise(ch);
@@ -528,12 +490,12 @@ bool command(int ch, uint8_t k, bool printMode) {
     case 'L':
     case 'P':
       // A boundary on the other end would leave a block of one sample.
-      if (k == 'L' && graphCursorIndex < task.blockEnd) {
-        viewTimeFrom = graphCursorIndex / task.viewRate;
-        task.blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * task.viewRate));
-      } else if (k == 'P' && graphCursorIndex > task.blockStart) {
-        viewTimeTo = graphCursorIndex / task.viewRate;
-        task.blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * task.viewRate));
+      if (k == 'L' && viewState.graphCursorIndex < task.blockEnd) {
+        viewState.viewTimeFrom = viewState.graphCursorIndex / task.viewRate;
+        task.blockStart = static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
+      } else if (k == 'P' && viewState.graphCursorIndex > task.blockStart) {
+        viewState.viewTimeTo = viewState.graphCursorIndex / task.viewRate;
+        task.blockEnd = static_cast<int32_t>(std::nearbyint(viewState.viewTimeTo * task.viewRate));
       } else {
         break;
       }
@@ -544,7 +506,7 @@ bool command(int ch, uint8_t k, bool printMode) {
       if (k >= '0' && k <= '9') {
         int n = k == '0' ? 10 : k - '0';
         if (altPressed) n += 10;
-        compareChannel = static_cast<int16_t>(n);
+        viewState.compareChannel = static_cast<int16_t>(n);
       }
       break;
   }
@@ -559,11 +521,11 @@ void setViewFromData(int channel, int32_t start, int32_t end) {
   double lo = levelToPhysical(channel, rec.dataMin);
   double m = (hi - lo) / 6;
   if (std::fabs(m) < 1e-12) m = 1;
-  viewTimeFrom = task.viewRate > 0 ? start / task.viewRate : 0;
-  viewTimeTo = task.viewRate > 0 ? end / task.viewRate : 1;
+  viewState.viewTimeFrom = task.viewRate > 0 ? start / task.viewRate : 0;
+  viewState.viewTimeTo = task.viewRate > 0 ? end / task.viewRate : 1;
   double a = lo - m, b = hi + m;
-  viewValueFrom = std::min(a, b);
-  viewValueTo = std::max(a, b);
+  viewState.viewValueFrom = std::min(a, b);
+  viewState.viewValueTo = std::max(a, b);
 }
 
 void runChannelView(bool printMode) {
@@ -578,36 +540,36 @@ void runChannelView(bool printMode) {
   }
   if (task.viewSampleCount < 2 || task.blockStart >= task.blockEnd) return;
   flushKeys();
-  cursorLineShown = false;
+  viewState.cursorLineShown = false;
   computeLayout(ch);
   drawMenuLine();
   setViewFromData(ch, task.blockStart, task.blockEnd);
   redrawView(ch);
-  graphCursorStep = 1;
+  viewState.graphCursorStep = 1;
   if (task.keepGraphCursor != 0) {
-    graphCursorShown = true;
+    viewState.graphCursorShown = true;
   } else {
-    graphCursorShown = false;
-    graphCursorIndex =
+    viewState.graphCursorShown = false;
+    viewState.graphCursorIndex =
         static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
   }
-  graphCursorIndex = std::clamp(graphCursorIndex, task.blockStart, task.blockEnd);
-  compareChannel = -1;
+  viewState.graphCursorIndex = std::clamp(viewState.graphCursorIndex, task.blockStart, task.blockEnd);
+  viewState.compareChannel = -1;
   for (;;) {
-    if (curvePending) {
-      if (task.keepGraphCursor == 0) graphCursorShown = false;
-      if (drawCurvePart(ch, curveProgress, curvePen, true)) curvePending = false;
+    if (viewState.curvePending) {
+      if (task.keepGraphCursor == 0) viewState.graphCursorShown = false;
+      if (drawCurvePart(ch, viewState.curveProgress, viewState.curvePen, true)) viewState.curvePending = false;
     }
-    if (!curvePending && compareChannel >= 1 && compareChannel <= task.adChannelCount) {
+    if (!viewState.curvePending && viewState.compareChannel >= 1 && viewState.compareChannel <= task.adChannelCount) {
       int32_t from = task.blockStart;
       CurvePen pen;
-      drawCurvePart(compareChannel, from, pen, false);
-      compareChannel = -1;
+      drawCurvePart(viewState.compareChannel, from, pen, false);
+      viewState.compareChannel = -1;
     }
-    if (graphCursorShown) {
-      if (!cursorLineShown) toggleCursorLine();
+    if (viewState.graphCursorShown) {
+      if (!viewState.cursorLineShown) toggleCursorLine();
       plotViewport(true);
-      drawReadout(graphCursorIndex, 5, valueAt(ch, graphCursorIndex), ch);
+      drawReadout(viewState.graphCursorIndex, 5, valueAt(ch, viewState.graphCursorIndex), ch);
     }
     int dx = 0, dy = 0;
     uint8_t k = 0;
@@ -616,22 +578,22 @@ void runChannelView(bool printMode) {
       k = key::backspace;
     } else {
       do {
-        readNavigationBurst(graphPlotHeight, 16, dx, dy, k, kCommandKeys, fresh);
+        readNavigationBurst(viewState.graphPlotHeight, 16, dx, dy, k, kCommandKeys, fresh);
       } while (dx == 0 && k == 0);
     }
     removeCursorLine();
     if (dx != 0) {
-      graphCursorShown = true;
-      if (fresh) graphCursorStep = 1;
-      int64_t next = static_cast<int64_t>(graphCursorIndex) +
-                     static_cast<int64_t>(graphCursorStep) * dx;
-      if (graphCursorStep < (task.blockEnd - task.blockStart) / 25)
-        graphCursorStep = graphCursorStep * 4 / 3 + 1;
+      viewState.graphCursorShown = true;
+      if (fresh) viewState.graphCursorStep = 1;
+      int64_t next = static_cast<int64_t>(viewState.graphCursorIndex) +
+                     static_cast<int64_t>(viewState.graphCursorStep) * dx;
+      if (viewState.graphCursorStep < (task.blockEnd - task.blockStart) / 25)
+        viewState.graphCursorStep = viewState.graphCursorStep * 4 / 3 + 1;
       if (next < task.blockStart || next > task.blockEnd) {
         next = std::clamp<int64_t>(next, task.blockStart, task.blockEnd);
-        graphCursorStep = 1;
+        viewState.graphCursorStep = 1;
       }
-      graphCursorIndex = static_cast<int32_t>(next);
+      viewState.graphCursorIndex = static_cast<int32_t>(next);
     }
     if (k != 0 && !command(ch, k, printMode)) break;
   }

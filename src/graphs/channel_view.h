@@ -10,22 +10,29 @@
 
 namespace merak {
 
-extern double viewTimeFrom, viewTimeTo;    // seconds
-extern double viewValueFrom, viewValueTo;  // physical units
-extern int32_t graphCursorIndex;           // kept between runs
-extern bool graphCursorShown;
-extern int32_t graphCursorStep;
-extern bool curvePending;
-extern int32_t curveProgress;
-extern CurvePen curvePen;  // where an interrupted curve continues
-extern int16_t compareChannel;  // -1 for none
-extern bool viewGridDrawn;
-extern int16_t headerHeight;
-extern int16_t channelRemarkHeight;
-extern int16_t graphPlotWidth;   // W
-extern int16_t graphPlotHeight;  // H
-extern double pixelsPerSample;
-extern double valueScale;
+// What the channel graph remembers between its runs and draws from.
+struct ChannelViewState {
+  double viewTimeFrom = 0, viewTimeTo = 1;    // seconds
+  double viewValueFrom = 0, viewValueTo = 1;  // physical units
+  int32_t graphCursorIndex = 0;               // kept between runs
+  bool graphCursorShown = false;
+  int32_t graphCursorStep = 1;
+  bool curvePending = false;
+  int32_t curveProgress = 0;
+  CurvePen curvePen;           // where an interrupted curve continues
+  int16_t compareChannel = -1;  // -1 for none
+  bool viewGridDrawn = false;
+  int16_t headerHeight = 12;
+  int16_t channelRemarkHeight = 0;
+  int16_t graphPlotWidth = 0;   // W
+  int16_t graphPlotHeight = 0;  // H
+  double pixelsPerSample = 1;
+  double valueScale = 1;
+  // The second corner of the last accepted zoom, where the next one starts.
+  double zoomCornerTime = 0, zoomCornerValue = 0;
+  bool cursorLineShown = false;  // the cursor line is drawn in XOR: drawing it again removes it
+};
+extern ChannelViewState viewState;
 
 // Back to the state of a fresh program.
 void initChannelView();

@@ -25,29 +25,9 @@
 
 namespace merak {
 
-int32_t cursorIndex = 0;
-bool cursorVisible = false;
-int32_t editorCursorStep = 1;
-int16_t plotWidth = 0;
-int16_t plotHeight = 0;
-int16_t remarkOffset = 0;
-double timeGridFirst = 0, timeGridStep = 1;
-bool gridDrawn = false;
-std::array<bool, 33> channelNeedsDraw{};
-int16_t cursorBoxX = 508, cursorBoxY = 14;
+GraphEditorState editorState;
 
-void initGraphEditor() {
-  cursorIndex = 0;
-  cursorVisible = false;
-  editorCursorStep = 1;
-  plotWidth = plotHeight = remarkOffset = 0;
-  timeGridFirst = 0;
-  timeGridStep = 1;
-  gridDrawn = false;
-  channelNeedsDraw.fill(false);
-  cursorBoxX = 508;
-  cursorBoxY = 14;
-}
+void initGraphEditor() { editorState = {}; }
 
 namespace {
 
@@ -71,11 +51,11 @@ void drawStatusLine() {
 
 // The frame viewport: the plot's origin, not clipped.
 void frameViewport() {
-  plat::setViewPort(8, remarkOffset + 16, plotWidth + 8, plotHeight + remarkOffset + 36, false);
+  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8, editorState.plotHeight + editorState.remarkOffset + 36, false);
 }
 // The curves' viewport, clipped to the plot.
 void curveViewport() {
-  plat::setViewPort(8, remarkOffset + 16, plotWidth + 8, plotHeight + remarkOffset + 16, true);
+  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8, editorState.plotHeight + editorState.remarkOffset + 16, true);
 }
 
 void textTopLeft() {
@@ -84,15 +64,15 @@ void textTopLeft() {
 }
 
 void computeLayout() {
-  remarkOffset = 0;
+  editorState.remarkOffset = 0;
   if (task.remarkDisplay & kEditorRemarkBit)
     for (int i = 2; i >= 0; --i)
       if (!task.taskRemarks[static_cast<std::size_t>(i)].empty()) {
-        remarkOffset = static_cast<int16_t>(10 * (i + 1));
+        editorState.remarkOffset = static_cast<int16_t>(10 * (i + 1));
         break;
       }
-  plotWidth = static_cast<int16_t>(graphScreenWidth() - 16);
-  plotHeight = static_cast<int16_t>(graphScreenHeight() - 47 - remarkOffset);
+  editorState.plotWidth = static_cast<int16_t>(graphScreenWidth() - 16);
+  editorState.plotHeight = static_cast<int16_t>(graphScreenHeight() - 47 - editorState.remarkOffset);
 }
 
 void drawFrame() {
@@ -101,33 +81,33 @@ void drawFrame() {
   plat::setWriteMode(plat::copyPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setFillStyle(plat::solidFill, graphBackColour);
-  plat::bar(-8, -remarkOffset - 5, plotWidth + 7, plotHeight + 20);
+  plat::bar(-8, -editorState.remarkOffset - 5, editorState.plotWidth + 7, editorState.plotHeight + 20);
   plat::setColor(graphDrawColour);
   plat::setBkColor(graphBackColour);
-  plat::rectangle(-7, -remarkOffset - 4, plotWidth + 6, plotHeight + 19);
+  plat::rectangle(-7, -editorState.remarkOffset - 4, editorState.plotWidth + 6, editorState.plotHeight + 19);
   textTopLeft();
   if (task.remarkDisplay & kEditorRemarkBit)
     for (int i = 0; i < 3; ++i)
       if (!task.taskRemarks[static_cast<std::size_t>(i)].empty())
-        drawGraphText(0, 10 * i - remarkOffset, task.taskRemarks[static_cast<std::size_t>(i)]);
+        drawGraphText(0, 10 * i - editorState.remarkOffset, task.taskRemarks[static_cast<std::size_t>(i)]);
 }
 
 void drawChannelLine() {
   frameViewport();
   plat::setFillStyle(plat::solidFill, graphBackColour);
-  plat::bar(-2, plotHeight + 7, plotWidth - 1, plotHeight + 18);
+  plat::bar(-2, editorState.plotHeight + 7, editorState.plotWidth - 1, editorState.plotHeight + 18);
   plat::setColor(graphDrawColour);
   plat::setBkColor(graphBackColour);
   textTopLeft();
   std::string description;
   describeChannel(description, 1, task.currentChannel);
-  drawGraphText(0, plotHeight + 7,
+  drawGraphText(0, editorState.plotHeight + 7,
                 channelLabel(task.currentChannel) + " " + description + "  " +
                     blockText(task.blockStart, task.blockEnd, task.sampleRate));
 }
 
 void drawGrid() {
-  const int w = plotWidth, h = plotHeight;
+  const int w = editorState.plotWidth, h = editorState.plotHeight;
   frameViewport();
   plat::setWriteMode(plat::copyPut);
   plat::setColor(graphDrawColour);
@@ -137,44 +117,42 @@ void drawGrid() {
   plat::setLineStyle(plat::userBitLn, 0x1010, plat::normWidth);
   drawYGrid(0, gridTicksOnly);
   plat::setLineStyle(plat::userBitLn, 0x1111, plat::normWidth);
-  drawXGrid(timeGridFirst, gridTicksOnly);
+  drawXGrid(editorState.timeGridFirst, gridTicksOnly);
   plat::setLineStyle(plat::userBitLn, 0x1111, plat::normWidth);
-  drawXGrid(timeGridFirst + timeGridStep / 2, gridTicksOnly);
+  drawXGrid(editorState.timeGridFirst + editorState.timeGridStep / 2, gridTicksOnly);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   int16_t labelFont = graphLabelFontOn;
   graphLabelFontOn = 1;
   plat::setTextStyle(plat::defaultFont, plat::vertDir, 1);
   plat::setTextJustify(plat::centerText, plat::bottomText);
-  drawXLabels(timeGridFirst, 10, 3);
+  drawXLabels(editorState.timeGridFirst, 10, 3);
   graphLabelFontOn = labelFont;
   plat::setTextStyle(plat::defaultFont, plat::horizDir, 1);
   plat::setTextJustify(plat::rightText, plat::topText);
   drawGraphText(w - 1, h + 2, " sec.");
   textTopLeft();
-  gridDrawn = true;
+  editorState.gridDrawn = true;
 }
 
 int blockSpan() { return std::max(task.blockEnd - task.blockStart, 1); }
 
 int cursorX() {
-  return static_cast<int>(std::nearbyint(static_cast<double>(cursorIndex - task.blockStart) *
-                                         plotWidth / blockSpan()));
+  return static_cast<int>(std::nearbyint(static_cast<double>(editorState.cursorIndex - task.blockStart) *
+                                         editorState.plotWidth / blockSpan()));
 }
 
-// The cursor line is drawn in XOR: drawing it again removes it.
-bool cursorLineShown = false;
 void toggleCursorLine() {
   curveViewport();
   plat::setWriteMode(plat::xorPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setColor(graphDrawColour);
   int x = cursorX();
-  plat::line(x, 0, x, plotHeight);
+  plat::line(x, 0, x, editorState.plotHeight);
   plat::setWriteMode(plat::copyPut);
-  cursorLineShown = !cursorLineShown;
+  editorState.cursorLineShown = !editorState.cursorLineShown;
 }
 void removeCursorLine() {
-  if (cursorLineShown) toggleCursorLine();
+  if (editorState.cursorLineShown) toggleCursorLine();
 }
 
 double sampleValue(int ch, int32_t i) {
@@ -185,7 +163,7 @@ double sampleValue(int ch, int32_t i) {
 
 void drawCursorBox() {
   const int n = channelCount();
-  plat::setViewPort(cursorBoxX, cursorBoxY, cursorBoxX + 131, cursorBoxY + n * 10 + 24, true);
+  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + n * 10 + 24, true);
   plat::setFillStyle(plat::solidFill, graphBackColour);
   plat::bar(0, 0, 131, n * 10 + 24);
   plat::setColor(graphDrawColour);
@@ -193,13 +171,13 @@ void drawCursorBox() {
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::rectangle(0, 0, 131, n * 10 + 24);
   textTopLeft();
-  if (!drawReadoutLine(2, "Cursor: #" + std::to_string(cursorIndex), 21)) return;
-  double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
+  if (!drawReadoutLine(2, "Cursor: #" + std::to_string(editorState.cursorIndex), 21)) return;
+  double t = task.sampleRate > 0 ? editorState.cursorIndex / task.sampleRate : 0;
   if (!drawReadoutLine(12, "T = " + numText(roundToDigits(t, 5), 10) + " sec.", 21)) return;
   for (int ch = 1; ch <= n; ++ch) {
     plat::setColor(task.channelTable[ch].colour);
     std::string line = intText(ch, 2) + ":" +
-                       numText(roundToDigits(sampleValue(ch, cursorIndex), 4), 9) + " " +
+                       numText(roundToDigits(sampleValue(ch, editorState.cursorIndex), 4), 9) + " " +
                        unitText(ch);
     if (!drawReadoutLine(10 * ch + 12, line, 21)) return;
   }
@@ -225,8 +203,8 @@ void restorePixels(const SavedPixels& s) {
 }
 
 bool confirmDeletion() {
-  SavedPixels under = savePixels(cursorBoxX, cursorBoxY, cursorBoxX + 131, cursorBoxY + 28);
-  plat::setViewPort(cursorBoxX, cursorBoxY, cursorBoxX + 131, cursorBoxY + 28, true);
+  SavedPixels under = savePixels(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + 28);
+  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + 28, true);
   plat::setFillStyle(plat::solidFill, graphBackColour);
   plat::bar(0, 0, 131, 28);
   plat::setColor(graphDrawColour);
@@ -245,24 +223,24 @@ bool confirmDeletion() {
 void eraseChannel(int ch) {
   drawChannelCurve(ch, graphBackColour, 0);
   drawChannelCurve(ch, graphBackColour, 1);
-  channelNeedsDraw.fill(true);
-  gridDrawn = false;
+  editorState.channelNeedsDraw.fill(true);
+  editorState.gridDrawn = false;
 }
 
 void drawingPass() {
   const int n = channelCount();
   for (int ch = 1; ch <= n; ++ch) {
-    if (ch == task.currentChannel || !channelNeedsDraw[static_cast<std::size_t>(ch)]) continue;
+    if (ch == task.currentChannel || !editorState.channelNeedsDraw[static_cast<std::size_t>(ch)]) continue;
     if (keyPressed()) continue;
     drawChannelCurve(ch, task.channelTable[ch].colour, 0);
-    channelNeedsDraw[static_cast<std::size_t>(ch)] = false;
+    editorState.channelNeedsDraw[static_cast<std::size_t>(ch)] = false;
   }
-  if (channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] && !keyPressed()) {
+  if (editorState.channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] && !keyPressed()) {
     drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 0);
     drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 1);
-    channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] = false;
+    editorState.channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] = false;
   }
-  if (!gridDrawn && !keyPressed()) drawGrid();
+  if (!editorState.gridDrawn && !keyPressed()) drawGrid();
 }
 
 void chooseChannelOnScreen() {
@@ -336,10 +314,10 @@ void scaleDialog() {
       newLow = converterFacts.adLevelMin;
       newHigh = converterFacts.adLevelMax;
     } else {
-      while (std::abs(dy) > plotHeight / 8 && std::abs(dy) > 1) dy /= 2;
+      while (std::abs(dy) > editorState.plotHeight / 8 && std::abs(dy) > 1) dy /= 2;
       auto samples = channelSamples(task.currentChannel);
-      double s = cursorIndex >= 0 && static_cast<std::size_t>(cursorIndex) < samples.size()
-                     ? samples[static_cast<std::size_t>(cursorIndex)]
+      double s = editorState.cursorIndex >= 0 && static_cast<std::size_t>(editorState.cursorIndex) < samples.size()
+                     ? samples[static_cast<std::size_t>(editorState.cursorIndex)]
                      : 0;
       newHigh = high + static_cast<int64_t>(std::nearbyint((high - s) * z * dy));
       newLow = low - static_cast<int64_t>(std::nearbyint((s - low) * z * dy));
@@ -351,10 +329,10 @@ void scaleDialog() {
 }
 
 void printCursorValues() {
-  double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
+  double t = task.sampleRate > 0 ? editorState.cursorIndex / task.sampleRate : 0;
   std::string line = "Graf: " + numTextPadded(roundToDigits(t, 5), 10);
   for (int ch = 1; ch <= channelCount(); ++ch)
-    line += numTextPadded(roundToDigits(sampleValue(ch, cursorIndex), 5), 10) + " ";
+    line += numTextPadded(roundToDigits(sampleValue(ch, editorState.cursorIndex), 5), 10) + " ";
   printCursorLine(line);
 }
 
@@ -368,40 +346,40 @@ void printScreen() {
 }
 
 void redrawAll(int32_t start, int32_t end) {
-  int32_t cursor = cursorIndex;
+  int32_t cursor = editorState.cursorIndex;
   plat::clearDevice();
-  cursorLineShown = false;
+  editorState.cursorLineShown = false;
   drawMenuLine();
   drawStatusLine();
   setGraphView(task.currentChannel, start, end);
-  cursorIndex = std::clamp(cursor, task.blockStart, task.blockEnd);
+  editorState.cursorIndex = std::clamp(cursor, task.blockStart, task.blockEnd);
 }
 
 void moveCursor(int dx, bool fresh) {
   if (!fresh)
-    editorCursorStep = editorCursorStep * 4 / 3 + 1;
+    editorState.editorCursorStep = editorState.editorCursorStep * 4 / 3 + 1;
   else
-    editorCursorStep = 1;
-  int64_t next = static_cast<int64_t>(cursorIndex) + static_cast<int64_t>(dx) * editorCursorStep;
-  cursorVisible = true;
+    editorState.editorCursorStep = 1;
+  int64_t next = static_cast<int64_t>(editorState.cursorIndex) + static_cast<int64_t>(dx) * editorState.editorCursorStep;
+  editorState.cursorVisible = true;
   const int32_t span = task.blockEnd - task.blockStart;
-  if (span / 20 / std::abs(dx) < editorCursorStep) editorCursorStep = span / std::abs(dx) / 20;
+  if (span / 20 / std::abs(dx) < editorState.editorCursorStep) editorState.editorCursorStep = span / std::abs(dx) / 20;
   if (next < task.blockStart) {
     next = task.blockStart;
-    editorCursorStep = 1;
+    editorState.editorCursorStep = 1;
   } else if (next > task.blockEnd) {
     next = task.blockEnd;
-    editorCursorStep = 1;
+    editorState.editorCursorStep = 1;
   }
-  cursorIndex = static_cast<int32_t>(next);
+  editorState.cursorIndex = static_cast<int32_t>(next);
 }
 
 void shiftWindow(int dy) {
   eraseChannel(task.currentChannel);
-  editorCursorStep = 1;
+  editorState.editorCursorStep = 1;
   ChannelRecord& rec = task.channelTable[task.currentChannel];
   if (rec.sensitivity < 0) dy = -dy;
-  int64_t shift = (static_cast<int64_t>(rec.viewHigh) - rec.viewLow) * dy / plotHeight;
+  int64_t shift = (static_cast<int64_t>(rec.viewHigh) - rec.viewLow) * dy / editorState.plotHeight;
   rec.viewLow = clampToInt32(rec.viewLow + shift);
   rec.viewHigh = clampToInt32(rec.viewHigh + shift);
   task.taskModified = true;
@@ -417,12 +395,12 @@ bool command(uint8_t k) {
     case key::end: sendFormFeed(); break;
     // A block keeps at least two samples: a boundary at the other end would leave one.
     case 'L':
-      if (cursorVisible && cursorIndex > start && cursorIndex < end)
-        setGraphView(ch, cursorIndex, end);
+      if (editorState.cursorVisible && editorState.cursorIndex > start && editorState.cursorIndex < end)
+        setGraphView(ch, editorState.cursorIndex, end);
       break;
     case 'P':
-      if (cursorVisible && cursorIndex < end && cursorIndex > start)
-        setGraphView(ch, start, cursorIndex);
+      if (editorState.cursorVisible && editorState.cursorIndex < end && editorState.cursorIndex > start)
+        setGraphView(ch, start, editorState.cursorIndex);
       break;
     case 'K':
       if (channelCount() >= 2) {
@@ -437,16 +415,16 @@ bool command(uint8_t k) {
       if (rec.viewHigh < rec.dataMax) rec.viewHigh = rec.dataMax;
       if (rec.viewLow > rec.dataMin) rec.viewLow = rec.dataMin;
       setGraphView(ch, start, end);
-      cursorVisible = false;
+      editorState.cursorVisible = false;
       break;
     }
     case 'A':
       setGraphView(ch, 0, task.sampleCount - 1);
-      cursorVisible = false;
+      editorState.cursorVisible = false;
       break;
     case 'M':
       scaleDialog();
-      cursorVisible = false;
+      editorState.cursorVisible = false;
       redrawAll(start, end);
       break;
     case 'I':
@@ -455,7 +433,7 @@ bool command(uint8_t k) {
       break;
     case 'G': {
       plat::clearDevice();
-      cursorLineShown = false;
+      editorState.cursorLineShown = false;
       runChannelView(false);
       task.blockStart = start;
       task.blockEnd = end;
@@ -466,28 +444,28 @@ bool command(uint8_t k) {
       GraphState state;
       saveGraphState(state);
       plat::restoreCrtMode();
-      cursorIndex = graphlink::numericDataViewFrom(ch, cursorIndex);
+      editorState.cursorIndex = graphlink::numericDataViewFrom(ch, editorState.cursorIndex);
       enterGraphScreen();
       restoreGraphState(state);
       redrawAll(start, end);
       break;
     }
     case 'V':
-      if (cursorVisible && end - start < task.sampleCount - 10 && confirmDeletion()) {
+      if (editorState.cursorVisible && end - start < task.sampleCount - 10 && confirmDeletion()) {
         graphlink::deleteInsideBlock(start, end);
         task.taskModified = true;
         setGraphView(ch, 0, task.sampleCount - 1);
       }
       break;
     case 'O':
-      if (cursorVisible && end - start > 10 && confirmDeletion()) {
+      if (editorState.cursorVisible && end - start > 10 && confirmDeletion()) {
         graphlink::deleteOutsideBlock(start, end);
         task.taskModified = true;
         setGraphView(ch, 0, task.sampleCount - 1);
       }
       break;
     case 'T':
-      if (cursorVisible) {
+      if (editorState.cursorVisible) {
         printCursorValues();
         drawStatusLine();
       }
@@ -513,25 +491,25 @@ void setGraphView(int channel, int32_t newStart, int32_t newEnd) {
   task.blockEnd = newEnd;
   selectViewChannel(channel);
   drawFrame();
-  cursorLineShown = false;  // the frame's bar covered it
+  editorState.cursorLineShown = false;  // the frame's bar covered it
   drawChannelLine();
   const double t0 = task.sampleRate > 0 ? task.blockStart / task.sampleRate : 0;
   const double t1 = task.sampleRate > 0 ? task.blockEnd / task.sampleRate : 1;
-  setScale(t0, 0, t1, plotHeight, plotWidth - 1, plotHeight, false, false);
-  int count = plotWidth / 80;
-  niceStep(t0, t1, count, timeGridFirst, timeGridStep);
-  setGrid(timeGridStep, 25, count + 1, plotHeight / 25, t0, 0, t1, plotHeight, t0, 2);
-  gridDrawn = false;
-  channelNeedsDraw.fill(true);
-  cursorIndex = static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
+  setScale(t0, 0, t1, editorState.plotHeight, editorState.plotWidth - 1, editorState.plotHeight, false, false);
+  int count = editorState.plotWidth / 80;
+  niceStep(t0, t1, count, editorState.timeGridFirst, editorState.timeGridStep);
+  setGrid(editorState.timeGridStep, 25, count + 1, editorState.plotHeight / 25, t0, 0, t1, editorState.plotHeight, t0, 2);
+  editorState.gridDrawn = false;
+  editorState.channelNeedsDraw.fill(true);
+  editorState.cursorIndex = static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
 }
 
 void drawChannelCurve(int channel, int colour, int yOffset) {
   const ChannelRecord& rec = task.channelTable[channel];
   double top = rec.viewHigh, bottom = rec.viewLow;
   if (rec.sensitivity < 0) std::swap(top, bottom);
-  const double f = top == bottom ? 1.0 : plotHeight / (top - bottom);
-  const int64_t start = task.blockStart, span = blockSpan(), w = plotWidth;
+  const double f = top == bottom ? 1.0 : editorState.plotHeight / (top - bottom);
+  const int64_t start = task.blockStart, span = blockSpan(), w = editorState.plotWidth;
   curveViewport();
   plat::setWriteMode(plat::copyPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
@@ -559,24 +537,24 @@ void runGraphEditor() {
     task.blockEnd = task.sampleCount - 1;
   }
   if (!enterGraphScreen()) return;
-  cursorLineShown = false;
+  editorState.cursorLineShown = false;
   computeLayout();
   drawStatusLine();
   drawMenuLine();
   setGraphView(task.currentChannel, task.blockStart, task.blockEnd);
-  editorCursorStep = 1;
-  cursorVisible = false;
+  editorState.editorCursorStep = 1;
+  editorState.cursorVisible = false;
   for (;;) {
     drawingPass();
-    if (cursorVisible) {
-      if (!cursorLineShown) toggleCursorLine();
+    if (editorState.cursorVisible) {
+      if (!editorState.cursorLineShown) toggleCursorLine();
       drawCursorBox();
     }
     int dx = 0, dy = 0;
     uint8_t k = 0;
     bool fresh = true;
     do {
-      readNavigationBurst(plotHeight, 16, dx, dy, k, kCommandKeys, fresh);
+      readNavigationBurst(editorState.plotHeight, 16, dx, dy, k, kCommandKeys, fresh);
     } while (dx == 0 && dy == 0 && k == 0);
     removeCursorLine();
     if (dx != 0) moveCursor(dx, fresh);

@@ -12,16 +12,21 @@ namespace merak {
 // remarkDisplay bit of the editor's own remark lines (the channel graph uses the bits 1 and 2).
 constexpr int16_t kEditorRemarkBit = 4;
 
-extern int32_t cursorIndex;
-extern bool cursorVisible;       // false at the start of every run
-extern int32_t editorCursorStep;  // 1 at the start of every run
-extern int16_t plotWidth;         // W
-extern int16_t plotHeight;        // H
-extern int16_t remarkOffset;      // pixels taken by the remark lines
-extern double timeGridFirst, timeGridStep;
-extern bool gridDrawn;
-extern std::array<bool, 33> channelNeedsDraw;  // index = channel 1..32
-extern int16_t cursorBoxX, cursorBoxY;
+// What the editor remembers between its runs and draws from.
+struct GraphEditorState {
+  int32_t cursorIndex = 0;
+  bool cursorVisible = false;    // false at the start of every run
+  int32_t editorCursorStep = 1;  // 1 at the start of every run
+  int16_t plotWidth = 0;         // W
+  int16_t plotHeight = 0;        // H
+  int16_t remarkOffset = 0;      // pixels taken by the remark lines
+  double timeGridFirst = 0, timeGridStep = 1;
+  bool gridDrawn = false;
+  std::array<bool, 33> channelNeedsDraw{};  // index = channel 1..32
+  int16_t cursorBoxX = 508, cursorBoxY = 14;
+  bool cursorLineShown = false;  // the cursor line is drawn in XOR: drawing it again removes it
+};
+extern GraphEditorState editorState;
 
 // Back to the state of a fresh program.
 void initGraphEditor();

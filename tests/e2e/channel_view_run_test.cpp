@@ -25,9 +25,9 @@ class ViewRun : public GraphViewRun {
       return static_cast<int16_t>(2000 + 1500 * std::sin(i * 0.01 * ch));
     });
   }
-  static int plotTopRow() { return headerHeight + channelRemarkHeight + 13; }
+  static int plotTopRow() { return viewState.headerHeight + viewState.channelRemarkHeight + 13; }
   static int plotPixelsOf(int c) {
-    return pixelsOf(c, 64, plotTopRow(), 64 + graphPlotWidth, plotTopRow() + graphPlotHeight);
+    return pixelsOf(c, 64, plotTopRow(), 64 + viewState.graphPlotWidth, plotTopRow() + viewState.graphPlotHeight);
   }
 };
 
@@ -35,12 +35,12 @@ TEST_F(ViewRun, DefaultRangesLeaveASixthOfTheSpanAroundTheData) {
   openView();
   ASSERT_FALSE(run().ended());
   const double hi = task.channelTable[1].dataMax, lo = task.channelTable[1].dataMin;
-  EXPECT_DOUBLE_EQ(viewValueFrom, lo - (hi - lo) / 6);
-  EXPECT_DOUBLE_EQ(viewValueTo, hi + (hi - lo) / 6);
-  EXPECT_DOUBLE_EQ(viewTimeFrom, 0);
-  EXPECT_DOUBLE_EQ(viewTimeTo, 9.99);
-  EXPECT_EQ(graphPlotWidth, plat::getMaxX() - 73);
-  EXPECT_EQ(graphPlotHeight, plat::getMaxY() - 12 - 40);
+  EXPECT_DOUBLE_EQ(viewState.viewValueFrom, lo - (hi - lo) / 6);
+  EXPECT_DOUBLE_EQ(viewState.viewValueTo, hi + (hi - lo) / 6);
+  EXPECT_DOUBLE_EQ(viewState.viewTimeFrom, 0);
+  EXPECT_DOUBLE_EQ(viewState.viewTimeTo, 9.99);
+  EXPECT_EQ(viewState.graphPlotWidth, plat::getMaxX() - 73);
+  EXPECT_EQ(viewState.graphPlotHeight, plat::getMaxY() - 12 - 40);
   EXPECT_GT(plotPixelsOf(9), 1000);
   run().type("{Esc}");
   EXPECT_TRUE(run().ended());
@@ -50,8 +50,8 @@ TEST_F(ViewRun, DefaultRangesLeaveASixthOfTheSpanAroundTheData) {
 TEST_F(ViewRun, AConstantSignalGetsOneUnitAboveAndBelow) {
   setChannels(1, 100, [](int, int32_t) { return int16_t{700}; });
   openView();
-  EXPECT_DOUBLE_EQ(viewValueFrom, 699);
-  EXPECT_DOUBLE_EQ(viewValueTo, 701);
+  EXPECT_DOUBLE_EQ(viewState.viewValueFrom, 699);
+  EXPECT_DOUBLE_EQ(viewState.viewValueTo, 701);
   EXPECT_GT(plotPixelsOf(9), 100);
 }
 
@@ -68,15 +68,15 @@ TEST_F(ViewRun, ChannelsWithFewerThanTwoSamplesDoNotOpen) {
 TEST_F(ViewRun, AKeyStopsALongCurveWhichThenContinuesToTheSamePicture) {
   useSine(1, 400000);
   openView();
-  ASSERT_FALSE(curvePending);
+  ASSERT_FALSE(viewState.curvePending);
   const std::vector<uint8_t> whole = plat::video().framebuffer.pixels;
   // "N" redraws; "C" waits through the first pass and then waits for its second key.
   run().typeAhead("nc");
-  EXPECT_TRUE(curvePending);
-  EXPECT_GT(curveProgress, 0);
-  EXPECT_LT(curveProgress, 400000 / graphPlotWidth * 3);
+  EXPECT_TRUE(viewState.curvePending);
+  EXPECT_GT(viewState.curveProgress, 0);
+  EXPECT_LT(viewState.curveProgress, 400000 / viewState.graphPlotWidth * 3);
   run().type("x");  // not a calibration key: the curve goes on from where it stopped
-  EXPECT_FALSE(curvePending);
+  EXPECT_FALSE(viewState.curvePending);
   EXPECT_TRUE(plat::video().framebuffer.pixels == whole);
 }
 
@@ -84,13 +84,13 @@ TEST_F(ViewRun, ZoomAbandonedInEitherPhaseChangesNothing) {
   for (const char* keys : {"z{Esc}", "z{Right}{Enter}{Esc}"}) {
     SCOPED_TRACE(keys);
     openView();
-    const double from = viewValueFrom, to = viewValueTo;
+    const double from = viewState.viewValueFrom, to = viewState.viewValueTo;
     typeFresh(keys);
     EXPECT_EQ(task.blockStart, 0);
     EXPECT_EQ(task.blockEnd, 999);
-    EXPECT_DOUBLE_EQ(viewValueFrom, from);
-    EXPECT_DOUBLE_EQ(viewValueTo, to);
-    EXPECT_DOUBLE_EQ(viewTimeTo, 9.99);
+    EXPECT_DOUBLE_EQ(viewState.viewValueFrom, from);
+    EXPECT_DOUBLE_EQ(viewState.viewValueTo, to);
+    EXPECT_DOUBLE_EQ(viewState.viewTimeTo, 9.99);
   }
 }
 
@@ -102,11 +102,11 @@ TEST_F(ViewRun, AnAcceptedZoomSetsTheBlockAndRangesFromTheCorners) {
   typeFresh("{Right}{Right}{Down}{Enter}");
   EXPECT_EQ(task.blockStart, 2);
   EXPECT_EQ(task.blockEnd, 502);
-  EXPECT_DOUBLE_EQ(viewTimeFrom, 0.02);
-  EXPECT_DOUBLE_EQ(viewTimeTo, 5.02);
-  EXPECT_LT(viewValueFrom, viewValueTo);
+  EXPECT_DOUBLE_EQ(viewState.viewTimeFrom, 0.02);
+  EXPECT_DOUBLE_EQ(viewState.viewTimeTo, 5.02);
+  EXPECT_LT(viewState.viewValueFrom, viewState.viewValueTo);
   // The cursor stays where it was, inside the new block.
-  EXPECT_EQ(graphCursorIndex, 499);
+  EXPECT_EQ(viewState.graphCursorIndex, 499);
   EXPECT_GT(plotPixelsOf(9), 50);
 }
 
@@ -122,9 +122,9 @@ TEST_F(ViewRun, InfoCyclesThroughTheFourLayoutsAndKeepsTheEditorsBit) {
   } layouts[] = {{32, 0}, {12, 10}, {32, 10}, {12, 0}};
   for (const auto& l : layouts) {
     run().type("i");
-    EXPECT_EQ(headerHeight, l.header);
-    EXPECT_EQ(channelRemarkHeight, l.channelRemarks);
-    EXPECT_EQ(graphPlotHeight, plat::getMaxY() - l.header - l.channelRemarks - 40);
+    EXPECT_EQ(viewState.headerHeight, l.header);
+    EXPECT_EQ(viewState.channelRemarkHeight, l.channelRemarks);
+    EXPECT_EQ(viewState.graphPlotHeight, plat::getMaxY() - l.header - l.channelRemarks - 40);
     EXPECT_EQ(task.remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
   }
   EXPECT_EQ(task.remarkDisplay & 3, 0);
@@ -147,7 +147,7 @@ TEST_F(ViewRun, BoundariesAtTheCursorAndAllBringTheRecordBack) {
   typeFresh("{Left}");
   run().type("l");
   EXPECT_EQ(task.blockStart, 498);
-  EXPECT_DOUBLE_EQ(viewTimeFrom, 4.98);
+  EXPECT_DOUBLE_EQ(viewState.viewTimeFrom, 4.98);
   typeFresh("{Right}{Right}");
   run().type("p");
   EXPECT_EQ(task.blockEnd, 500);
@@ -163,7 +163,7 @@ TEST_F(ViewRun, ADigitDrawsAnotherChannelOverTheCurve) {
   EXPECT_EQ(plotPixelsOf(10), 0);
   run().type("2");
   EXPECT_GT(plotPixelsOf(10), 500);
-  EXPECT_EQ(compareChannel, -1);
+  EXPECT_EQ(viewState.compareChannel, -1);
 }
 
 TEST_F(ViewRun, TPrintsTheCursorValue) {
@@ -209,7 +209,7 @@ TEST_F(ViewRun, ValuesFarOutsideTheRangeStayInsideThePlot) {
   setChannels(1, 200, [](int, int32_t i) { return static_cast<int16_t>(i == 100 ? 30000 : 10); });
   task.channelTable[1].dataMax = 20;  // the stored extremes miss the spike
   openView();
-  auto xOf = [](int i) { return 64 + static_cast<int>(std::lround(i * graphPlotWidth / 199.0)); };
+  auto xOf = [](int i) { return 64 + static_cast<int>(std::lround(i * viewState.graphPlotWidth / 199.0)); };
   // The spike's two steep lines run up to the plot's top row and no further.
   EXPECT_EQ(pixelsOf(9, xOf(99), plotTopRow(), xOf(101), plotTopRow()), 2);
   EXPECT_EQ(pixelsOf(9, 0, 0, plat::getMaxX(), plotTopRow() - 1), 0);

@@ -35,12 +35,12 @@ class EditorRun : public GraphViewRun {
   }
   // The plot in screen pixels.
   static int plotLeft() { return 8; }
-  static int plotTopRow() { return remarkOffset + 16; }
+  static int plotTopRow() { return editorState.remarkOffset + 16; }
   // The topmost screen row showing colour c inside the plot (-1 when none).
   static int topRowOf(int c) {
     const plat::Framebuffer& fb = plat::video().framebuffer;
-    for (int y = plotTopRow(); y <= plotTopRow() + plotHeight; ++y)
-      for (int x = plotLeft(); x <= plotLeft() + plotWidth; ++x)
+    for (int y = plotTopRow(); y <= plotTopRow() + editorState.plotHeight; ++y)
+      for (int x = plotLeft(); x <= plotLeft() + editorState.plotWidth; ++x)
         if (fb.at(x, y) == c) return y;
     return -1;
   }
@@ -51,23 +51,23 @@ TEST_F(EditorRun, DrawsEveryChannelInItsColourTheCurrentOneTwoPixelsThick) {
   ASSERT_FALSE(run().ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::graphics);
   const int maxX = plat::getMaxX(), maxY = plat::getMaxY();
-  EXPECT_EQ(plotWidth, maxX - 16);
-  EXPECT_EQ(plotHeight, maxY - 47);
+  EXPECT_EQ(editorState.plotWidth, maxX - 16);
+  EXPECT_EQ(editorState.plotHeight, maxY - 47);
   // Curves only inside the plot.
-  EXPECT_GT(pixelsOf(9, 8, 16, 8 + plotWidth, 16 + plotHeight), 1000);
-  EXPECT_GT(pixelsOf(10, 8, 16, 8 + plotWidth, 16 + plotHeight), 1000);
-  EXPECT_EQ(pixelsOf(9, 0, 0, maxX, 15) + pixelsOf(9, 0, 17 + plotHeight, maxX, maxY), 0);
+  EXPECT_GT(pixelsOf(9, 8, 16, 8 + editorState.plotWidth, 16 + editorState.plotHeight), 1000);
+  EXPECT_GT(pixelsOf(10, 8, 16, 8 + editorState.plotWidth, 16 + editorState.plotHeight), 1000);
+  EXPECT_EQ(pixelsOf(9, 0, 0, maxX, 15) + pixelsOf(9, 0, 17 + editorState.plotHeight, maxX, maxY), 0);
   // Channel 1 (current) at its peak: two rows; channel 2 one.
   const plat::Framebuffer& fb = plat::video().framebuffer;
   auto rowsAt = [&](int c, int x) {
     int n = 0;
-    for (int y = 16; y <= 16 + plotHeight; ++y) n += fb.at(x, y) == c;
+    for (int y = 16; y <= 16 + editorState.plotHeight; ++y) n += fb.at(x, y) == c;
     return n;
   };
   // Sample 79 is channel 1's first peak (0.02 * 79 ~ pi / 2); x = 79 * W / 999.
-  int peak1 = 8 + 79 * plotWidth / 999;
+  int peak1 = 8 + 79 * editorState.plotWidth / 999;
   EXPECT_GE(rowsAt(9, peak1), 2);
-  int peak2 = 8 + 39 * plotWidth / 999;
+  int peak2 = 8 + 39 * editorState.plotWidth / 999;
   EXPECT_EQ(rowsAt(10, peak2), 1);
   // The menu line on top and the help line at the bottom.
   EXPECT_EQ(merak_test::graphTextOnRow(0),
@@ -97,19 +97,19 @@ TEST_F(EditorRun, WithoutDataNothingOpens) {
 TEST_F(EditorRun, AHeldArrowAcceleratesUpToATwentiethOfTheBlock) {
   useSines(10000);
   openEditor();
-  EXPECT_FALSE(cursorVisible);
-  EXPECT_EQ(cursorIndex, 4999);
+  EXPECT_FALSE(editorState.cursorVisible);
+  EXPECT_EQ(editorState.cursorIndex, 4999);
   // Typed without pauses every key after the first counts as held: the step grows by 4/3 + 1
   // from the last one, which is capped at a twentieth of the block after the move.
   const int32_t cap = 9999 / 20;
-  int32_t before = cursorIndex, step = 0;
+  int32_t before = editorState.cursorIndex, step = 0;
   std::vector<int32_t> moves;
   for (int k = 0; k < 22; ++k) {
     run().type("{Right}");
-    moves.push_back(cursorIndex - before);
-    before = cursorIndex;
+    moves.push_back(editorState.cursorIndex - before);
+    before = editorState.cursorIndex;
   }
-  EXPECT_TRUE(cursorVisible);
+  EXPECT_TRUE(editorState.cursorVisible);
   for (std::size_t k = 0; k < moves.size(); ++k) {
     SCOPED_TRACE(k);
     int32_t move = k == 0 ? 1 : step * 4 / 3 + 1;
@@ -118,23 +118,23 @@ TEST_F(EditorRun, AHeldArrowAcceleratesUpToATwentiethOfTheBlock) {
   }
   EXPECT_EQ((std::vector<int32_t>(moves.begin(), moves.begin() + 7)),
             (std::vector<int32_t>{1, 2, 3, 5, 7, 10, 14}));
-  EXPECT_EQ(editorCursorStep, cap);
+  EXPECT_EQ(editorState.editorCursorStep, cap);
   // At the block end the cursor stops and the step starts again from 1.
   for (int k = 0; k < 20; ++k) run().type("{Right}");
-  EXPECT_EQ(cursorIndex, 9999);
-  EXPECT_EQ(editorCursorStep, 1);
+  EXPECT_EQ(editorState.cursorIndex, 9999);
+  EXPECT_EQ(editorState.editorCursorStep, 1);
   typeFresh("{Left}");
-  EXPECT_EQ(cursorIndex, 9998);
+  EXPECT_EQ(editorState.cursorIndex, 9998);
 }
 
 TEST_F(EditorRun, InABlockOfFewerThanTwentySamplesTheCursorMovesOneSampleAKey) {
   task.blockStart = 100;
   task.blockEnd = 110;
   openEditor();
-  EXPECT_EQ(cursorIndex, 105);
+  EXPECT_EQ(editorState.cursorIndex, 105);
   for (int k = 1; k <= 4; ++k) {
     run().type("{Right}");
-    EXPECT_EQ(cursorIndex, 105 + k);
+    EXPECT_EQ(editorState.cursorIndex, 105 + k);
   }
 }
 
@@ -143,11 +143,11 @@ TEST_F(EditorRun, BoundariesFromTheCursorAndAllRestoresTheRecord) {
   run().type("l");  // hidden cursor: nothing
   EXPECT_EQ(task.blockStart, 0);
   typeFresh("{Right}{Right}{Right}");
-  ASSERT_EQ(cursorIndex, 502);
+  ASSERT_EQ(editorState.cursorIndex, 502);
   run().type("l");
   EXPECT_EQ(task.blockStart, 502);
   EXPECT_EQ(task.blockEnd, 999);
-  EXPECT_EQ(cursorIndex, (502 + 999) / 2);
+  EXPECT_EQ(editorState.cursorIndex, (502 + 999) / 2);
   typeFresh("{Left}{Left}");
   run().type("p");
   EXPECT_EQ(task.blockStart, 502);
@@ -158,7 +158,7 @@ TEST_F(EditorRun, BoundariesFromTheCursorAndAllRestoresTheRecord) {
   run().type("a");
   EXPECT_EQ(task.blockStart, 0);
   EXPECT_EQ(task.blockEnd, 999);
-  EXPECT_FALSE(cursorVisible);
+  EXPECT_FALSE(editorState.cursorVisible);
 }
 
 TEST_F(EditorRun, ABoundaryOnTheOtherEndWouldLeaveOneSampleAndIsRefused) {
@@ -166,11 +166,11 @@ TEST_F(EditorRun, ABoundaryOnTheOtherEndWouldLeaveOneSampleAndIsRefused) {
   task.blockEnd = 2;
   openEditor();
   typeFresh("{Right}");  // 1 -> 2, the block end
-  ASSERT_EQ(cursorIndex, 2);
+  ASSERT_EQ(editorState.cursorIndex, 2);
   run().type("l");
   EXPECT_EQ(task.blockStart, 0);
   typeFresh("{Left}{Left}");
-  ASSERT_EQ(cursorIndex, 0);
+  ASSERT_EQ(editorState.cursorIndex, 0);
   run().type("p");
   EXPECT_EQ(task.blockEnd, 2);
 }
@@ -185,7 +185,7 @@ TEST_F(EditorRun, UpAndDownShiftTheWindowSoTheCurveMovesTheSameWayForEitherSign)
     int top = topRowOf(9);
     ASSERT_GT(top, 0);
     typeFresh("{Up}");
-    int32_t shift = 4000 * (sensitivity < 0 ? 1 : -1) / plotHeight;
+    int32_t shift = 4000 * (sensitivity < 0 ? 1 : -1) / editorState.plotHeight;
     EXPECT_EQ(task.channelTable[1].viewLow, shift);
     EXPECT_EQ(task.channelTable[1].viewHigh, 4000 + shift);
     EXPECT_LT(topRowOf(9), top);
@@ -210,7 +210,7 @@ TEST_F(EditorRun, TheScaleDialogShiftsZoomsAndNormalisesTheWindow) {
     openEditor();
     const int64_t low = 0, high = 4000;
     const int64_t step = std::lround(4000 / 20.0 + 1);
-    const double s = channelSamples(1)[static_cast<std::size_t>(cursorIndex)];
+    const double s = channelSamples(1)[static_cast<std::size_t>(editorState.cursorIndex)];
     int64_t newLow = low, newHigh = high;
     std::string k = c.keys;
     if (k == "u" || k == "d") {
@@ -230,7 +230,7 @@ TEST_F(EditorRun, TheScaleDialogShiftsZoomsAndNormalisesTheWindow) {
     run().type("{Enter}");
     EXPECT_EQ(task.channelTable[1].viewLow, newLow);
     EXPECT_EQ(task.channelTable[1].viewHigh, newHigh);
-    EXPECT_FALSE(cursorVisible);
+    EXPECT_FALSE(editorState.cursorVisible);
     run().type("{Esc}");
   }
   converterFacts.adLevelMin = 0;
@@ -368,25 +368,25 @@ TEST_F(EditorRun, AKeyWaitingDuringTheDrawingLeavesTheCurvesForTheNextPass) {
   // before the note dialog of T asks for its key.
   run().typeAhead("a{Right}t");
   EXPECT_EQ(pixelsOf(9, 0, 0, plat::getMaxX(), plat::getMaxY()), 0);
-  EXPECT_TRUE(channelNeedsDraw[1]);
-  EXPECT_TRUE(channelNeedsDraw[2]);
+  EXPECT_TRUE(editorState.channelNeedsDraw[1]);
+  EXPECT_TRUE(editorState.channelNeedsDraw[2]);
   run().type("{Esc}");  // leaves the note: the next pass draws both
   EXPECT_GT(pixelsOf(9, 0, 0, plat::getMaxX(), plat::getMaxY()), 1000);
   EXPECT_GT(pixelsOf(10, 0, 0, plat::getMaxX(), plat::getMaxY()), 1000);
-  EXPECT_FALSE(channelNeedsDraw[1]);
+  EXPECT_FALSE(editorState.channelNeedsDraw[1]);
 }
 
 TEST_F(EditorRun, InfoShowsTheRemarkLinesAboveThePlot) {
   task.taskRemarks[1] = "druha poznamka";
   openEditor();
-  EXPECT_EQ(remarkOffset, 0);
+  EXPECT_EQ(editorState.remarkOffset, 0);
   run().type("i");
   EXPECT_EQ(task.remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
-  EXPECT_EQ(remarkOffset, 20);
-  EXPECT_EQ(plotHeight, plat::getMaxY() - 47 - 20);
+  EXPECT_EQ(editorState.remarkOffset, 20);
+  EXPECT_EQ(editorState.plotHeight, plat::getMaxY() - 47 - 20);
   run().type("i");
   EXPECT_EQ(task.remarkDisplay, 0);
-  EXPECT_EQ(remarkOffset, 0);
+  EXPECT_EQ(editorState.remarkOffset, 0);
 }
 
 TEST_F(EditorRun, GrafOpensTheChannelGraphAndTheBlockComesBackAfterIt) {
@@ -396,14 +396,14 @@ TEST_F(EditorRun, GrafOpensTheChannelGraphAndTheBlockComesBackAfterIt) {
   run().type("2g");
   EXPECT_EQ(task.currentChannel, 2);
   // The channel graph: its frame under the header and its own plot width.
-  EXPECT_EQ(graphPlotWidth, plat::getMaxX() - 73);
+  EXPECT_EQ(viewState.graphPlotWidth, plat::getMaxX() - 73);
   run().type("a");  // the whole record in the channel graph
   EXPECT_EQ(task.blockStart, 0);
   run().type("{Esc}");
   EXPECT_FALSE(run().ended());
   EXPECT_EQ(task.blockStart, 500);
   EXPECT_EQ(task.blockEnd, 999);
-  EXPECT_GT(pixelsOf(9, 8, 16, 8 + plotWidth, 16 + plotHeight), 500);
+  EXPECT_GT(pixelsOf(9, 8, 16, 8 + editorState.plotWidth, 16 + editorState.plotHeight), 500);
 }
 
 }  // namespace
