@@ -46,8 +46,8 @@ int plotTop() { return viewState.headerHeight + viewState.channelRemarkHeight + 
 void plotViewport(bool clip) {
   const int top = plotTop();
   // The curves stay inside the plot; the axes and labels around it are not clipped.
-  plat::setViewPort(64, top, viewState.graphPlotWidth + 64, top + (clip ? viewState.graphPlotHeight : viewState.graphPlotHeight - 1),
-                    clip);
+  plat::setViewPort(64, top, viewState.graphPlotWidth + 64,
+                    top + (clip ? viewState.graphPlotHeight : viewState.graphPlotHeight - 1), clip);
 }
 
 void wholeScreen() { plat::setViewPort(0, 0, graphScreenWidth(), graphScreenHeight(), true); }
@@ -97,10 +97,11 @@ void computeLayout(int ch) {
   const ChannelRecord& rec = task.channelTable[ch];
   if (task.remarkDisplay & 2)
     for (const auto* r : {&rec.remark1, &rec.remark2, &rec.remark3})
-      if (!r->empty()) viewState.channelRemarkHeight = static_cast<int16_t>(viewState.channelRemarkHeight + 10);
+      if (!r->empty())
+        viewState.channelRemarkHeight = static_cast<int16_t>(viewState.channelRemarkHeight + 10);
   viewState.graphPlotWidth = static_cast<int16_t>(graphScreenWidth() - 73);
-  viewState.graphPlotHeight =
-      static_cast<int16_t>(graphScreenHeight() - viewState.headerHeight - viewState.channelRemarkHeight - 40);
+  viewState.graphPlotHeight = static_cast<int16_t>(graphScreenHeight() - viewState.headerHeight -
+                                                   viewState.channelRemarkHeight - 40);
 }
 
 void drawFrame(int ch) {
@@ -121,7 +122,8 @@ void drawFrame(int ch) {
       }
   std::string description;
   describeChannel(description, 1, ch);
-  drawGraphText(0, viewState.headerHeight + 1, fullGraphLine(" " + channelLabel(ch) + " " + description));
+  drawGraphText(0, viewState.headerHeight + 1,
+                fullGraphLine(" " + channelLabel(ch) + " " + description));
   const ChannelRecord& rec = task.channelTable[ch];
   y = viewState.headerHeight + 11;
   if (task.remarkDisplay & 2)
@@ -137,16 +139,19 @@ void drawAxes(int ch) {
   const int w = viewState.graphPlotWidth, h = viewState.graphPlotHeight;
   plotViewport(false);
   inks();
-  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo, w - 1, h, false, false);
+  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo,
+           viewState.viewValueTo, w - 1, h, false, false);
   viewState.pixelsPerSample = static_cast<double>(w) / spanOfBlock();
-  viewState.valueScale = viewState.viewValueTo != viewState.viewValueFrom ? h / (viewState.viewValueTo - viewState.viewValueFrom) : 1.0;
+  viewState.valueScale = viewState.viewValueTo != viewState.viewValueFrom
+                             ? h / (viewState.viewValueTo - viewState.viewValueFrom)
+                             : 1.0;
   int nx = w / 80;
   int ny = h / std::max(18, (graphScreenHeight() + 1) / 12);
   double tFirst = 0, tStep = 1, vFirst = 0, vStep = 1;
   niceStep(viewState.viewTimeFrom, viewState.viewTimeTo, nx, tFirst, tStep);
   niceStep(viewState.viewValueFrom, viewState.viewValueTo, ny, vFirst, vStep);
-  setGrid(tStep, vStep, nx + 1, ny + 1, viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo,
-          pixelToX(-3), pixelToY(h + 2));
+  setGrid(tStep, vStep, nx + 1, ny + 1, viewState.viewTimeFrom, viewState.viewValueFrom,
+          viewState.viewTimeTo, viewState.viewValueTo, pixelToX(-3), pixelToY(h + 2));
   int16_t labelFont = graphLabelFontOn;
   graphLabelFontOn = 1;
   plat::setLineStyle(plat::userBitLn, 0x1010, plat::normWidth);
@@ -255,7 +260,9 @@ struct Corner {
   int row;
 };
 
-int limitRow(int row) { return std::clamp(std::max(row, 10), 0, static_cast<int>(viewState.graphPlotHeight)); }
+int limitRow(int row) {
+  return std::clamp(std::max(row, 10), 0, static_cast<int>(viewState.graphPlotHeight));
+}
 
 void xorCrosshair(const Corner& c) {
   plotViewport(true);
@@ -317,8 +324,9 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
 
 // The rubber-band zoom; true when a new range was accepted.
 bool rubberBandZoom(int ch) {
-  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo, viewState.viewValueTo, viewState.graphPlotWidth - 1,
-           viewState.graphPlotHeight, false, false);
+  setScale(viewState.viewTimeFrom, viewState.viewValueFrom, viewState.viewTimeTo,
+           viewState.viewValueTo, viewState.graphPlotWidth - 1, viewState.graphPlotHeight, false,
+           false);
   Corner first{std::clamp(viewState.graphCursorIndex, task.blockStart, task.blockEnd), 0};
   first.row = limitRow(yToPixel(valueAt(ch, first.index)));
   if (!moveCorner(ch, first, 6, nullptr)) return false;
@@ -354,8 +362,8 @@ bool rubberBandZoom(int ch) {
 void printCursorValue(int ch) {
   double t = task.viewRate > 0 ? viewState.graphCursorIndex / task.viewRate : 0;
   std::string line = "Curs: " + numTextPadded(roundToDigits(t, 5), 10) + " " +
-                     numTextPadded(roundToDigits(valueAt(ch, viewState.graphCursorIndex), 5), 10) + " " +
-                     padRight(unitText(ch), 10) + " ";
+                     numTextPadded(roundToDigits(valueAt(ch, viewState.graphCursorIndex), 5), 10) +
+                     " " + padRight(unitText(ch), 10) + " ";
   printCursorLine(line);
 }
 
@@ -414,7 +422,8 @@ bool command(int ch, uint8_t k, bool printMode) {
       break;
     case 'Z':
       if (rubberBandZoom(ch)) redrawView(ch);
-      if (viewState.graphCursorIndex < task.blockStart || viewState.graphCursorIndex > task.blockEnd)
+      if (viewState.graphCursorIndex < task.blockStart ||
+          viewState.graphCursorIndex > task.blockEnd)
         viewState.graphCursorIndex =
             static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
       break;
@@ -435,7 +444,8 @@ bool command(int ch, uint8_t k, bool printMode) {
       viewState.graphCursorIndex = graphlink::numericDataViewFrom(ch, viewState.graphCursorIndex);
       backToGraphics(nullptr);
       if (!enoughSamples(ch)) return false;
-      viewState.graphCursorIndex = std::clamp(viewState.graphCursorIndex, 0, task.viewSampleCount - 1);
+      viewState.graphCursorIndex =
+          std::clamp(viewState.graphCursorIndex, 0, task.viewSampleCount - 1);
       normalise(ch);
       break;
     case 'V':
@@ -463,8 +473,10 @@ bool command(int ch, uint8_t k, bool printMode) {
       uint8_t which = readCommandKey();
       if (which >= '0' && which <= '4') {
         auto samples = heldSamples(ch);
-        if (viewState.graphCursorIndex >= 0 && static_cast<std::size_t>(viewState.graphCursorIndex) < samples.size()) {
-          if (!recalibrate(ch, samples[static_cast<std::size_t>(viewState.graphCursorIndex)], which - '0'))
+        if (viewState.graphCursorIndex >= 0 &&
+            static_cast<std::size_t>(viewState.graphCursorIndex) < samples.size()) {
+          if (!recalibrate(ch, samples[static_cast<std::size_t>(viewState.graphCursorIndex)],
+                           which - '0'))
             task.taskModified = true;
         }
         normalise(ch);
@@ -492,7 +504,8 @@ bool command(int ch, uint8_t k, bool printMode) {
       // A boundary on the other end would leave a block of one sample.
       if (k == 'L' && viewState.graphCursorIndex < task.blockEnd) {
         viewState.viewTimeFrom = viewState.graphCursorIndex / task.viewRate;
-        task.blockStart = static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
+        task.blockStart =
+            static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
       } else if (k == 'P' && viewState.graphCursorIndex > task.blockStart) {
         viewState.viewTimeTo = viewState.graphCursorIndex / task.viewRate;
         task.blockEnd = static_cast<int32_t>(std::nearbyint(viewState.viewTimeTo * task.viewRate));
@@ -553,14 +566,17 @@ void runChannelView(bool printMode) {
     viewState.graphCursorIndex =
         static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
   }
-  viewState.graphCursorIndex = std::clamp(viewState.graphCursorIndex, task.blockStart, task.blockEnd);
+  viewState.graphCursorIndex =
+      std::clamp(viewState.graphCursorIndex, task.blockStart, task.blockEnd);
   viewState.compareChannel = -1;
   for (;;) {
     if (viewState.curvePending) {
       if (task.keepGraphCursor == 0) viewState.graphCursorShown = false;
-      if (drawCurvePart(ch, viewState.curveProgress, viewState.curvePen, true)) viewState.curvePending = false;
+      if (drawCurvePart(ch, viewState.curveProgress, viewState.curvePen, true))
+        viewState.curvePending = false;
     }
-    if (!viewState.curvePending && viewState.compareChannel >= 1 && viewState.compareChannel <= task.adChannelCount) {
+    if (!viewState.curvePending && viewState.compareChannel >= 1 &&
+        viewState.compareChannel <= task.adChannelCount) {
       int32_t from = task.blockStart;
       CurvePen pen;
       drawCurvePart(viewState.compareChannel, from, pen, false);

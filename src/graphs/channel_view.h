@@ -19,7 +19,7 @@ struct ChannelViewState {
   int32_t graphCursorStep = 1;
   bool curvePending = false;
   int32_t curveProgress = 0;
-  CurvePen curvePen;           // where an interrupted curve continues
+  CurvePen curvePen;            // where an interrupted curve continues
   int16_t compareChannel = -1;  // -1 for none
   bool viewGridDrawn = false;
   int16_t headerHeight = 12;

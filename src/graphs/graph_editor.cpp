@@ -51,11 +51,13 @@ void drawStatusLine() {
 
 // The frame viewport: the plot's origin, not clipped.
 void frameViewport() {
-  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8, editorState.plotHeight + editorState.remarkOffset + 36, false);
+  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8,
+                    editorState.plotHeight + editorState.remarkOffset + 36, false);
 }
 // The curves' viewport, clipped to the plot.
 void curveViewport() {
-  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8, editorState.plotHeight + editorState.remarkOffset + 16, true);
+  plat::setViewPort(8, editorState.remarkOffset + 16, editorState.plotWidth + 8,
+                    editorState.plotHeight + editorState.remarkOffset + 16, true);
 }
 
 void textTopLeft() {
@@ -72,7 +74,8 @@ void computeLayout() {
         break;
       }
   editorState.plotWidth = static_cast<int16_t>(graphScreenWidth() - 16);
-  editorState.plotHeight = static_cast<int16_t>(graphScreenHeight() - 47 - editorState.remarkOffset);
+  editorState.plotHeight =
+      static_cast<int16_t>(graphScreenHeight() - 47 - editorState.remarkOffset);
 }
 
 void drawFrame() {
@@ -81,15 +84,18 @@ void drawFrame() {
   plat::setWriteMode(plat::copyPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setFillStyle(plat::solidFill, graphBackColour);
-  plat::bar(-8, -editorState.remarkOffset - 5, editorState.plotWidth + 7, editorState.plotHeight + 20);
+  plat::bar(-8, -editorState.remarkOffset - 5, editorState.plotWidth + 7,
+            editorState.plotHeight + 20);
   plat::setColor(graphDrawColour);
   plat::setBkColor(graphBackColour);
-  plat::rectangle(-7, -editorState.remarkOffset - 4, editorState.plotWidth + 6, editorState.plotHeight + 19);
+  plat::rectangle(-7, -editorState.remarkOffset - 4, editorState.plotWidth + 6,
+                  editorState.plotHeight + 19);
   textTopLeft();
   if (task.remarkDisplay & kEditorRemarkBit)
     for (int i = 0; i < 3; ++i)
       if (!task.taskRemarks[static_cast<std::size_t>(i)].empty())
-        drawGraphText(0, 10 * i - editorState.remarkOffset, task.taskRemarks[static_cast<std::size_t>(i)]);
+        drawGraphText(0, 10 * i - editorState.remarkOffset,
+                      task.taskRemarks[static_cast<std::size_t>(i)]);
 }
 
 void drawChannelLine() {
@@ -137,8 +143,9 @@ void drawGrid() {
 int blockSpan() { return std::max(task.blockEnd - task.blockStart, 1); }
 
 int cursorX() {
-  return static_cast<int>(std::nearbyint(static_cast<double>(editorState.cursorIndex - task.blockStart) *
-                                         editorState.plotWidth / blockSpan()));
+  return static_cast<int>(
+      std::nearbyint(static_cast<double>(editorState.cursorIndex - task.blockStart) *
+                     editorState.plotWidth / blockSpan()));
 }
 
 void toggleCursorLine() {
@@ -163,7 +170,8 @@ double sampleValue(int ch, int32_t i) {
 
 void drawCursorBox() {
   const int n = channelCount();
-  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + n * 10 + 24, true);
+  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131,
+                    editorState.cursorBoxY + n * 10 + 24, true);
   plat::setFillStyle(plat::solidFill, graphBackColour);
   plat::bar(0, 0, 131, n * 10 + 24);
   plat::setColor(graphDrawColour);
@@ -177,8 +185,8 @@ void drawCursorBox() {
   for (int ch = 1; ch <= n; ++ch) {
     plat::setColor(task.channelTable[ch].colour);
     std::string line = intText(ch, 2) + ":" +
-                       numText(roundToDigits(sampleValue(ch, editorState.cursorIndex), 4), 9) + " " +
-                       unitText(ch);
+                       numText(roundToDigits(sampleValue(ch, editorState.cursorIndex), 4), 9) +
+                       " " + unitText(ch);
     if (!drawReadoutLine(10 * ch + 12, line, 21)) return;
   }
 }
@@ -203,8 +211,10 @@ void restorePixels(const SavedPixels& s) {
 }
 
 bool confirmDeletion() {
-  SavedPixels under = savePixels(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + 28);
-  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131, editorState.cursorBoxY + 28, true);
+  SavedPixels under = savePixels(editorState.cursorBoxX, editorState.cursorBoxY,
+                                 editorState.cursorBoxX + 131, editorState.cursorBoxY + 28);
+  plat::setViewPort(editorState.cursorBoxX, editorState.cursorBoxY, editorState.cursorBoxX + 131,
+                    editorState.cursorBoxY + 28, true);
   plat::setFillStyle(plat::solidFill, graphBackColour);
   plat::bar(0, 0, 131, 28);
   plat::setColor(graphDrawColour);
@@ -230,12 +240,14 @@ void eraseChannel(int ch) {
 void drawingPass() {
   const int n = channelCount();
   for (int ch = 1; ch <= n; ++ch) {
-    if (ch == task.currentChannel || !editorState.channelNeedsDraw[static_cast<std::size_t>(ch)]) continue;
+    if (ch == task.currentChannel || !editorState.channelNeedsDraw[static_cast<std::size_t>(ch)])
+      continue;
     if (keyPressed()) continue;
     drawChannelCurve(ch, task.channelTable[ch].colour, 0);
     editorState.channelNeedsDraw[static_cast<std::size_t>(ch)] = false;
   }
-  if (editorState.channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] && !keyPressed()) {
+  if (editorState.channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] &&
+      !keyPressed()) {
     drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 0);
     drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 1);
     editorState.channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] = false;
@@ -316,7 +328,8 @@ void scaleDialog() {
     } else {
       while (std::abs(dy) > editorState.plotHeight / 8 && std::abs(dy) > 1) dy /= 2;
       auto samples = channelSamples(task.currentChannel);
-      double s = editorState.cursorIndex >= 0 && static_cast<std::size_t>(editorState.cursorIndex) < samples.size()
+      double s = editorState.cursorIndex >= 0 &&
+                         static_cast<std::size_t>(editorState.cursorIndex) < samples.size()
                      ? samples[static_cast<std::size_t>(editorState.cursorIndex)]
                      : 0;
       newHigh = high + static_cast<int64_t>(std::nearbyint((high - s) * z * dy));
@@ -360,10 +373,12 @@ void moveCursor(int dx, bool fresh) {
     editorState.editorCursorStep = editorState.editorCursorStep * 4 / 3 + 1;
   else
     editorState.editorCursorStep = 1;
-  int64_t next = static_cast<int64_t>(editorState.cursorIndex) + static_cast<int64_t>(dx) * editorState.editorCursorStep;
+  int64_t next = static_cast<int64_t>(editorState.cursorIndex) +
+                 static_cast<int64_t>(dx) * editorState.editorCursorStep;
   editorState.cursorVisible = true;
   const int32_t span = task.blockEnd - task.blockStart;
-  if (span / 20 / std::abs(dx) < editorState.editorCursorStep) editorState.editorCursorStep = span / std::abs(dx) / 20;
+  if (span / 20 / std::abs(dx) < editorState.editorCursorStep)
+    editorState.editorCursorStep = span / std::abs(dx) / 20;
   if (next < task.blockStart) {
     next = task.blockStart;
     editorState.editorCursorStep = 1;
@@ -395,11 +410,13 @@ bool command(uint8_t k) {
     case key::end: sendFormFeed(); break;
     // A block keeps at least two samples: a boundary at the other end would leave one.
     case 'L':
-      if (editorState.cursorVisible && editorState.cursorIndex > start && editorState.cursorIndex < end)
+      if (editorState.cursorVisible && editorState.cursorIndex > start &&
+          editorState.cursorIndex < end)
         setGraphView(ch, editorState.cursorIndex, end);
       break;
     case 'P':
-      if (editorState.cursorVisible && editorState.cursorIndex < end && editorState.cursorIndex > start)
+      if (editorState.cursorVisible && editorState.cursorIndex < end &&
+          editorState.cursorIndex > start)
         setGraphView(ch, start, editorState.cursorIndex);
       break;
     case 'K':
@@ -495,13 +512,16 @@ void setGraphView(int channel, int32_t newStart, int32_t newEnd) {
   drawChannelLine();
   const double t0 = task.sampleRate > 0 ? task.blockStart / task.sampleRate : 0;
   const double t1 = task.sampleRate > 0 ? task.blockEnd / task.sampleRate : 1;
-  setScale(t0, 0, t1, editorState.plotHeight, editorState.plotWidth - 1, editorState.plotHeight, false, false);
+  setScale(t0, 0, t1, editorState.plotHeight, editorState.plotWidth - 1, editorState.plotHeight,
+           false, false);
   int count = editorState.plotWidth / 80;
   niceStep(t0, t1, count, editorState.timeGridFirst, editorState.timeGridStep);
-  setGrid(editorState.timeGridStep, 25, count + 1, editorState.plotHeight / 25, t0, 0, t1, editorState.plotHeight, t0, 2);
+  setGrid(editorState.timeGridStep, 25, count + 1, editorState.plotHeight / 25, t0, 0, t1,
+          editorState.plotHeight, t0, 2);
   editorState.gridDrawn = false;
   editorState.channelNeedsDraw.fill(true);
-  editorState.cursorIndex = static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
+  editorState.cursorIndex =
+      static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
 }
 
 void drawChannelCurve(int channel, int colour, int yOffset) {

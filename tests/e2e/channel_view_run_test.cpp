@@ -27,7 +27,8 @@ class ViewRun : public GraphViewRun {
   }
   static int plotTopRow() { return viewState.headerHeight + viewState.channelRemarkHeight + 13; }
   static int plotPixelsOf(int c) {
-    return pixelsOf(c, 64, plotTopRow(), 64 + viewState.graphPlotWidth, plotTopRow() + viewState.graphPlotHeight);
+    return pixelsOf(c, 64, plotTopRow(), 64 + viewState.graphPlotWidth,
+                    plotTopRow() + viewState.graphPlotHeight);
   }
 };
 
@@ -209,7 +210,9 @@ TEST_F(ViewRun, ValuesFarOutsideTheRangeStayInsideThePlot) {
   setChannels(1, 200, [](int, int32_t i) { return static_cast<int16_t>(i == 100 ? 30000 : 10); });
   task.channelTable[1].dataMax = 20;  // the stored extremes miss the spike
   openView();
-  auto xOf = [](int i) { return 64 + static_cast<int>(std::lround(i * viewState.graphPlotWidth / 199.0)); };
+  auto xOf = [](int i) {
+    return 64 + static_cast<int>(std::lround(i * viewState.graphPlotWidth / 199.0));
+  };
   // The spike's two steep lines run up to the plot's top row and no further.
   EXPECT_EQ(pixelsOf(9, xOf(99), plotTopRow(), xOf(101), plotTopRow()), 2);
   EXPECT_EQ(pixelsOf(9, 0, 0, plat::getMaxX(), plotTopRow() - 1), 0);

@@ -56,7 +56,8 @@ TEST_F(EditorRun, DrawsEveryChannelInItsColourTheCurrentOneTwoPixelsThick) {
   // Curves only inside the plot.
   EXPECT_GT(pixelsOf(9, 8, 16, 8 + editorState.plotWidth, 16 + editorState.plotHeight), 1000);
   EXPECT_GT(pixelsOf(10, 8, 16, 8 + editorState.plotWidth, 16 + editorState.plotHeight), 1000);
-  EXPECT_EQ(pixelsOf(9, 0, 0, maxX, 15) + pixelsOf(9, 0, 17 + editorState.plotHeight, maxX, maxY), 0);
+  EXPECT_EQ(pixelsOf(9, 0, 0, maxX, 15) + pixelsOf(9, 0, 17 + editorState.plotHeight, maxX, maxY),
+            0);
   // Channel 1 (current) at its peak: two rows; channel 2 one.
   const plat::Framebuffer& fb = plat::video().framebuffer;
   auto rowsAt = [&](int c, int x) {
