@@ -3,7 +3,7 @@
 // column names ("time", then each channel's name), a row of units ("s", then each channel's
 // unit), a row of channel numbers, and one row per sample time: the time in seconds and each
 // channel's physical value. Numbers are written in their shortest form that reads back to the
-// same double, so a file read back gives the very values that were written.
+// same double, so a file read back gives the very values that were written. Texts are UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Samples in and out as sound files through libsndfile. Export writes the converter levels as
 // 16-bit PCM WAV at the task's sample rate (rounded to whole Hz, the exact rate kept in the
 // file), one WAV channel per measured channel, and stores each channel's calibration (name, unit,
-// zero level, calibration levels, sensitivity, dB presentation) as a JSON text in the file's
-// comment, so that merak reads the file back to the same physical values while other tools see
+// zero level, calibration levels, sensitivity, dB presentation) as a JSON text in a chunk "mrak"
+// of the file, so that merak reads the file back to the same physical values while other tools see
 // the raw signal. Import reads any WAV/FLAC/... libsndfile reads.
 #pragma once
 
