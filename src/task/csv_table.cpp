@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/cp437.h"
 #include "platform/dos/file_replace.h"
 #include "task/conventions.h"
+#include "task/task.h"
 
 namespace merak {
 
@@ -52,6 +54,21 @@ std::string csvTableText(const CsvTable& table) {
 void addConventionRow(CsvTable& table, std::string_view conventionKeyName) {
   for (const ConventionText& c : conventionTexts())
     if (c.key == conventionKeyName) table.keyRows.push_back({"convention", std::string(c.text)});
+}
+
+std::string csvText(std::string_view cp437) { return plat::cp437ToUtf8(cp437); }
+
+CsvTable resultTable(std::string_view kind, std::string_view conventionKeyName, int ch, int32_t start, int32_t end,
+                     double rate) {
+  CsvTable t;
+  t.keyRows.push_back({"merak " + std::string(kind), "1"});
+  t.keyRows.push_back({"task", csvText(taskName)});
+  if (ChannelTable::valid(ch))
+    t.keyRows.push_back({"channel", std::to_string(ch), csvText(channelTable[ch].name), csvText(unitText(ch))});
+  t.keyRows.push_back({"samples", std::to_string(start), std::to_string(end)});
+  t.keyRows.push_back({"sample rate", csvNumber(rate), "Hz"});
+  addConventionRow(t, conventionKeyName);
+  return t;
 }
 
 int writeCsvTable(const CsvTable& table, const std::string& path) {

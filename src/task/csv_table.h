@@ -2,6 +2,7 @@
 // (name, then values), a blank row, the column names, their units, then the data rows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,14 @@ std::string csvField(std::string_view text);
 // The shortest text that reads back to exactly the same double ("nan", "inf", "-inf" for those).
 std::string csvNumber(double value);
 std::string csvTableText(const CsvTable& table);
+// A results table opened with merak's key rows: {"merak <kind>", "1"}, the task, the channel
+// (number, name, unit), the samples start..end and the sample rate, then the convention of
+// `conventionKeyName`'s topic. Texts are UTF-8.
+CsvTable resultTable(std::string_view kind, std::string_view conventionKeyName, int ch, int32_t start, int32_t end,
+                     double rate);
+// A number or a unit cell from a CP437 text.
+std::string csvText(std::string_view cp437);
+
 // Adds the row {"convention", text} of the topic named by `conventionKeyName`.
 void addConventionRow(CsvTable& table, std::string_view conventionKeyName);
 
