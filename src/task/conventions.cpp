@@ -8,7 +8,7 @@ namespace {
 constexpr ConventionText kTexts[] = {
     {Convention::samples, "samples",
      "time = sample index / sample rate in s; values are physical: (level - zero level) * sensitivity, "
-     "or 20 log10 of that / dB reference + dB at reference on a dB channel"},
+     "on a dB channel 20 log10((level - zero level) * sensitivity / dB reference) + dB at reference"},
     {Convention::statistics, "statistics",
      "population moments (sums divided by N); variance and standard deviation about the mean; skewness = "
      "m3 / m2^1.5; kurtosis is the excess kurtosis m4 / m2^2 - 3 (a normal distribution gives 0); "
@@ -20,7 +20,8 @@ constexpr ConventionText kTexts[] = {
      "correction multiplies by a fixed factor per window (rectangle 1, triangle 2, Hanning 2.01, Hamming "
      "1.855, Blackman 2.37, flat top 1.111, Blackman-Harris 2.789, Kaiser-Bessel 1, exponential 0.5/0.2/0.1 "
      "1.39/2.01/2.563) so that a sine reads its amplitude; dB: amplitude 20 log10(value / dB reference), "
-     "power and density 40 log10(amplitude / dB reference), plus dB at reference"},
+     "power and density 40 log10(amplitude / dB reference), plus dB at reference; on the logarithmic and "
+     "dB axes amplitudes below 3 * sensitivity are raised to it"},
     {Convention::histogram, "histogram",
      "n + 1 classes of width w = (upper - lower) / n centred on lower + i * w, i = 0..n; a value goes to "
      "the nearest centre: class i holds [centre - w/2, centre + w/2] with a value on an edge rounded to the "
