@@ -21,6 +21,7 @@
 #include "ui/screen.h"
 #include "evaluation/results_csv.h"
 #include "task/csv_table.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -37,6 +38,9 @@ const char* const kMenuItems =
     " Odhady zivotnosti z rainflow  Statisticke parametry sign.   Data v pameti - zobrazeni    "
     " Parametry materialu a rainfl.";
 int gMenuPosition = 1;
+
+// Equal limits of the levels count nothing; the tables would stand empty without a word.
+const char* const kGridWithoutWidth = "Hladiny nemaji platnou stupnici - opravte je v tabulce parametru!";
 
 std::string unitOf(int ch) { return unitText(ch); }
 
@@ -85,7 +89,7 @@ void protocolOf(std::vector<std::string> (*body)(const std::string&)) {
   int status = 0;
   writeRainflowHeader(file, status);
   if (status != 0) return;
-  if (writeCsvInsteadOfProtocol(file, protocolDevice, [](const std::string& path) {
+  if (writeCsvInsteadOfProtocol(file, task.protocolDevice, [](const std::string& path) {
         return writeRainflowResultCsv(rainflowChannel, extremeSelector.firstIndex, extremeSelector.lastIndex, path);
       }, status)) {
     if (status) showIoError(status);
@@ -103,7 +107,7 @@ void listScreen(const std::string& header, int top, std::string (*row)(int, cons
   const int ch = rainflowChannel;
   const std::string unit = unitOf(ch);
   openWindow(5, 4, 76, 23, attr::window,
-             " Kanal c. " + std::to_string(ch) + " - " + channelTable[ch].name + " ");
+             " Kanal c. " + std::to_string(ch) + " - " + task.channelTable[ch].name + " ");
   CellBuffer row1;
   saveRow(1, row1);
   topMenu(" Protokol");
@@ -249,7 +253,7 @@ void drawParameterTable(int ch) {
 }  // namespace
 
 std::vector<std::string> rainflowParameterRows(int ch) {
-  ChannelRecord& r = channelTable[ch];
+  ChannelRecord& r = task.channelTable[ch];
   const std::string unit = unitOf(ch);
   std::vector<std::string> rows;
   for (int row = 1; row <= 7; ++row) {
@@ -266,7 +270,7 @@ std::vector<std::string> rainflowParameterRows(int ch) {
 
 void rainflowParameterTable(int ch) {
   rainflowTables.countsValid = false;
-  ChannelRecord& r = channelTable[ch];
+  ChannelRecord& r = task.channelTable[ch];
   // Values from an older file beyond what the table accepts.
   if (r.ignoredRange < 0) r.ignoredRange = 0;
   if (r.rainflowLevelCount < 10) r.rainflowLevelCount = 0;
@@ -305,7 +309,7 @@ void rainflowParameterTable(int ch) {
       } else {
         r.rainflowLevelCount = static_cast<int16_t>(v);
       }
-      taskModified = true;
+      task.taskModified = true;
     }
     row = k == key::up ? (row == 1 ? 8 : row - 1) : (row == 8 ? 1 : row + 1);
   }
@@ -316,17 +320,18 @@ void rainflowParameterTable(int ch) {
 // ---- Menu ---------------------------------------------------------------------------------
 
 void rainflowMenu(int channel, int32_t start, int32_t end) {
+  HelpScope help(HelpTopic::rainflow);
   selectViewChannel(channel);
   clampBlock(channel);
   start = std::max<int32_t>(start, 0);
-  end = std::min<int32_t>(end, viewSampleCount - 1);
+  end = std::min<int32_t>(end, task.viewSampleCount - 1);
   if (end - start < 25) return;
   rainflowChannel = channel;
   startExtremeSelection(channel, start, end);
   CellBuffer row1, row25;
   saveRow(1, row1);
   saveRow(kStatusRow, row25);
-  openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + channelTable[channel].name);
+  openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + task.channelTable[channel].name);
   drawParameterTable(channel);
   openWindow(1, 2, 34, 10, attr::window, "");
   if (gMenuPosition < 1 || gMenuPosition > 7) gMenuPosition = 1;
@@ -343,6 +348,10 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
       putText(1, kStatusRow, alignText("Probiha trideni dat a vyber extremu pro rainflow", kScreenColumns, 1),
               attr::window);
       countRainflow(channel, start, end);
+    }
+    if (choice <= 3 && rainflowTables.status == RainflowStatus::gridWithoutWidth) {
+      errorBox(kGridWithoutWidth);
+      continue;
     }
     switch (choice) {
       case 1: twoParameterScreen(); break;
@@ -375,10 +384,11 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
 // ---- Protocols ----------------------------------------------------------------------------
 
 std::vector<std::string> rainflowHeaderLines(int ch, int32_t first, int32_t last, double rate) {
-  const ChannelRecord& r = channelTable[ch];
+  const ChannelRecord& r = task.channelTable[ch];
   const std::string unit = unitOf(ch);
-  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
-  for (const auto& remark : taskRemarks)
+  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+                                 task.taskName};
+  for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back("        " + remark);
   lines.push_back("Kanal c. " + std::to_string(ch) + "  >  " + r.name);
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
@@ -392,9 +402,9 @@ std::vector<std::string> rainflowHeaderLines(int ch, int32_t first, int32_t last
 }
 
 void writeRainflowHeader(plat::TextFile& file, int& status) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   chooseOutputDevice(file, device, outputMode::dialog, status);
-  protocolDevice = device;
+  task.protocolDevice = device;
   if (status != 0) {
     // Any failure to open is reported, code 1 included.
     if (status > 0) {
@@ -412,7 +422,7 @@ void writeRainflowHeader(plat::TextFile& file, int& status) {
   }
   if (yesNoKey(answer) == 'N') return;
   for (const std::string& line : rainflowHeaderLines(rainflowChannel, extremeSelector.firstIndex,
-                                                     extremeSelector.lastIndex, viewRate)) {
+                                                     extremeSelector.lastIndex, task.viewRate)) {
     status = file.writeLine(line);
     if (status != 0) {
       int ignored = 0;

@@ -14,10 +14,10 @@ namespace merak {
 namespace {
 
 bool validRange(int ch, int32_t& start, int32_t& end) {
-  if (ch < 1 || ch > adChannelCount || sampleCount <= 0) return false;
+  if (ch < 1 || ch > task.adChannelCount || task.sampleCount <= 0) return false;
   selectViewChannel(ch);
   start = std::max(start, int32_t{0});
-  end = std::min(end, viewSampleCount - 1);
+  end = std::min(end, task.viewSampleCount - 1);
   return end >= start;
 }
 
@@ -52,7 +52,7 @@ int writeHistogramCsv(int ch, int32_t start, int32_t end, const std::string& pat
 int writeHistogramResultCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   const Histogram& h = histogram;
   if (h.histCounts.empty() || !ChannelTable::valid(ch)) return plat::io::kReadError;
-  CsvTable t = resultTable("histogram", "histogram", ch, start, end, viewRate);
+  CsvTable t = resultTable("histogram", "histogram", ch, start, end, task.viewRate);
   t.keyRows.push_back({"interval", csvNumber(h.histFrom), csvNumber(h.histTo)});
   t.keyRows.push_back({"classes", std::to_string(h.n + 1)});
   t.keyRows.push_back({"smoothing passes", std::to_string(h.histPasses)});
@@ -74,7 +74,7 @@ int writeRainflowCsv(int ch, int32_t start, int32_t end, const std::string& path
 int writeRainflowResultCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   const RainflowTables& r = rainflowTables;
   if (!counted() || !ChannelTable::valid(ch)) return plat::io::kReadError;
-  CsvTable t = resultTable("rainflow", "rainflow", ch, start, end, viewRate);
+  CsvTable t = resultTable("rainflow", "rainflow", ch, start, end, task.viewRate);
   addGridRows(t);
   const std::string unit = csvText(unitText(ch));
   t.columns = {"table", "level", "level value", "class", "amplitude", "count"};
@@ -105,10 +105,10 @@ int writeFatigueResultCsv(int ch, int32_t start, int32_t end, Hypothesis h, cons
   if (!counted() || !ChannelTable::valid(ch)) return plat::io::kReadError;
   // The duration the fatigue screen takes: the samples the count went over.
   const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
-  const double seconds = viewRate > 0 ? samples / viewRate : 0.0;
-  const MaterialParameters m = materialParametersOf(channelTable[ch]);
+  const double seconds = task.viewRate > 0 ? samples / task.viewRate : 0.0;
+  const MaterialParameters m = materialParametersOf(task.channelTable[ch]);
   const LifeEstimate e = estimateLife(h, rainflowTables.amplitudeCounts, levelGrid, m, seconds);
-  CsvTable t = resultTable("fatigue", "fatigue", ch, start, end, viewRate);
+  CsvTable t = resultTable("fatigue", "fatigue", ch, start, end, task.viewRate);
   addGridRows(t);
   const std::string unit = csvText(unitText(ch));
   t.columns = {"quantity", "value", "unit"};

@@ -55,10 +55,10 @@ int writeGraphPage(PageFormat format, const std::string& path) {
 }
 
 std::string nextGraphPageName(PageFormat format) {
-  std::string base = plat::splitPath(std::string(taskFileName)).name;
+  std::string base = plat::splitPath(std::string(task.taskFileName)).name;
   if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
   if (base.empty()) base = "MERAK";
-  const std::string dir = taskDir;
+  const std::string dir = task.taskDir;
   char number[8];
   for (int n = 1;; ++n) {
     std::snprintf(number, sizeof number, "-%03d.", n);

@@ -16,10 +16,10 @@ namespace {
 
 // The channel's block as the screens take it; false when the channel holds no samples there.
 bool viewedRange(int ch, int32_t& start, int32_t& end) {
-  if (ch < 1 || ch > adChannelCount || sampleCount <= 0) return false;
+  if (ch < 1 || ch > task.adChannelCount || task.sampleCount <= 0) return false;
   selectViewChannel(ch);
   start = std::max(start, int32_t{0});
-  end = std::min(end, viewSampleCount - 1);
+  end = std::min(end, task.viewSampleCount - 1);
   return end >= start;
 }
 
@@ -40,12 +40,12 @@ int writeSpectrumResultCsv(int ch, int32_t start, int32_t end, const std::string
   CsvTable t = resultTable("spectrum", "spectrum", ch, start, end, spectrumRate);
   t.keyRows.push_back({"segment length", std::to_string(r.segmentLength)});
   t.keyRows.push_back({"segments", std::to_string(r.segmentCount)});
-  t.keyRows.push_back({"window", csvText(windowName(spectrumWindow))});
-  t.keyRows.push_back({"window gain correction", windowGainCorrection ? "yes" : "no"});
+  t.keyRows.push_back({"window", csvText(windowName(task.spectrumWindow))});
+  t.keyRows.push_back({"window gain correction", task.windowGainCorrection ? "yes" : "no"});
   t.keyRows.push_back({"kind", kSpectrumKinds[std::clamp<int>(spectrumSettings.spectrumKind, 0, 2)]});
-  t.keyRows.push_back({"rms", rmsSpectrum ? "yes" : "no"});
-  t.keyRows.push_back({"amplitude axis", kAmplitudeAxes[std::clamp<int>(amplitudeAxis, 0, 2)]});
-  t.keyRows.push_back({"weighting", std::to_string(weightingFilter)});
+  t.keyRows.push_back({"rms", task.rmsSpectrum ? "yes" : "no"});
+  t.keyRows.push_back({"amplitude axis", kAmplitudeAxes[std::clamp<int>(task.amplitudeAxis, 0, 2)]});
+  t.keyRows.push_back({"weighting", std::to_string(task.weightingFilter)});
   t.keyRows.push_back({"smoothing passes", std::to_string(r.smoothingDone)});
   const bool phase = r.segmentCount == 1;
   t.columns = {"line", "frequency", "value"};
@@ -66,7 +66,7 @@ int writeSpectrumResultCsv(int ch, int32_t start, int32_t end, const std::string
 int writeStatisticsCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   if (!viewedRange(ch, start, end) || !computeStatistics(ch, start, end)) return plat::io::kReadError;
   const StatisticsResult& r = statisticsResult;
-  CsvTable t = resultTable("statistics", "statistics", ch, start, end, viewRate);
+  CsvTable t = resultTable("statistics", "statistics", ch, start, end, task.viewRate);
   const std::string unit = csvText(unitText(ch));
   const struct {
     const char* name;

@@ -43,7 +43,7 @@ bool editName(std::string& text) {
 // The remembered name with the extension of the chosen form.
 std::string proposedName(const char* extension) {
   plat::PathParts p = plat::splitPath(rememberedDataFileName());
-  if (p.name.empty() || p.name.find_first_of("*?") != std::string::npos) p.name = taskFileName;
+  if (p.name.empty() || p.name.find_first_of("*?") != std::string::npos) p.name = task.taskFileName;
   if (p.name.empty()) p.name = "DATA";
   return p.dir + p.name + extension;
 }
@@ -53,16 +53,16 @@ int chooseExportChannel() {
   const uint8_t answer = askYesNo("Vsechny kanaly? [a/n]");
   if (answer == 'A') return 0;
   if (answer == key::esc) return -1;
-  int channel = currentChannel >= 1 ? currentChannel : 1;
+  int channel = task.currentChannel >= 1 ? task.currentChannel : 1;
   uint8_t k = 0;
   chooseChannel(channel, k, "\x0d\x1b");
-  return k == key::enter && channel >= 1 && channel <= adChannelCount ? channel : -1;
+  return k == key::enter && channel >= 1 && channel <= task.adChannelCount ? channel : -1;
 }
 
 }  // namespace
 
 void formatExportDialog() {
-  if (sampleCount <= 0) return;
+  if (task.sampleCount <= 0) return;
   int position = 1;
   pickListFrame(24, 8, kItemWidth, pickListCount(kExportItems, kItemWidth), " Export ", "", attr::window);
   pickList(24, 8, kExportItems, kItemWidth, attr::window, attr::selected, attr::hot, position);

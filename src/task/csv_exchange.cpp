@@ -28,14 +28,14 @@ void setDetail(std::string* detail, const std::string& text) {
 std::vector<int> exportChannels(int channel) {
   std::vector<int> out;
   if (channel == 0)
-    for (int k = 1; k <= adChannelCount; ++k) out.push_back(k);
-  else if (channel >= 1 && channel <= adChannelCount)
+    for (int k = 1; k <= task.adChannelCount; ++k) out.push_back(k);
+  else if (channel >= 1 && channel <= task.adChannelCount)
     out.push_back(channel);
   return out;
 }
 
 std::string columnName(int ch) {
-  const std::string& name = channelTable[ch].name;
+  const std::string& name = task.channelTable[ch].name;
   return name.empty() ? "#" + std::to_string(ch) : name;
 }
 
@@ -56,8 +56,8 @@ std::string exportHeader(const std::vector<int>& channels, int64_t first, int64_
   }
   std::string out;
   appendRow(out, {std::string(kMarker), "1"});
-  appendRow(out, {"task", plat::cp437ToUtf8(taskName)});
-  appendRow(out, {"sample rate", csvNumber(sampleRate), "Hz"});
+  appendRow(out, {"task", plat::cp437ToUtf8(task.taskName)});
+  appendRow(out, {"sample rate", csvNumber(task.sampleRate), "Hz"});
   appendRow(out, {"first sample", std::to_string(first)});
   appendRow(out, {"samples", std::to_string(count)});
   appendRow(out, numbers);
@@ -77,7 +77,7 @@ int writeCsvExport(const ExportRequest& request, const std::string& path) {
   if (channels.empty() || count <= 0) return kReadError;
   std::string text = exportHeader(channels, first, count);
   for (int64_t i = first; i < first + count; ++i) {
-    text += csvNumber(sampleRate > 0 ? static_cast<double>(i) / sampleRate : static_cast<double>(i));
+    text += csvNumber(task.sampleRate > 0 ? static_cast<double>(i) / task.sampleRate : static_cast<double>(i));
     for (int ch : channels) {
       text += ',';
       text += csvNumber(levelToPhysical(ch, channelSamples(ch)[static_cast<size_t>(i)]));
@@ -128,8 +128,8 @@ bool targetChannels(std::vector<int> named, std::size_t columns, std::vector<int
     for (std::size_t k = 1; k <= columns; ++k) named.push_back(static_cast<int>(k));
   }
   for (std::size_t i = 0; i < named.size(); ++i) {
-    if (named[i] < 1 || named[i] > adChannelCount) {
-      setDetail(detail, "sloupec pro kanal mimo ulohu (kanaly 1.." + std::to_string(adChannelCount) + ")");
+    if (named[i] < 1 || named[i] > task.adChannelCount) {
+      setDetail(detail, "sloupec pro kanal mimo ulohu (kanaly 1.." + std::to_string(task.adChannelCount) + ")");
       return false;
     }
     if (std::count(named.begin(), named.end(), named[i]) > 1) {
@@ -149,7 +149,7 @@ struct ParsedColumns {
 int parseDataRows(const Rows& rows, std::size_t from, ParsedColumns& p, std::string* detail) {
   std::vector<double> values;
   std::size_t width = 0;
-  int64_t limit = maxSamplesPerChannel;
+  int64_t limit = task.maxSamplesPerChannel;
   for (std::size_t r = from; r < rows.size(); ++r) {
     if (rows[r].empty()) continue;  // blank lines, at the end above all
     if (!numericRow(rows[r], &values) || (width && values.size() != width)) {
@@ -184,15 +184,15 @@ int parseDataRows(const Rows& rows, std::size_t from, ParsedColumns& p, std::str
 // The new record: the file's channels from index 0, the others kept (0 beyond what they held).
 void storeColumns(const ParsedColumns& p) {
   const int64_t n = static_cast<int64_t>(p.levels[0].size());
-  for (int ch = 1; ch <= adChannelCount; ++ch) {
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {
     auto samples = channelSamples(ch);
-    const int64_t held = std::clamp<int64_t>(sampleCount, 0, static_cast<int64_t>(samples.size()));
+    const int64_t held = std::clamp<int64_t>(task.sampleCount, 0, static_cast<int64_t>(samples.size()));
     const int64_t end = std::min<int64_t>(n, static_cast<int64_t>(samples.size()));
     if (held < end) std::fill(samples.begin() + held, samples.begin() + end, int16_t{0});
   }
   for (std::size_t k = 0; k < p.channels.size(); ++k)
     std::copy(p.levels[k].begin(), p.levels[k].end(), channelSamples(p.channels[k]).begin());
-  sampleCount = static_cast<int32_t>(n);
+  task.sampleCount = static_cast<int32_t>(n);
   finishDataImport();
 }
 

@@ -65,9 +65,9 @@ CsvTable resultTable(std::string_view kind, std::string_view conventionKeyName, 
                      double rate) {
   CsvTable t;
   t.keyRows.push_back({"merak " + std::string(kind), "1"});
-  t.keyRows.push_back({"task", csvText(taskName)});
+  t.keyRows.push_back({"task", csvText(task.taskName)});
   if (ChannelTable::valid(ch))
-    t.keyRows.push_back({"channel", std::to_string(ch), csvText(channelTable[ch].name), csvText(unitText(ch))});
+    t.keyRows.push_back({"channel", std::to_string(ch), csvText(task.channelTable[ch].name), csvText(unitText(ch))});
   t.keyRows.push_back({"samples", std::to_string(start), std::to_string(end)});
   t.keyRows.push_back({"sample rate", csvNumber(rate), "Hz"});
   addConventionRow(t, conventionKeyName);

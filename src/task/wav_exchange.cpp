@@ -92,10 +92,10 @@ void jsonString(std::string& out, std::string_view text) {
 }
 
 std::string calibrationJson(const std::vector<int>& channels, int64_t first) {
-  std::string out = "{\"merak\":1,\"sampleRate\":" + csvNumber(sampleRate) + ",\"firstSample\":" +
+  std::string out = "{\"merak\":1,\"sampleRate\":" + csvNumber(task.sampleRate) + ",\"firstSample\":" +
                     std::to_string(first) + ",\"channels\":[";
   for (std::size_t i = 0; i < channels.size(); ++i) {
-    const ChannelRecord& r = channelTable[channels[i]];
+    const ChannelRecord& r = task.channelTable[channels[i]];
     if (i) out += ',';
     out += "{\"channel\":" + std::to_string(channels[i]) + ",\"name\":";
     jsonString(out, r.name);
@@ -226,8 +226,8 @@ class CalibrationReader {
 std::vector<int> exportChannels(int channel) {
   std::vector<int> out;
   if (channel == 0)
-    for (int k = 1; k <= adChannelCount; ++k) out.push_back(k);
-  else if (channel >= 1 && channel <= adChannelCount)
+    for (int k = 1; k <= task.adChannelCount; ++k) out.push_back(k);
+  else if (channel >= 1 && channel <= task.adChannelCount)
     out.push_back(channel);
   return out;
 }
@@ -285,14 +285,14 @@ int writeWavExport(const ExportRequest& request, const std::string& path) {
   exportSampleRange(request.block, first, count);
   if (channels.empty() || count <= 0) return kReadError;
   SF_INFO info{};
-  info.samplerate = static_cast<int>(std::clamp(std::lround(sampleRate), 1L, 1L << 30));
+  info.samplerate = static_cast<int>(std::clamp(std::lround(task.sampleRate), 1L, 1L << 30));
   info.channels = static_cast<int>(channels.size());
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   MemoryFile memory;
   SF_VIRTUAL_IO io = memoryIo();
   SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
   if (!f) return kWriteProtected;
-  std::string name = taskName;
+  std::string name = task.taskName;
   if (!name.empty()) sf_set_string(f, SF_STR_TITLE, name.c_str());
   sf_set_string(f, SF_STR_SOFTWARE, "merak " MERAK_VERSION);
   sf_set_string(f, SF_STR_COMMENT, "merak: channel calibration as JSON in the chunk 'mrak'");
@@ -343,8 +343,8 @@ std::string scalingText(const SF_INFO& info, int used, double rate) {
   const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
   std::string text = pcm16 ? "16 bit PCM: uroven = vzorek" : "uroven = vzorek * 32768 (plny rozsah = 32767)";
   if (used < info.channels) text += ", cte se " + std::to_string(used) + " z " + std::to_string(info.channels) + " kanalu";
-  if (std::fabs(rate - sampleRate) > 1e-9 * std::max(1.0, std::fabs(rate)))
-    text += ", soubor " + csvNumber(rate) + " Hz, uloha " + csvNumber(sampleRate) + " Hz";
+  if (std::fabs(rate - task.sampleRate) > 1e-9 * std::max(1.0, std::fabs(rate)))
+    text += ", soubor " + csvNumber(rate) + " Hz, uloha " + csvNumber(task.sampleRate) + " Hz";
   return text;
 }
 
@@ -379,7 +379,7 @@ std::vector<int> fileChannels(const std::vector<JsonChannel>& calibration, int u
   std::vector<int> out;
   if (static_cast<int>(calibration.size()) == used) {
     for (const JsonChannel& c : calibration) {
-      if (c.channel < 1 || c.channel > adChannelCount || std::count(out.begin(), out.end(), c.channel)) break;
+      if (c.channel < 1 || c.channel > task.adChannelCount || std::count(out.begin(), out.end(), c.channel)) break;
       out.push_back(c.channel);
     }
     if (static_cast<int>(out.size()) == used) return out;
@@ -390,7 +390,7 @@ std::vector<int> fileChannels(const std::vector<JsonChannel>& calibration, int u
 }
 
 int limitFrames(const std::vector<int>& channels) {
-  int64_t limit = maxSamplesPerChannel;
+  int64_t limit = task.maxSamplesPerChannel;
   for (int ch : channels) limit = std::min<int64_t>(limit, channelCapacity(ch));
   return static_cast<int>(std::max<int64_t>(limit, 0));
 }
@@ -408,7 +408,7 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
     return kReadError;
   }
   ReadFrames r;
-  r.used = std::min<int>(info.channels, adChannelCount);
+  r.used = std::min<int>(info.channels, task.adChannelCount);
   std::vector<JsonChannel> calibration;
   const std::string json = calibrationChunk(f, bytes.size());
   bool calibrated = !json.empty() && CalibrationReader(json).read(&calibration) &&
@@ -424,9 +424,9 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
   sf_close(f);
   if (!ok) return kReadError;
 
-  for (int ch = 1; ch <= adChannelCount; ++ch) {  // the others keep theirs, 0 beyond what they held
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {  // the others keep theirs, 0 beyond what they held
     auto samples = channelSamples(ch);
-    const int64_t held = std::clamp<int64_t>(sampleCount, 0, static_cast<int64_t>(samples.size()));
+    const int64_t held = std::clamp<int64_t>(task.sampleCount, 0, static_cast<int64_t>(samples.size()));
     const int64_t end = std::min<int64_t>(r.frames, static_cast<int64_t>(samples.size()));
     if (held < end) std::fill(samples.begin() + held, samples.begin() + end, int16_t{0});
   }
@@ -434,9 +434,9 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
     for (int k = 0; k < r.used; ++k)
       channelSamples(channels[static_cast<size_t>(k)])[static_cast<size_t>(j)] = r.levels[static_cast<size_t>(j * r.used + k)];
   for (std::size_t k = 0; k < calibration.size() && k < channels.size(); ++k)
-    applyCalibration(channelTable[channels[k]], calibration[k]);
-  if (calibrated) taskModified = true;
-  sampleCount = static_cast<int32_t>(r.frames);
+    applyCalibration(task.channelTable[channels[k]], calibration[k]);
+  if (calibrated) task.taskModified = true;
+  task.sampleCount = static_cast<int32_t>(r.frames);
   finishDataImport();
   if (wanted > r.frames) setDetail(detail, "Neni dostatek pameti, cte se pouze " + std::to_string(r.frames) + " vz/kan");
   if (out) {
@@ -444,7 +444,7 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
     out->samples = static_cast<int32_t>(r.frames);
     out->sampleRate = info.samplerate;
     out->calibrated = calibrated;
-    out->scaling = scalingText(info, r.used, calibrated ? sampleRate : info.samplerate);
+    out->scaling = scalingText(info, r.used, calibrated ? task.sampleRate : info.samplerate);
   }
   return kOk;
 }

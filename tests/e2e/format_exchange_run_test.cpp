@@ -16,16 +16,16 @@ class FormatExchangeRun : public TaskFilesTest {
   void SetUp() override {
     TaskFilesTest::SetUp();
     rememberedDataFileName().clear();
-    adChannelCount = 2;
+    task.adChannelCount = 2;
     layoutSampleStore();
     for (int k = 1; k <= 2; ++k)
       for (int32_t i = 0; i < 50; ++i) channelSamples(k)[static_cast<size_t>(i)] = static_cast<int16_t>(k * 100 + i);
-    sampleCount = 50;
-    dataValid = 1;
+    task.sampleCount = 50;
+    task.dataValid = 1;
     selectViewChannel(1);
-    blockStart = 10;
-    blockEnd = 19;
-    taskFileName = "ULOHA";
+    task.blockStart = 10;
+    task.blockEnd = 19;
+    task.taskFileName = "ULOHA";
   }
   void TearDown() override {
     rememberedDataFileName().clear();
@@ -72,12 +72,12 @@ TEST_F(FormatExchangeRun, ExportTheBlockOfOneChannelAndImportItBack) {
     ASSERT_TRUE(exists(dir_ + c.file));
     for (int16_t& v : channelSamples(2)) v = 0;
     EXPECT_EQ(import(std::string(c.file) + "{Enter}"), 0);
-    EXPECT_EQ(sampleCount, 10);
+    EXPECT_EQ(task.sampleCount, 10);
     for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(channelSamples(2)[static_cast<size_t>(i)], 200 + 10 + i);
-    sampleCount = 50;
+    task.sampleCount = 50;
     for (int32_t i = 0; i < 50; ++i) channelSamples(2)[static_cast<size_t>(i)] = static_cast<int16_t>(200 + i);
-    blockStart = 10;
-    blockEnd = 19;
+    task.blockStart = 10;
+    task.blockEnd = 19;
     rememberedDataFileName().clear();
   }
 }
@@ -88,7 +88,7 @@ TEST_F(FormatExchangeRun, ADamagedFileSaysWhyAndLeavesTheTask) {
   EXPECT_EQ(import("bad.csv{Enter}", &screens), 106);
   EXPECT_NE(screens.find("Chybny format cisla v textu"), std::string::npos);
   EXPECT_NE(screens.find("radek 3"), std::string::npos);
-  EXPECT_EQ(sampleCount, 50);
+  EXPECT_EQ(task.sampleCount, 50);
   EXPECT_EQ(channelSamples(1)[0], 100);
 }
 

@@ -56,12 +56,12 @@ class PageRun : public GraphViewRun {
     resetHardcopy();
     setChannels(2, 1000, [](int ch, int32_t i) { return static_cast<int16_t>(2000 + 1500 * std::sin(i * 0.02 * ch)); });
     for (int ch = 1; ch <= 2; ++ch) {
-      channelTable[ch].viewLow = 0;
-      channelTable[ch].viewHigh = 4000;
+      task.channelTable[ch].viewLow = 0;
+      task.channelTable[ch].viewHigh = 4000;
     }
-    taskDir = dir_;
-    taskFileName = "ZKOUSKA";
-    taskName = "Zkouska";
+    task.taskDir = dir_;
+    task.taskFileName = "ZKOUSKA";
+    task.taskName = "Zkouska";
     hardcopyService = [this] {
       screen_ = plat::renderPicture(true, false);
       hardcopyScreen();

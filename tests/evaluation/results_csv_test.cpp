@@ -74,10 +74,10 @@ class ResultsCsv : public TaskFilesTest {
   // Channel 1: a sine of amplitude 1000 levels at line 8 of 256 samples; sensitivity 0.01 V.
   void SetUp() override {
     TaskFilesTest::SetUp();
-    adChannelCount = 1;
+    task.adChannelCount = 1;
     layoutSampleStore();
-    sampleRate = viewRate = 1024;
-    ChannelRecord& r = channelTable[1];
+    task.sampleRate = task.viewRate = 1024;
+    ChannelRecord& r = task.channelTable[1];
     r.zeroLevel = 0;
     r.sensitivity = 0.01;
     r.unit = "V";
@@ -85,8 +85,8 @@ class ResultsCsv : public TaskFilesTest {
     r.fatigueLimit = 2;  // below the sine, so the life is finite
     for (int32_t i = 0; i < 1024; ++i)
       channelSamples(1)[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(1000 * std::sin(2 * M_PI * 8 * i / 256.0)));
-    sampleCount = 1024;
-    dataValid = 1;
+    task.sampleCount = 1024;
+    task.dataValid = 1;
     scanChannelExtremes(1);
     selectViewChannel(1);
     spectrumSettings.segmentLengthChoice = 2;  // N = 256

@@ -62,15 +62,15 @@ class CsvWavExchange : public TaskFilesTest {
  protected:
   // Three channels with calibrations whose physical values are no short decimals.
   void fillTask(int32_t n) {
-    adChannelCount = 3;
+    task.adChannelCount = 3;
     layoutSampleStore();
-    sampleRate = 500;
-    taskName = "T";
+    task.sampleRate = 500;
+    task.taskName = "T";
     const double sensitivities[] = {0.001234567, -3.3, 1.0 / 3.0};
     const char* names[] = {"sila, \"F\"", "tlak", "teplota"};
     const char* units[] = {"kN", "bar", "\xF8" "C"};
     for (int k = 1; k <= 3; ++k) {
-      ChannelRecord& r = channelTable[k];
+      ChannelRecord& r = task.channelTable[k];
       r.zeroLevel = 17 * k - 30;
       r.sensitivity = sensitivities[k - 1];
       r.name = names[k - 1];
@@ -78,24 +78,24 @@ class CsvWavExchange : public TaskFilesTest {
       for (int32_t i = 0; i < n; ++i)
         channelSamples(k)[static_cast<size_t>(i)] = static_cast<int16_t>((i * 7919 * k) % 65535 - 32767);
     }
-    sampleCount = n;
-    dataValid = 1;
+    task.sampleCount = n;
+    task.dataValid = 1;
     selectViewChannel(1);
-    blockStart = 0;
-    blockEnd = n - 1;
+    task.blockStart = 0;
+    task.blockEnd = n - 1;
   }
   static std::vector<int16_t> held(int k) {
     auto s = channelSamples(k);
-    return {s.begin(), s.begin() + sampleCount};
+    return {s.begin(), s.begin() + task.sampleCount};
   }
   static void scramble() {
-    for (int k = 1; k <= adChannelCount; ++k)
+    for (int k = 1; k <= task.adChannelCount; ++k)
       for (int16_t& v : channelSamples(k)) v = static_cast<int16_t>(v ^ 0x5555);
   }
   static std::string calibrationArgs() {
-    std::string args = std::to_string(adChannelCount);
-    for (int k = 1; k <= adChannelCount; ++k)
-      args += " " + std::to_string(channelTable[k].zeroLevel) + " " + csvNumber(channelTable[k].sensitivity);
+    std::string args = std::to_string(task.adChannelCount);
+    for (int k = 1; k <= task.adChannelCount; ++k)
+      args += " " + std::to_string(task.channelTable[k].zeroLevel) + " " + csvNumber(task.channelTable[k].sensitivity);
     return args;
   }
 };
@@ -112,21 +112,21 @@ TEST_F(CsvWavExchange, IndependentReadersFindTheDatFileAndTheTaskReadsBothBack) 
   for (const char* file : {"out.csv", "out.wav"}) {
     SCOPED_TRACE(file);
     scramble();
-    sampleCount = 10;
+    task.sampleCount = 10;
     std::string detail = "x";
     int e = std::string(file).ends_with(".csv") ? readCsvImport(file, &detail) : readWavImport(file, nullptr, &detail);
     ASSERT_EQ(e, 0) << detail;
     EXPECT_EQ(detail, "");
-    ASSERT_EQ(sampleCount, 600);
-    EXPECT_EQ(blockEnd, 599);
+    ASSERT_EQ(task.sampleCount, 600);
+    EXPECT_EQ(task.blockEnd, 599);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(held(k), before[k - 1]) << "channel " << k;
   }
 }
 
 TEST_F(CsvWavExchange, OneChannelOfTheBlockGoesBackIntoThatChannel) {
   fillTask(100);
-  blockStart = 20;
-  blockEnd = 29;
+  task.blockStart = 20;
+  task.blockEnd = 29;
   const auto channel2 = held(2);
   const auto channel1 = held(1);
   for (const char* file : {"b.csv", "b.wav"}) {
@@ -134,14 +134,14 @@ TEST_F(CsvWavExchange, OneChannelOfTheBlockGoesBackIntoThatChannel) {
     const bool csv = std::string(file).ends_with(".csv");
     ASSERT_EQ(csv ? writeCsvExport({true, 2}, file) : writeWavExport({true, 2}, file), 0);
     ASSERT_EQ(csv ? readCsvImport(file) : readWavImport(file), 0);
-    EXPECT_EQ(sampleCount, 10);
+    EXPECT_EQ(task.sampleCount, 10);
     EXPECT_EQ(held(2), std::vector<int16_t>(channel2.begin() + 20, channel2.begin() + 30));
     EXPECT_EQ(held(1), std::vector<int16_t>(channel1.begin(), channel1.begin() + 10));
     // Back to the whole record for the next form.
-    sampleCount = 100;
+    task.sampleCount = 100;
     for (int32_t i = 0; i < 100; ++i) channelSamples(2)[static_cast<size_t>(i)] = channel2[static_cast<size_t>(i)];
-    blockStart = 20;
-    blockEnd = 29;
+    task.blockStart = 20;
+    task.blockEnd = 29;
   }
   const std::string text = fileText(dir_ + "b.csv");
   EXPECT_NE(text.find("\r\nchannels,2\r\n"), std::string::npos);
@@ -151,45 +151,45 @@ TEST_F(CsvWavExchange, OneChannelOfTheBlockGoesBackIntoThatChannel) {
 TEST_F(CsvWavExchange, WavCarriesTheCalibrationNamesAndUnits) {
   fillTask(50);
   ASSERT_EQ(writeWavExport({}, "c.wav"), 0);
-  const ChannelRecord kept = channelTable[3];
-  channelTable[3].sensitivity = 99;
-  channelTable[3].zeroLevel = 0;
-  channelTable[3].name = "jiny";
-  channelTable[3].unit = "V";
-  taskModified = false;
+  const ChannelRecord kept = task.channelTable[3];
+  task.channelTable[3].sensitivity = 99;
+  task.channelTable[3].zeroLevel = 0;
+  task.channelTable[3].name = "jiny";
+  task.channelTable[3].unit = "V";
+  task.taskModified = false;
   WavImportInfo info;
   ASSERT_EQ(readWavImport("c.wav", &info), 0);
   EXPECT_TRUE(info.calibrated);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   EXPECT_EQ(info.channels, 3);
-  EXPECT_EQ(channelTable[3].sensitivity, kept.sensitivity);
-  EXPECT_EQ(channelTable[3].zeroLevel, kept.zeroLevel);
-  EXPECT_EQ(channelTable[3].name, kept.name);
-  EXPECT_EQ(channelTable[3].unit, kept.unit);  // a CP437 byte included
+  EXPECT_EQ(task.channelTable[3].sensitivity, kept.sensitivity);
+  EXPECT_EQ(task.channelTable[3].zeroLevel, kept.zeroLevel);
+  EXPECT_EQ(task.channelTable[3].name, kept.name);
+  EXPECT_EQ(task.channelTable[3].unit, kept.unit);  // a CP437 byte included
 
   // Every channel with the longest names still fits the comment.
-  adChannelCount = kMaxAdChannels;
+  task.adChannelCount = kMaxAdChannels;
   layoutSampleStore();
-  sampleCount = 5;
+  task.sampleCount = 5;
   for (int k = 1; k <= kMaxAdChannels; ++k) {
-    channelTable[k].name = std::string(kNameLength, static_cast<char>('A' + k % 26));
-    channelTable[k].unit = std::string(kUnitLength, '\xF8');
-    channelTable[k].sensitivity = 1.0 / (k + 0.1);
+    task.channelTable[k].name = std::string(kNameLength, static_cast<char>('A' + k % 26));
+    task.channelTable[k].unit = std::string(kUnitLength, '\xF8');
+    task.channelTable[k].sensitivity = 1.0 / (k + 0.1);
   }
   ASSERT_EQ(writeWavExport({}, "32.wav"), 0);
-  for (int k = 1; k <= kMaxAdChannels; ++k) channelTable[k] = ChannelRecord{};
+  for (int k = 1; k <= kMaxAdChannels; ++k) task.channelTable[k] = ChannelRecord{};
   ASSERT_EQ(readWavImport("32.wav", &info), 0);
   EXPECT_TRUE(info.calibrated);
-  EXPECT_EQ(channelTable[32].name, std::string(kNameLength, 'G'));
-  EXPECT_EQ(channelTable[32].unit, std::string(kUnitLength, '\xF8'));
-  EXPECT_EQ(channelTable[32].sensitivity, 1.0 / 32.1);
+  EXPECT_EQ(task.channelTable[32].name, std::string(kNameLength, 'G'));
+  EXPECT_EQ(task.channelTable[32].unit, std::string(kUnitLength, '\xF8'));
+  EXPECT_EQ(task.channelTable[32].sensitivity, 1.0 / 32.1);
 }
 
 // Sound files of other tools: 16-bit PCM level for level, other widths scaled to 16 bits, and the
 // channel records left alone.
 TEST_F(CsvWavExchange, ForeignWavFilesBecomeLevels) {
   fillTask(10);
-  const ChannelRecord kept = channelTable[1];
+  const ChannelRecord kept = task.channelTable[1];
   struct Case {
     int width;
     const char* values;  // Python list of sample values
@@ -216,8 +216,8 @@ TEST_F(CsvWavExchange, ForeignWavFilesBecomeLevels) {
     EXPECT_NE(info.scaling.find(c.scalingWord), std::string::npos) << info.scaling;
     EXPECT_NE(info.scaling.find("8000 Hz"), std::string::npos) << info.scaling;
     EXPECT_EQ(held(1), c.levels);
-    EXPECT_EQ(channelTable[1].sensitivity, kept.sensitivity);
-    EXPECT_EQ(channelTable[1].name, kept.name);
+    EXPECT_EQ(task.channelTable[1].sensitivity, kept.sensitivity);
+    EXPECT_EQ(task.channelTable[1].name, kept.name);
   }
 }
 
@@ -225,7 +225,7 @@ TEST_F(CsvWavExchange, ForeignCsvColumnsFillTheChannelsInOrder) {
   fillTask(10);
   writeFile("f.csv", "t;x\r\nzeit,a,b\n0,0.5,0\n0.1,\" -1.5 \",3.3\n\n");
   ASSERT_EQ(readCsvImport("f.csv"), 0);
-  EXPECT_EQ(sampleCount, 2);
+  EXPECT_EQ(task.sampleCount, 2);
   EXPECT_EQ(held(1), (std::vector<int16_t>{physicalToLevel(1, 0.5), physicalToLevel(1, -1.5)}));
   EXPECT_EQ(held(2), (std::vector<int16_t>{physicalToLevel(2, 0), physicalToLevel(2, 3.3)}));
 }
@@ -257,7 +257,7 @@ TEST_F(CsvWavExchange, BadFilesSayWhyAndLeaveTheTask) {
                                                   : readWavImport(c.file, nullptr, &detail);
     EXPECT_EQ(e, c.error);
     EXPECT_NE(detail.find(c.detailWord), std::string::npos) << detail;
-    EXPECT_EQ(sampleCount, 40);
+    EXPECT_EQ(task.sampleCount, 40);
     EXPECT_EQ(held(1), channel1);
   }
   // A calibration chunk that claims more bytes than the file holds is no calibration.
@@ -268,12 +268,12 @@ TEST_F(CsvWavExchange, BadFilesSayWhyAndLeaveTheTask) {
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 4, 4, "\xBF\xBF\xBF\xBF");
     writeFile("big.wav", bytes);
-    channelTable[1].sensitivity = 5;
+    task.channelTable[1].sensitivity = 5;
     WavImportInfo info;
     std::string detail;
     const int e = readWavImport("big.wav", &info, &detail);
     EXPECT_FALSE(info.calibrated);
-    EXPECT_EQ(channelTable[1].sensitivity, 5);
+    EXPECT_EQ(task.channelTable[1].sensitivity, 5);
     if (e != 0) {
       EXPECT_NE(detail, "");
       EXPECT_EQ(held(1), channel1);
@@ -289,7 +289,7 @@ TEST_F(CsvWavExchange, NothingToExportIsRefused) {
     EXPECT_EQ(writeCsvExport(r, "n.csv"), 100);
     EXPECT_EQ(writeWavExport(r, "n.wav"), 100);
   }
-  sampleCount = 0;
+  task.sampleCount = 0;
   EXPECT_EQ(writeCsvExport({}, "n.csv"), 100);
   EXPECT_FALSE(exists("n.csv"));
 }
