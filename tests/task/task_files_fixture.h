@@ -16,6 +16,7 @@
 #include "platform/scripted_run.h"
 #include "processing/fft_spectrum.h"
 #include "shell/services.h"
+#include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
@@ -58,6 +59,7 @@ class TaskFilesTest : public ::testing::Test {
     layoutSampleStore();
     resetHistogramSettings();
     initSpectrumSettings();
+    protocolDeviceFromUser();  // a task read in the test must not leave its device unconfirmed
   }
 
   // Runs f as a program; every box it shows is answered with Enter (a timed box is left to
