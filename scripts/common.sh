@@ -6,7 +6,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Debian packages the build, the tests and the displays need.
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
-  libsdl2-dev console-setup-linux libcap-dev libcairo2-dev libsndfile1-dev)
+  libsdl2-dev console-setup-linux libcap-dev gettext libcairo2-dev libsndfile1-dev)
 
 missing_packages() {
   local p

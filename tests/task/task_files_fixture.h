@@ -46,6 +46,7 @@ class TaskFilesTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     task.daChannelCount = 0;
+    protocolDeviceFromUser();  // a read task's protocol device asks before use: not in later tests
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     freshTask();
   }
@@ -59,7 +60,6 @@ class TaskFilesTest : public ::testing::Test {
     layoutSampleStore();
     resetHistogramSettings();
     initSpectrumSettings();
-    protocolDeviceFromUser();  // a task read in the test must not leave its device unconfirmed
   }
 
   // Runs f as a program; every box it shows is answered with Enter (a timed box is left to
