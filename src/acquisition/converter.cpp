@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_dialogs.h"
 #include "acquisition/card_driver.h"
@@ -63,8 +64,11 @@ bool openCardWindows(std::string& error) {
   return true;
 }
 
+// A sound device that is open measures; the ports are left alone then.
+bool audioDeviceActive() { return audioConverterSelected() && converter.cardValid; }
+
 void resetCard() {
-  if (!converter.cardValid) return;
+  if (!converter.cardValid || audioConverterSelected()) return;
   plat::InterruptGuard guard;
   cardReset(converter.baseAddress);
 }
@@ -97,6 +101,13 @@ void computeTimerDivisors(double f) {
 }
 
 double setExcitationRate(double f) {
+  if (audioDeviceActive()) {
+    // The device's own rate paces both the record and the outputs.
+    excitationRate = sampleRate = audioExcitationRate(f);
+    if (delayBetweenStarts * excitationRate > 2.1e9) delayBetweenStarts = 2.1e9 / excitationRate;
+    preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(preStartDelay * excitationRate), 0.0, 2.1e9));
+    return excitationRate;
+  }
   computeTimerDivisors(f);
   if (delayBetweenStarts * excitationRate > 2.1e9) delayBetweenStarts = 2.1e9 / excitationRate;
   preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(preStartDelay * excitationRate), 0.0, 2.1e9));
@@ -112,6 +123,7 @@ double setExcitationRate(double f) {
 void setVirtualMaxExcitationRate(double rate) { gVirtualMax = rate; }
 
 double measureMaxExcitationRate() {
+  if (audioDeviceActive()) return converter.maxExcitationRate;  // the device's highest rate
   if (plat::clock().isVirtual()) return gVirtualMax;
   int count = std::clamp<int>(adChannelCount, 0, kMaxAdChannels);
   std::vector<int16_t> firstSamples;
@@ -208,7 +220,37 @@ const char* cardTestText(int result) {
   }
 }
 
+namespace {
+
+void installTick() {
+  if (plat::timerTick().installed()) return;
+  plat::timerTick().setCollisionHandler(tickCollision);
+  plat::timerTick().install(tickHandler);
+}
+
+// With a sound device the tick only keeps the clock: the device clocks the record and the
+// outputs, at the rate it granted.
+void startAudioConverter() {
+  installTick();
+  const double rate = excitationRate;
+  computeTimerDivisors(1000);
+  programTimer(0, 3, converter.pitDivisor);
+  excitationRate = sampleRate = rate;
+  gLastChecked = excitationRate;
+}
+
+}  // namespace
+
 void initConverter_() {
+  if (audioDeviceActive()) {
+    normaliseChannelSettings();
+    std::string message = initAudioConverter();
+    if (converter.cardValid) {
+      startAudioConverter();
+      return;
+    }
+    errorBox(message);  // measured as without a card from here on
+  }
   normaliseChannelSettings();
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
   // The test.
@@ -237,10 +279,7 @@ void initConverter_() {
     converter.extraDaValid = false;
     applyExtraDaCount();
   }
-  if (!plat::timerTick().installed()) {
-    plat::timerTick().setCollisionHandler(tickCollision);
-    plat::timerTick().install(tickHandler);
-  }
+  installTick();
   programTimer(0, 3, converter.pitDivisor);
   excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
   if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
@@ -257,7 +296,8 @@ void initConverter_() {
 void releaseConverter_() {
   programTimer(0, 3, 0);
   if (plat::timerTick().installed()) plat::timerTick().remove();
-  if (converter.cardValid) {
+  releaseAudioConverter();
+  if (converter.cardValid && !audioConverterSelected()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
     if (family == kFamilyAdab) detail::out(1, 0);
@@ -321,7 +361,9 @@ void bindAcquisitionServices() {
   measurementParametersDialog = measurementParametersDialog_;
   s.converterAction = converterAction_;
   s.describeChannel = describeConverterChannel;
-  s.readChannelSample = readChannelSampleNow;
+  s.readChannelSample = [](int channel) {
+    return audioConverterSelected() ? readAudioSample(channel) : readChannelSampleNow(channel);
+  };
   s.converterConfigSection = converterConfigSection_;
   setMeasuringModelQuery([] { return converter.measureMode == kNormalni; });
 }
@@ -336,6 +378,7 @@ void resetAcquisition() {
   driver = DriverState{};
   forgetCheckedFrequency();
   resetMeasurementRun();
+  resetAudioConverter();
   gVirtualMax = 1500;
 }
 
