@@ -23,7 +23,7 @@ namespace {
 constexpr double kLiveLag = 0.05;
 constexpr int kLiveWaitMs = 200;
 // Transfers of playback queued ahead of the first captured frame.
-constexpr int kPlaybackLead = 2;
+constexpr int kPlaybackLead = 4;
 
 std::unique_ptr<plat::AudioStream> gLive;
 std::vector<int16_t> gLiveFrame;
@@ -163,6 +163,7 @@ bool AudioRun::start() {
   outFrames_.assign(static_cast<std::size_t>(stream_->outputChannels()), 0);
   // The outputs run ahead of the inputs by a fixed lead, so the device never waits for them.
   play(static_cast<std::size_t>(kPlaybackLead * stream_->bufferFrames()));
+  flushPlayback();
   stream_->start();
   return true;
 }
@@ -170,12 +171,16 @@ bool AudioRun::start() {
 void AudioRun::play(std::size_t frames) {
   const std::size_t channels = outFrames_.size();
   if (channels == 0) return;
-  std::vector<int16_t> block(frames * channels);
   for (std::size_t f = 0; f < frames; ++f) {
     nextExcitationFrame(std::span<int16_t>(outFrames_));
-    std::copy(outFrames_.begin(), outFrames_.end(), block.begin() + static_cast<std::ptrdiff_t>(f * channels));
+    toPlay_.insert(toPlay_.end(), outFrames_.begin(), outFrames_.end());
   }
-  stream_->writeFrames(block);
+}
+
+void AudioRun::flushPlayback() {
+  if (toPlay_.empty()) return;
+  stream_->writeFrames(toPlay_);
+  toPlay_.clear();
 }
 
 bool AudioRun::refill() {
@@ -183,25 +188,26 @@ bool AudioRun::refill() {
   const auto since = Clock::now();
   for (;;) {
     if (!runState.runFlag || !stream_) return false;
+    // A lost device explains whatever else went missing after it.
+    if (stream_->lost()) {
+      failure_ = kAudioLostText;
+      runState.runFlag = false;
+      return false;
+    }
     if (stream_->underruns() > 0) {
       tickCollision();  // the outputs missed frames: the same end as a late tick
       return false;
     }
+    flushPlayback();
     const std::size_t got = stream_->readFrames(chunk_);
     if (got > 0) {
       chunkFrames_ = got;
       chunkNext_ = 0;
-      play(got);  // one output frame for every frame captured
       return true;
     }
     // Every frame before a lost buffer has been taken by now.
     if (stream_->overruns() > 0) {
       tickCollision();
-      return false;
-    }
-    if (stream_->lost()) {
-      failure_ = kAudioLostText;
-      runState.runFlag = false;
       return false;
     }
     if (Clock::now() - since > std::chrono::milliseconds(gSilenceLimitMs)) {
@@ -220,6 +226,7 @@ bool AudioRun::nextFrame(const int16_t*& frame) {
   if (chunkNext_ >= chunkFrames_ && !refill()) return false;
   frame = chunk_.data() + chunkNext_ * static_cast<std::size_t>(stream_->inputChannels());
   ++chunkNext_;
+  play(1);  // one output frame for every frame taken, so a switch between frames is exact
   return true;
 }
 
@@ -271,6 +278,7 @@ void AudioRun::take(const std::function<void()>& progress) {
 
 void AudioRun::finish() {
   if (!stream_) return;
+  flushPlayback();
   // The frames already queued play out, so the outputs end where the record ends.
   stream_->finishPlayback();
   if (stream_->outputChannels() > 0 && !stream_->lost()) {

@@ -72,12 +72,14 @@ class AudioRun {
   bool nextFrame(const int16_t*& frame);
   bool refill();
   void play(std::size_t frames);
+  void flushPlayback();
   void finish();
 
   std::unique_ptr<plat::AudioStream> stream_;
   std::vector<int16_t> chunk_;
   std::size_t chunkFrames_ = 0, chunkNext_ = 0;
-  std::vector<int16_t> outFrames_;
+  std::vector<int16_t> outFrames_;  // one output frame
+  std::vector<int16_t> toPlay_;     // output frames not yet queued on the device
   std::function<void()> savedStep_;
   std::string failure_;
 };
