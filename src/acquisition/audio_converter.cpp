@@ -22,8 +22,9 @@ namespace {
 // A live reader further behind than this (in seconds) skips to the present.
 constexpr double kLiveLag = 0.05;
 constexpr int kLiveWaitMs = 200;
-// Transfers of playback queued ahead of the first captured frame.
-constexpr int kPlaybackLead = 4;
+// Transfers of playback queued ahead of the first captured frame: room for the capture side to
+// be late (a busy machine) before the outputs run dry.
+constexpr int kPlaybackLead = 8;
 
 std::unique_ptr<plat::AudioStream> gLive;
 std::vector<int16_t> gLiveFrame;
@@ -194,10 +195,8 @@ bool AudioRun::refill() {
       runState.runFlag = false;
       return false;
     }
-    if (stream_->underruns() > 0) {
-      tickCollision();  // the outputs missed frames: the same end as a late tick
-      return false;
-    }
+    // The outputs missed frames: the record itself is whole, so the run goes on, marked.
+    if (stream_->underruns() > 0) runState.runStatus = kRunStatusCollision;
     flushPlayback();
     const std::size_t got = stream_->readFrames(chunk_);
     if (got > 0) {

@@ -165,8 +165,8 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
            played[static_cast<std::size_t>(2 * start + 1)] == 0)
       ++start;
     EXPECT_EQ(start % transfer, 0);
-    // The outputs lead the stream by four transfers: output frame lead + k goes with frame k.
-    const int64_t lead = 4 * transfer;
+    // The outputs lead the stream by eight transfers: output frame lead + k goes with frame k.
+    const int64_t lead = 8 * transfer;
     const int64_t automatFrom = lead + c.firstFrame;
     ASSERT_GE(std::ssize(played), 2 * (start + automatFrom + n));
     auto out = [&](int64_t f, int j) { return played[static_cast<std::size_t>(2 * (start + f) + j)]; };
