@@ -32,10 +32,10 @@ int gLastChannelRead = kMaxAdChannels + 1;
 int gGrantedRate = 0;
 int gSilenceLimitMs = 3000;
 
-int measuredChannels() { return std::clamp<int>(adChannelCount, 0, kMaxAdChannels); }
+int measuredChannels() { return std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels); }
 
 int requestedRate() {
-  const double f = sampleRate;
+  const double f = task.sampleRate;
   return f >= 1000 && f <= 384000 ? static_cast<int>(std::nearbyint(f)) : 48000;
 }
 
@@ -49,7 +49,7 @@ plat::AudioStreamRequest requestFor(int outputs) {
 }
 
 bool someOutputPlays() {
-  for (int j = 0; j < std::clamp<int>(daChannelCount, 0, kMaxDaChannels); ++j)
+  for (int j = 0; j < std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels); ++j)
     if (daOutputMode[static_cast<std::size_t>(j)].load() != 0) return true;
   return false;
 }
@@ -93,7 +93,7 @@ std::vector<std::string> audioDeviceChoices() {
 
 std::vector<int> audioRateChoices() { return plat::audioRatesOffered(audioDeviceName, audioInputsNeeded()); }
 
-int audioInputOf(int channel) { return inputNumber(channelTable[channel].controlWord); }
+int audioInputOf(int channel) { return inputNumber(task.channelTable[channel].controlWord); }
 
 int audioInputsNeeded() {
   int top = 0;
@@ -113,7 +113,7 @@ std::string initAudioConverter() {
   }
   gGrantedRate = stream->rate();
   stream->close();
-  sampleRate = excitationRate = gGrantedRate;
+  task.sampleRate = task.excitationRate = gGrantedRate;
   std::vector<int> rates = audioRateChoices();
   converter.maxExcitationRate = rates.empty() ? gGrantedRate : std::max(rates.back(), gGrantedRate);
   return "";
@@ -128,7 +128,7 @@ void releaseAudioConverter() {
 
 int16_t readAudioSample(int channel) {
   if (channel < 1 || channel > kMaxAdChannels) return 0;
-  if (!converter.cardValid) return emulateSample(static_cast<uint8_t>(channelTable[channel].controlWord));
+  if (!converter.cardValid) return emulateSample(static_cast<uint8_t>(task.channelTable[channel].controlWord));
   if (channel <= gLastChannelRead || gLiveFrame.empty()) nextLiveFrame();
   gLastChannelRead = channel;
   auto input = static_cast<std::size_t>(audioInputOf(channel));
@@ -153,7 +153,7 @@ bool AudioRun::start() {
   // A stream of its own, so the record starts now and not with a live view's backlog.
   closeLive();
   stream_ = plat::makeAudioStream();
-  const int outputs = someOutputPlays() ? std::clamp<int>(daChannelCount, 0, kMaxDaChannels) : 0;
+  const int outputs = someOutputPlays() ? std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels) : 0;
   std::string error;
   if (!stream_->open(requestFor(outputs), error)) {
     failure_ = kAudioOpenText + error;
@@ -230,9 +230,9 @@ bool AudioRun::nextFrame(const int16_t*& frame) {
 }
 
 int AudioRun::waitForTrigger() {
-  if (triggerChannel < 1 || triggerMode <= 0) return -1;
-  if (triggerChannel > measuredChannels() || triggerMode > 2) return -1;
-  const auto input = static_cast<std::size_t>(audioInputOf(triggerChannel));
+  if (task.triggerChannel < 1 || task.triggerMode <= 0) return -1;
+  if (task.triggerChannel > measuredChannels() || task.triggerMode > 2) return -1;
+  const auto input = static_cast<std::size_t>(audioInputOf(task.triggerChannel));
   const int16_t* frame = nullptr;
   if (!nextFrame(frame)) return 1;
   bool held = triggerConditionHolds(frame[input]);
@@ -263,7 +263,7 @@ void AudioRun::take(const std::function<void()>& progress) {
   std::size_t sinceDrawn = 0;
   while (runState.runCount < target && nextFrame(frame)) {
     const int32_t cell = start + runState.runCount;
-    if (cell < 0 || cell >= maxSamplesPerChannel) break;
+    if (cell < 0 || cell >= task.maxSamplesPerChannel) break;
     for (std::size_t k = 0; k < stores.size(); ++k)
       if (static_cast<std::size_t>(cell) < stores[k].size()) stores[k][static_cast<std::size_t>(cell)] = frame[inputs[k]];
     ++runState.runCount;

@@ -25,7 +25,7 @@ bool nextOutputValue(int j, int16_t& value) {
   std::span<int16_t> buffer = channelSamples(ch);
   // The foreground may have just shortened the buffer (a new size, a deletion): a position
   // at or past the defined count wraps before it is read, never reads past the buffer.
-  int32_t count = std::min<int32_t>(channelTable[ch].definedCount,
+  int32_t count = std::min<int32_t>(task.channelTable[ch].definedCount,
                                     static_cast<int32_t>(buffer.size()));
   if (count < 1) return false;
   int32_t pos = daPosition[slot].load(std::memory_order_relaxed);
@@ -40,7 +40,7 @@ bool nextOutputValue(int j, int16_t& value) {
 }  // namespace
 
 void playExcitationOutputs() {
-  int outputs = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  int outputs = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
   for (int j = 0; j < outputs; ++j) {
     int16_t value = 0;
     // Without a card writeDa only notes the value for the emulation's loop-back.
@@ -49,7 +49,7 @@ void playExcitationOutputs() {
 }
 
 void nextExcitationFrame(std::span<int16_t> frame) {
-  int outputs = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  int outputs = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
   for (std::size_t j = 0; j < frame.size(); ++j) {
     int16_t value = 0;
     frame[j] = static_cast<int>(j) < outputs && nextOutputValue(static_cast<int>(j), value) ? value : int16_t{0};

@@ -4,7 +4,10 @@
 // and a device that fails ends the run with its samples kept.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 
 #include "acquisition/acquisition_fixture.h"
 #include "acquisition/audio_converter.h"
@@ -25,28 +28,26 @@ class AudioConverterTest : public AcquisitionTest {
  protected:
   void SetUp() override {
     AcquisitionTest::SetUp();
-    resetTaskSettings();
     resetScreenState();
     resetExcitationOutputs();
-    resetBeforeStart = 0;
+    task.resetBeforeStart = 0;
     selectCard(kAudioConverter);
     converter.cardValid = true;
     converter.emulation = false;
-    sampleRate = kRate;
+    task.sampleRate = kRate;
   }
   void TearDown() override {
     releaseAudioConverter();
     excitationStep = playExcitationOutputs;
-    resetTaskSettings();
     resetExcitationOutputs();
     AcquisitionTest::TearDown();
   }
   // Measured channels reading these device inputs.
   static void useInputs(const std::vector<int>& inputs) {
-    adChannelCount = static_cast<int16_t>(inputs.size());
+    task.adChannelCount = static_cast<int16_t>(inputs.size());
     layoutSampleStore();
     for (std::size_t k = 0; k < inputs.size(); ++k)
-      channelTable[static_cast<int>(k) + 1].controlWord = withInputNumber(0x0800, inputs[k]);
+      task.channelTable[static_cast<int>(k) + 1].controlWord = withInputNumber(0x0800, inputs[k]);
   }
   // The converter started and one run of n samples per channel, as the program does it.
   static MeasureResult measure(int32_t n) {
@@ -78,8 +79,8 @@ TEST_F(AudioConverterTest, EveryChannelRecordsItsDeviceInputFrameForFrame) {
     MeasureResult r = measure(n);
     EXPECT_EQ(r.message, kRunOkText);
     ASSERT_EQ(r.stored, n);
-    EXPECT_EQ(sampleRate, kRate);
-    EXPECT_EQ(excitationRate, kRate) << "the device's rate paces the outputs too";
+    EXPECT_EQ(task.sampleRate, kRate);
+    EXPECT_EQ(task.excitationRate, kRate) << "the device's rate paces the outputs too";
     for (std::size_t k = 0; k < c.inputs.size(); ++k) {
       auto samples = channelSamples(static_cast<int>(k) + 1);
       for (int32_t i = 0; i < n; ++i)
@@ -105,11 +106,11 @@ TEST_F(AudioConverterTest, TriggerAndPreStartDelayCountFramesOfTheStream) {
     for (int f = 0; f < 6000; ++f) file[static_cast<std::size_t>(2 * f + 1)] = static_cast<int16_t>(f < kStep ? -100 : 1000 + f % 1000);
     disk_.write(file);
     startMode = 1;
-    triggerChannel = 1;
-    triggerMode = 1;
-    channelTable[1].trigger0Level = 1000;
-    channelTable[1].trigger1Level = 2000;
-    preStartDelay = c.preStart;
+    task.triggerChannel = 1;
+    task.triggerMode = 1;
+    task.channelTable[1].trigger0Level = 1000;
+    task.channelTable[1].trigger1Level = 2000;
+    task.preStartDelay = c.preStart;
     MeasureResult r = measure(1000);
     EXPECT_EQ(r.message, kRunOkText);
     ASSERT_EQ(r.stored, 1000);
@@ -131,11 +132,11 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trigger);
     useInputs({0});
-    daChannelCount = 2;
+    task.daChannelCount = 2;
     layoutSampleStore();
     for (int j = 0; j < 2; ++j) {
       int ch = excitationChannelOfOutput(j);
-      channelTable[ch].definedCount = lengths[j];
+      task.channelTable[ch].definedCount = lengths[j];
       for (int32_t i = 0; i < lengths[j]; ++i)
         channelSamples(ch)[static_cast<std::size_t>(i)] = static_cast<int16_t>((j + 1) * (i * 311 % 2000 - 1000));
     }
@@ -147,11 +148,11 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
     disk_.write(file);
     if (c.trigger) {
       startMode = 1;
-      triggerChannel = 1;
-      triggerMode = 1;
-      channelTable[1].trigger0Level = 1000;
-      channelTable[1].trigger1Level = 2000;
-      preStartDelay = 0.01;
+      task.triggerChannel = 1;
+      task.triggerMode = 1;
+      task.channelTable[1].trigger0Level = 1000;
+      task.channelTable[1].trigger1Level = 2000;
+      task.preStartDelay = 0.01;
     }
     const int32_t n = 4000;
     MeasureResult r = measure(n);
@@ -182,17 +183,44 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
   }
 }
 
+// Files of this process may not grow past `bytes` while it lives: a write beyond fails (and
+// the signal that would end the process is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = nullptr;
+};
+
 TEST_F(AudioConverterTest, ADeviceThatFailsEndsTheRunAndKeepsItsSamples) {
   useInputs({0});
-  daOutputMode[0] = 1;  // the playback side fails
-  disk_.playTo("/dev/full");
+  task.daChannelCount = 2;
+  layoutSampleStore();
+  daOutputMode[0] = 1;  // the playback side fails: its file cannot grow past a third of a second
   const std::vector<int16_t> file = disk_.writeNoise(96000, 1, 9);
-  MeasureResult r = measure(90000);
+  MeasureResult r;
+  {
+    FileSizeLimit limit(64 * 1024);
+    r = measure(90000);
+  }
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.message, kAudioLostText);
   ASSERT_GT(r.stored, 0);
   ASSERT_LT(r.stored, 90000);
-  for (int32_t i = 0; i < r.stored; ++i) ASSERT_EQ(channelSamples(1)[static_cast<std::size_t>(i)], file[static_cast<std::size_t>(i)]) << i;
+  for (int32_t i = 0; i < r.stored; ++i)
+    ASSERT_EQ(channelSamples(1)[static_cast<std::size_t>(i)], file[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(AudioConverterTest, ADeviceThatCannotOpenIsShownAndMarkedInvalid) {
