@@ -83,7 +83,9 @@ void nextLiveFrame() {
 
 }  // namespace
 
-std::string audioDeviceLabel(const std::string& name) { return name.empty() ? kAudioDefaultDevice : name; }
+std::string audioDeviceLabel(const std::string& name) {
+  return name.empty() ? kAudioDefaultDevice : name;
+}
 
 std::vector<std::string> audioDeviceChoices() {
   std::vector<std::string> choices{""};
@@ -91,7 +93,9 @@ std::vector<std::string> audioDeviceChoices() {
   return choices;
 }
 
-std::vector<int> audioRateChoices() { return plat::audioRatesOffered(audioDeviceName, audioInputsNeeded()); }
+std::vector<int> audioRateChoices() {
+  return plat::audioRatesOffered(audioDeviceName, audioInputsNeeded());
+}
 
 int audioInputOf(int channel) { return inputNumber(task.channelTable[channel].controlWord); }
 
@@ -128,7 +132,8 @@ void releaseAudioConverter() {
 
 int16_t readAudioSample(int channel) {
   if (channel < 1 || channel > kMaxAdChannels) return 0;
-  if (!converter.cardValid) return emulateSample(static_cast<uint8_t>(task.channelTable[channel].controlWord));
+  if (!converter.cardValid)
+    return emulateSample(static_cast<uint8_t>(task.channelTable[channel].controlWord));
   if (channel <= gLastChannelRead || gLiveFrame.empty()) nextLiveFrame();
   gLastChannelRead = channel;
   auto input = static_cast<std::size_t>(audioInputOf(channel));
@@ -153,7 +158,8 @@ bool AudioRun::start() {
   // A stream of its own, so the record starts now and not with a live view's backlog.
   closeLive();
   stream_ = plat::makeAudioStream();
-  const int outputs = someOutputPlays() ? std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels) : 0;
+  const int outputs =
+      someOutputPlays() ? std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels) : 0;
   std::string error;
   if (!stream_->open(requestFor(outputs), error)) {
     failure_ = kAudioOpenText + error;
@@ -265,7 +271,8 @@ void AudioRun::take(const std::function<void()>& progress) {
     const int32_t cell = start + runState.runCount;
     if (cell < 0 || cell >= task.maxSamplesPerChannel) break;
     for (std::size_t k = 0; k < stores.size(); ++k)
-      if (static_cast<std::size_t>(cell) < stores[k].size()) stores[k][static_cast<std::size_t>(cell)] = frame[inputs[k]];
+      if (static_cast<std::size_t>(cell) < stores[k].size())
+        stores[k][static_cast<std::size_t>(cell)] = frame[inputs[k]];
     ++runState.runCount;
     if (++sinceDrawn >= chunk_.size()) {
       progress();
@@ -281,9 +288,10 @@ void AudioRun::finish() {
   // The frames already queued play out, so the outputs end where the record ends.
   stream_->finishPlayback();
   if (stream_->outputChannels() > 0 && !stream_->lost()) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500) +
-                          std::chrono::milliseconds(1000LL * (kPlaybackLead + 1) * stream_->bufferFrames() /
-                                                    std::max(stream_->rate(), 1));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(500) +
+        std::chrono::milliseconds(1000LL * (kPlaybackLead + 1) * stream_->bufferFrames() /
+                                  std::max(stream_->rate(), 1));
     while (stream_->playbackWaiting() > 0 && std::chrono::steady_clock::now() < deadline)
       stream_->waitForFrames(5);
   }

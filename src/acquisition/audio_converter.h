@@ -18,7 +18,8 @@ namespace merak {
 extern std::string audioDeviceName;
 
 // Texts the run and the dialogs show.
-inline constexpr const char* kAudioLostText = "Zvukove zarizeni odpojeno, dosud namerena data zachovana";
+inline constexpr const char* kAudioLostText =
+    "Zvukove zarizeni odpojeno, dosud namerena data zachovana";
 inline constexpr const char* kAudioSilentText = "Zvukove zarizeni nedodava data";
 inline constexpr const char* kAudioOpenText = "Zvukove zarizeni nelze otevrit: ";
 inline constexpr const char* kAudioDefaultDevice = "vychozi";

@@ -2,15 +2,15 @@
 // for sample (each measured channel from its device input), the trigger and the pre-start delay
 // count frames of the stream, the excitation outputs come out frame for frame with the record,
 // and a device that fails ends the run with its samples kept.
-#include <gtest/gtest.h>
+#include "acquisition/audio_converter.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cmath>
 #include <csignal>
 
 #include "acquisition/acquisition_fixture.h"
-#include "acquisition/audio_converter.h"
 #include "acquisition/audio_fixture.h"
 #include "acquisition/measurement_run.h"
 #include "acquisition/tick.h"
@@ -60,7 +60,8 @@ class AudioConverterTest : public AcquisitionTest {
     EXPECT_TRUE(run.ended());
     return r;
   }
-  static int16_t frameValue(const std::vector<int16_t>& file, int inputs, int64_t frame, int input) {
+  static int16_t frameValue(const std::vector<int16_t>& file, int inputs, int64_t frame,
+                            int input) {
     return file[static_cast<std::size_t>(frame * inputs + input)];
   }
   DiskAudio disk_;
@@ -84,7 +85,8 @@ TEST_F(AudioConverterTest, EveryChannelRecordsItsDeviceInputFrameForFrame) {
     for (std::size_t k = 0; k < c.inputs.size(); ++k) {
       auto samples = channelSamples(static_cast<int>(k) + 1);
       for (int32_t i = 0; i < n; ++i)
-        ASSERT_EQ(samples[static_cast<std::size_t>(i)], frameValue(file, deviceInputs, i, c.inputs[k]))
+        ASSERT_EQ(samples[static_cast<std::size_t>(i)],
+                  frameValue(file, deviceInputs, i, c.inputs[k]))
             << "channel " << k + 1 << " sample " << i;
       EXPECT_EQ(samples[static_cast<std::size_t>(n)], 0) << "nothing past the request";
     }
@@ -103,7 +105,9 @@ TEST_F(AudioConverterTest, TriggerAndPreStartDelayCountFramesOfTheStream) {
     SCOPED_TRACE(c.preStart);
     useInputs({1});
     std::vector<int16_t> file = disk_.writeNoise(6000, 2, 5);
-    for (int f = 0; f < 6000; ++f) file[static_cast<std::size_t>(2 * f + 1)] = static_cast<int16_t>(f < kStep ? -100 : 1000 + f % 1000);
+    for (int f = 0; f < 6000; ++f)
+      file[static_cast<std::size_t>(2 * f + 1)] =
+          static_cast<int16_t>(f < kStep ? -100 : 1000 + f % 1000);
     disk_.write(file);
     startMode = 1;
     task.triggerChannel = 1;
@@ -116,7 +120,8 @@ TEST_F(AudioConverterTest, TriggerAndPreStartDelayCountFramesOfTheStream) {
     ASSERT_EQ(r.stored, 1000);
     auto samples = channelSamples(1);
     for (int32_t i = 0; i < 1000; ++i)
-      ASSERT_EQ(samples[static_cast<std::size_t>(i)], frameValue(file, 2, c.firstFrame + i, 1)) << i;
+      ASSERT_EQ(samples[static_cast<std::size_t>(i)], frameValue(file, 2, c.firstFrame + i, 1))
+          << i;
     releaseAudioConverter();
   }
 }
@@ -138,13 +143,15 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
       int ch = excitationChannelOfOutput(j);
       task.channelTable[ch].definedCount = lengths[j];
       for (int32_t i = 0; i < lengths[j]; ++i)
-        channelSamples(ch)[static_cast<std::size_t>(i)] = static_cast<int16_t>((j + 1) * (i * 311 % 2000 - 1000));
+        channelSamples(ch)[static_cast<std::size_t>(i)] =
+            static_cast<int16_t>((j + 1) * (i * 311 % 2000 - 1000));
     }
     daOutputMode[0] = 1;
     daOutputMode[1] = 2;
     channelSync = 1;
     std::vector<int16_t> file(8000);
-    for (int f = 0; f < 8000; ++f) file[static_cast<std::size_t>(f)] = static_cast<int16_t>(f < 700 ? -100 : 1500);
+    for (int f = 0; f < 8000; ++f)
+      file[static_cast<std::size_t>(f)] = static_cast<int16_t>(f < 700 ? -100 : 1500);
     disk_.write(file);
     if (c.trigger) {
       startMode = 1;
@@ -170,13 +177,16 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
     const int64_t lead = 8 * transfer;
     const int64_t automatFrom = lead + c.firstFrame;
     ASSERT_GE(std::ssize(played), 2 * (start + automatFrom + n));
-    auto out = [&](int64_t f, int j) { return played[static_cast<std::size_t>(2 * (start + f) + j)]; };
+    auto out = [&](int64_t f, int j) {
+      return played[static_cast<std::size_t>(2 * (start + f) + j)];
+    };
     auto buffer = [&](int j, int64_t k) {
       return channelSamples(excitationChannelOfOutput(j))[static_cast<std::size_t>(k % lengths[j])];
     };
     for (int64_t f = 0; f < automatFrom + n; ++f) {
       ASSERT_EQ(out(f, 0), buffer(0, f)) << "output 0, frame " << f;
-      ASSERT_EQ(out(f, 1), f < automatFrom ? 0 : buffer(1, f - automatFrom)) << "output 1, frame " << f;
+      ASSERT_EQ(out(f, 1), f < automatFrom ? 0 : buffer(1, f - automatFrom))
+          << "output 1, frame " << f;
     }
     EXPECT_EQ(daOutputMode[1].load(), 2) << "the Automat output is off again after the run";
     releaseAudioConverter();
@@ -220,7 +230,8 @@ TEST_F(AudioConverterTest, ADeviceThatFailsEndsTheRunAndKeepsItsSamples) {
   ASSERT_GT(r.stored, 0);
   ASSERT_LT(r.stored, 90000);
   for (int32_t i = 0; i < r.stored; ++i)
-    ASSERT_EQ(channelSamples(1)[static_cast<std::size_t>(i)], file[static_cast<std::size_t>(i)]) << i;
+    ASSERT_EQ(channelSamples(1)[static_cast<std::size_t>(i)], file[static_cast<std::size_t>(i)])
+        << i;
 }
 
 TEST_F(AudioConverterTest, ADeviceThatCannotOpenIsShownAndMarkedInvalid) {

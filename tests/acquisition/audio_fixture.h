@@ -36,8 +36,10 @@ class DiskAudio {
   ~DiskAudio() {
     plat::shutdownAudio();
     for (std::size_t i = 0; i < std::size(kVariables); ++i) {
-      if (saved_[i]) ::setenv(kVariables[i], saved_[i]->c_str(), 1);
-      else ::unsetenv(kVariables[i]);
+      if (saved_[i])
+        ::setenv(kVariables[i], saved_[i]->c_str(), 1);
+      else
+        ::unsetenv(kVariables[i]);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -57,7 +59,8 @@ class DiskAudio {
   }
   void write(const std::vector<int16_t>& samples) const {
     std::ofstream f(inPath(), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    f.write(reinterpret_cast<const char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * 2));
   }
   void setDelayMs(const char* ms) const { ::setenv("SDL_DISKAUDIODELAY", ms, 1); }
   void playTo(const std::string& path) const { ::setenv("SDL_DISKAUDIOFILE", path.c_str(), 1); }
@@ -70,8 +73,8 @@ class DiskAudio {
   }
 
  private:
-  static constexpr const char* kVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE",
-                                               "SDL_DISKAUDIODELAY"};
+  static constexpr const char* kVariables[] = {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN",
+                                               "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"};
   std::string dir_;
   std::vector<std::optional<std::string>> saved_;
 };

@@ -35,9 +35,21 @@ class AudioConverterRun : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  int runWith(const std::string& args) const {
+    std::string cmd = "cd '" + dir_ + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=in.raw " +
+                      std::string(MERAK_BINARY) + " " + args + " >log.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string log() const {
+    std::ifstream f(dir_ + "log.txt");
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
   int runMerak(const std::string& keys) const {
-    std::string cmd = "cd '" + dir_ + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=in.raw SDL_DISKAUDIOFILE=out.raw " +
-                      std::string(MERAK_BINARY) + " --card-audio --keys '" + keys + "' kRuNtAvE >log.txt 2>&1";
+    std::string cmd =
+        "cd '" + dir_ +
+        "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN=in.raw SDL_DISKAUDIOFILE=out.raw " +
+        std::string(MERAK_BINARY) + " --card-audio --keys '" + keys + "' kRuNtAvE >log.txt 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -56,20 +68,21 @@ TEST_F(AudioConverterRun, MeasuresTheCaptureFileAndPlaysTheGeneratedWaveform) {
   }
   const std::string keys =
       "x{Wait-300}"
-      "knn{Esc}"                                   // channels 2 and 3, on inputs 1 and 2
-      "f{Up}{Up}{Up}{Up}{Up}"                      // the generator on output 0's channel
+      "knn{Esc}"               // channels 2 and 3, on inputs 1 and 2
+      "f{Up}{Up}{Up}{Up}{Up}"  // the generator on output 0's channel
       "P{Tab}10000{Enter}10000{Enter}{Down}{Down}48{Enter}48{Enter}{Esc}"  // 1 kHz, 10000 levels
-      "BV{Esc}{Esc}"                               // the sine filling the buffer
-      "mn{Down}{Down}{Down}{Down}{Down}mz{Esc}"    // outputs restart with the run, output 0 on
+      "BV{Esc}{Esc}"                             // the sine filling the buffer
+      "mn{Down}{Down}{Down}{Down}{Down}mz{Esc}"  // outputs restart with the run, output 0 on
       "s{Esc}"  // the run: over when the device has delivered, without virtual time passing
-      "du{Enter}{Wait-100}";                       // the task saved
+      "du{Enter}{Wait-100}";  // the task saved
   ASSERT_EQ(runMerak(keys), 0);
 
   const std::vector<int16_t> record = readSamples(dir_ + "BASICKON.DAT");
   ASSERT_EQ(record.size(), static_cast<std::size_t>(kInputs * kRecord));
   for (int ch = 0; ch < kInputs; ++ch)
     for (int i = 0; i < kRecord; ++i)
-      ASSERT_EQ(record[static_cast<std::size_t>(ch * kRecord + i)], in[static_cast<std::size_t>(i * kInputs + ch)])
+      ASSERT_EQ(record[static_cast<std::size_t>(ch * kRecord + i)],
+                in[static_cast<std::size_t>(i * kInputs + ch)])
           << "channel " << ch + 1 << " sample " << i;
 
   // The excitation buffers as saved: output 0's first, its generated waveform filling it.
@@ -82,12 +95,33 @@ TEST_F(AudioConverterRun, MeasuresTheCaptureFileAndPlaysTheGeneratedWaveform) {
   // The device may play whole transfers of its own silence (512 frames at 48 kHz) before the
   // stream starts; the sine itself starts at 0.
   std::size_t first = 0;
-  while (2 * first + 1 < played.size() && played[2 * first] == 0 && played[2 * first + 1] == 0) ++first;
+  while (2 * first + 1 < played.size() && played[2 * first] == 0 && played[2 * first + 1] == 0)
+    ++first;
   first -= first % 512;
   ASSERT_GE(played.size(), 2 * (first + kRecord));
   for (std::size_t f = 0; f < kRecord; ++f) {
     ASSERT_EQ(played[2 * (first + f)], wave[f % wave.size()]) << "output 0, frame " << f;
     ASSERT_EQ(played[2 * (first + f) + 1], 0) << "output 1 is off";
+  }
+}
+
+TEST_F(AudioConverterRun, TheDeviceIsNamedAsTheSystemListsIt) {
+  struct Case {
+    const char* args;
+    int exitCode;
+  } cases[] = {
+      {"--card-audio 'System audio capture device' --version", 0},
+      {"--card-audio='System audio capture device' --version", 0},
+      {"--card-audio --version", 0},
+      {"--card-audio=nonsense --version", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(runWith(c.args), c.exitCode);
+    if (c.exitCode != 0) {
+      EXPECT_NE(log().find("(the devices: 'System audio capture device')"), std::string::npos)
+          << log();
+    }
   }
 }
 

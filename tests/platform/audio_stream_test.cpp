@@ -1,12 +1,13 @@
 // The audio stream on SDL's disk driver: the frames of the capture file in order, and the three
 // ways a stream can lose frames, each reported and none silent.
+#include "platform/audio/audio_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "acquisition/audio_fixture.h"
-#include "platform/audio/audio_stream.h"
 
 namespace merak {
 namespace {
@@ -44,7 +45,8 @@ TEST(AudioStream, AnOverrunKeepsTheFramesBeforeItAndNothingAfter) {
   ASSERT_LT(frames, 30000u) << "the ring holds two seconds, not the whole file";
   for (std::size_t i = 0; i < frames * 2; ++i) ASSERT_EQ(got[i], file[i]) << i;
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(stream->framesWaiting(), 0u) << "nothing after the lost buffer joins the frames before it";
+  EXPECT_EQ(stream->framesWaiting(), 0u)
+      << "nothing after the lost buffer joins the frames before it";
   EXPECT_EQ(stream->overruns(), 1u);
   stream->close();
 }
@@ -77,7 +79,8 @@ TEST(AudioStream, PlaybackRunningDryIsAnUnderrunOnlyBeforeItsEnd) {
     while (first < out.size() && out[first] == 0) ++first;
     EXPECT_EQ(first % transfer, 0u);
     ASSERT_GE(out.size(), first + frames.size());
-    EXPECT_TRUE(std::equal(frames.begin(), frames.end(), out.begin() + static_cast<std::ptrdiff_t>(first)))
+    EXPECT_TRUE(
+        std::equal(frames.begin(), frames.end(), out.begin() + static_cast<std::ptrdiff_t>(first)))
         << "played first, in order";
   }
 }

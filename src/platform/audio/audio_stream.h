@@ -19,7 +19,7 @@ struct AudioStreamRequest {
   std::string captureDevice;  // a name as audioCaptureDevices lists it; "" the default device
   int rate = 48000;           // frames per second asked for
   int inputChannels = 1;
-  int outputChannels = 0;     // 0: no playback
+  int outputChannels = 0;  // 0: no playback
 };
 
 class AudioStream {

@@ -13,14 +13,23 @@
 namespace plat {
 namespace {
 
-constexpr int kUsualRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+constexpr int kUsualRates[] = {8000,  11025, 16000, 22050,  32000, 44100,
+                               48000, 88200, 96000, 176400, 192000};
 constexpr int kRingSeconds = 2;
 
 bool gAudioUp = false;
 int gStreamsOpen = 0;
 std::map<std::pair<std::string, int>, std::vector<int>> gRateCache;
 
+// SDL keeps per-thread state (its error text) and frees it only for the threads it made; a
+// thread of ours that calls into SDL frees its own when it ends.
+struct SdlThreadState {
+  ~SdlThreadState() { SDL_TLSCleanup(); }
+};
+void noteSdlThread() { thread_local SdlThreadState state; }
+
 bool audioUp(std::string* error) {
+  noteSdlThread();
   if (gAudioUp) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
@@ -109,8 +118,10 @@ class SdlAudioStream final : public AudioStream {
       return false;
     }
     std::lock_guard lock(mutex_);
-    captured_.reset(static_cast<std::size_t>(rate_) * kRingSeconds * static_cast<std::size_t>(inChannels_));
-    toPlay_.reset(static_cast<std::size_t>(rate_) * kRingSeconds * static_cast<std::size_t>(std::max(outChannels_, 1)));
+    captured_.reset(static_cast<std::size_t>(rate_) * kRingSeconds *
+                    static_cast<std::size_t>(inChannels_));
+    toPlay_.reset(static_cast<std::size_t>(rate_) * kRingSeconds *
+                  static_cast<std::size_t>(std::max(outChannels_, 1)));
     overruns_ = underruns_ = 0;
     blocked_ = false;
     playing_ = finishing_ = false;
@@ -167,8 +178,9 @@ class SdlAudioStream final : public AudioStream {
 
   bool waitForFrames(int ms) override {
     std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return captured_.size() > 0 || blocked_; }) &&
-           captured_.size() > 0;
+    return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+      return captured_.size() > 0 || blocked_;
+    }) && captured_.size() > 0;
   }
 
   std::size_t writeFrames(std::span<const int16_t> frames) override {
@@ -236,7 +248,8 @@ class SdlAudioStream final : public AudioStream {
         ++self->overruns_;
         self->blocked_ = true;
       } else {
-        for (std::size_t f = 0; f < frames; ++f) self->captured_.push(s + f * deviceChannels, channels);
+        for (std::size_t f = 0; f < frames; ++f)
+          self->captured_.push(s + f * deviceChannels, channels);
       }
     }
     self->cv_.notify_all();
@@ -270,7 +283,8 @@ bool grants(const std::string& device, int channels, int rate, int* granted) {
   want.channels = static_cast<Uint8>(channels);
   want.samples = transferFrames(rate);
   want.callback = ignoreSamples;
-  SDL_AudioDeviceID id = SDL_OpenAudioDevice(nameOrDefault(device), 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(nameOrDefault(device), 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) return false;
   SDL_CloseAudioDevice(id);
   *granted = have.freq;
@@ -302,8 +316,8 @@ std::vector<int> audioRatesOffered(const std::string& device, int channels) {
   for (int i = 0, n = SDL_GetNumAudioDevices(1); i < n; ++i) {
     SDL_AudioSpec preferred{};
     const char* d = SDL_GetAudioDeviceName(i, 1);
-    if (d && (device.empty() ? i == 0 : device == d) && SDL_GetAudioDeviceSpec(i, 1, &preferred) == 0 &&
-        preferred.freq > 0)
+    if (d && (device.empty() ? i == 0 : device == d) &&
+        SDL_GetAudioDeviceSpec(i, 1, &preferred) == 0 && preferred.freq > 0)
       rates.push_back(preferred.freq);
   }
   std::sort(rates.begin(), rates.end());
