@@ -22,9 +22,13 @@ namespace {
 // A live reader further behind than this (in seconds) skips to the present.
 constexpr double kLiveLag = 0.05;
 constexpr int kLiveWaitMs = 200;
-// Transfers of playback queued ahead of the first captured frame: room for the capture side to
-// be late (a busy machine) before the outputs run dry.
-constexpr int kPlaybackLead = 8;
+// Playback queued ahead of the first captured frame, in seconds: room for the capture side and
+// the run to be late (a busy machine) before the outputs run dry.
+constexpr double kPlaybackLead = 0.25;
+
+std::size_t leadFrames(int rate) {
+  return static_cast<std::size_t>(std::lround(kPlaybackLead * rate));
+}
 
 std::unique_ptr<plat::AudioStream> gLive;
 std::vector<int16_t> gLiveFrame;
@@ -169,7 +173,7 @@ bool AudioRun::start() {
   chunk_.assign(static_cast<std::size_t>(stream_->bufferFrames() * stream_->inputChannels()), 0);
   outFrames_.assign(static_cast<std::size_t>(stream_->outputChannels()), 0);
   // The outputs run ahead of the inputs by a fixed lead, so the device never waits for them.
-  play(static_cast<std::size_t>(kPlaybackLead * stream_->bufferFrames()));
+  play(leadFrames(stream_->rate()));
   flushPlayback();
   stream_->start();
   return true;
@@ -288,10 +292,8 @@ void AudioRun::finish() {
   // The frames already queued play out, so the outputs end where the record ends.
   stream_->finishPlayback();
   if (stream_->outputChannels() > 0 && !stream_->lost()) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(500) +
-        std::chrono::milliseconds(1000LL * (kPlaybackLead + 1) * stream_->bufferFrames() /
-                                  std::max(stream_->rate(), 1));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(500 + static_cast<int>(1000 * kPlaybackLead));
     while (stream_->playbackWaiting() > 0 && std::chrono::steady_clock::now() < deadline)
       stream_->waitForFrames(5);
   }

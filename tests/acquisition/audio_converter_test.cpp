@@ -12,6 +12,7 @@
 
 #include "acquisition/acquisition_fixture.h"
 #include "acquisition/audio_fixture.h"
+#include "acquisition/card_dialogs.h"
 #include "acquisition/measurement_run.h"
 #include "acquisition/tick.h"
 #include "excitation/excitation_output.h"
@@ -173,8 +174,9 @@ TEST_F(AudioConverterTest, OutputsPlayTheExcitationBuffersFrameForFrameWithTheRe
            played[static_cast<std::size_t>(2 * start + 1)] == 0)
       ++start;
     EXPECT_EQ(start % transfer, 0);
-    // The outputs lead the stream by eight transfers: output frame lead + k goes with frame k.
-    const int64_t lead = 8 * transfer;
+    // The outputs lead the stream by a quarter of a second: output frame lead + k goes with
+    // frame k.
+    const int64_t lead = kRate / 4;
     const int64_t automatFrom = lead + c.firstFrame;
     ASSERT_GE(std::ssize(played), 2 * (start + automatFrom + n));
     auto out = [&](int64_t f, int j) {
@@ -262,6 +264,41 @@ TEST_F(AudioConverterTest, LiveViewsReadTheStreamFrameByFrame) {
     ASSERT_EQ(readChannelSample(1), frameValue(file, 2, f, 1)) << f;
     ASSERT_EQ(readChannelSample(2), frameValue(file, 2, f, 0)) << f;
   }
+}
+
+TEST_F(AudioConverterTest, TheConverterDialogChoosesTheDeviceAndOneOfItsRates) {
+  useInputs({0});
+  disk_.writeNoise(48000, 1, 6);
+  converter.cardValid = false;
+  converter.emulation = true;
+  converterDialogRow = 2;
+  plat::ScriptedRun run([] {
+    converterSettingsDialog_();
+    return 0;
+  });
+  auto shows = [&](const std::string& text) {
+    return run.screen().find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(shows(" Typ AD karty       : AUDIO"));
+  EXPECT_TRUE(shows(" Zvukove zarizeni   : vychozi  emulace"));
+  run.type("{Right}");
+  EXPECT_TRUE(shows(" Zvukove zarizeni   : System audio captur  emulace"))
+      << "the name cut to the row";
+  run.type("{Enter}");
+  EXPECT_TRUE(converter.cardValid);
+  EXPECT_EQ(audioDeviceName, "System audio capture device");
+  EXPECT_TRUE(shows(" Zvukove zarizeni   : System audio captur  platna"));
+  // Rows 3 and 4, then the rates the device offers: 48000, then 88200.
+  run.type("{Down}{Down}");
+  EXPECT_TRUE(shows("Sipka vlevo/vpravo = vzorkovaci frekvence zarizeni"));
+  run.type("{Right}");
+  EXPECT_TRUE(shows(" Vzorkovaci frekvence   88200.0000 Hz"));
+  EXPECT_EQ(task.sampleRate, kRate) << "not before Enter";
+  run.type("{Enter}{Esc}");
+  ASSERT_TRUE(run.ended());
+  EXPECT_EQ(task.sampleRate, 88200);
+  EXPECT_EQ(task.excitationRate, 88200);
+  EXPECT_TRUE(task.taskModified);
 }
 
 }  // namespace
