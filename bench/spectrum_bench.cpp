@@ -10,7 +10,13 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "processing/channel_spectrum.h"
 #include "processing/fft_spectrum.h"
+#include "processing/spectrum_screen.h"
+#include "shell/services.h"
+#include "task/task.h"
 
 namespace {
 
@@ -47,6 +53,41 @@ void BM_AveragedSpectrum(benchmark::State& state) {
   state.counters["segments"] = r.segmentCount;
 }
 BENCHMARK(BM_AveragedSpectrum)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The same spectrum as the user gets it: the analysis entry opens the graphics screen, computes
+// with its progress texts on the emulated screen and draws; Esc waits in the keyboard, so the
+// screen closes as soon as it is up. Real clock, headless display.
+void BM_SpectrumThroughTheScreen(benchmark::State& state) {
+  const std::vector<int16_t>& s = samples();
+  const int N = static_cast<int>(state.range(0));
+  static const bool ready = [] {
+    plat::useRealClock();
+    merak::bindIdleAcquisitionServices();
+    return merak::reserveSamplePool(std::size_t{64} << 20);
+  }();
+  merak::initialiseTask();
+  merak::initSpectrumSettings();
+  std::span<int16_t> channel = merak::channelSamples(1);
+  if (!ready || channel.size() < s.size()) {
+    state.SkipWithError("the sample pool does not hold the block");
+    return;
+  }
+  std::copy(s.begin(), s.end(), channel.begin());
+  merak::sampleCount = static_cast<int32_t>(s.size());
+  merak::dataValid = 1;
+  merak::currentChannel = 1;
+  merak::channelTable[1].zeroLevel = 0;
+  merak::channelTable[1].sensitivity = 1;
+  merak::spectrumSettings.segmentLengthChoice = static_cast<int16_t>(std::countr_zero(unsigned(N)) - 6);
+  merak::spectrumSettings.segmentStep = static_cast<int16_t>(N / 2);
+  merak::spectrumWindow = 2;
+  for (auto _ : state) {
+    plat::keyboard().flush();
+    plat::keyboard().press({27, 1});
+    merak::openSpectrum(0, merak::sampleCount - 1);
+  }
+}
+BENCHMARK(BM_SpectrumThroughTheScreen)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // FFTW's pipeline over the same segments: the levels to double, the Hanning weights, a real
 // transform planned with FFTW_MEASURE, the magnitudes of lines 0..N/2-1 added up, divided by
