@@ -73,18 +73,18 @@ void BM_SpectrumThroughTheScreen(benchmark::State& state) {
     return;
   }
   std::copy(s.begin(), s.end(), channel.begin());
-  merak::sampleCount = static_cast<int32_t>(s.size());
-  merak::dataValid = 1;
-  merak::currentChannel = 1;
-  merak::channelTable[1].zeroLevel = 0;
-  merak::channelTable[1].sensitivity = 1;
+  merak::task.sampleCount = static_cast<int32_t>(s.size());
+  merak::task.dataValid = 1;
+  merak::task.currentChannel = 1;
+  merak::task.channelTable[1].zeroLevel = 0;
+  merak::task.channelTable[1].sensitivity = 1;
   merak::spectrumSettings.segmentLengthChoice = static_cast<int16_t>(std::countr_zero(unsigned(N)) - 6);
   merak::spectrumSettings.segmentStep = static_cast<int16_t>(N / 2);
-  merak::spectrumWindow = 2;
+  merak::task.spectrumWindow = 2;
   for (auto _ : state) {
     plat::keyboard().flush();
     plat::keyboard().press({27, 1});
-    merak::openSpectrum(0, merak::sampleCount - 1);
+    merak::openSpectrum(0, merak::task.sampleCount - 1);
   }
 }
 BENCHMARK(BM_SpectrumThroughTheScreen)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
