@@ -313,10 +313,13 @@ class TurnCounter {
     int turnCount = 0;
     int slope = slope_;
     int32_t previousKey = previousKey_;
+    // The rows are the object's own: say so, or every store would reload the samples.
+    int16_t* __restrict turns = turns_;
+    const int16_t* __restrict samples = data;
     for (int64_t i = begin; i < end; ++i) {
-      int32_t key = keyOf_(data[i]);
+      int32_t key = keyOf_(samples[i]);
       int change = (key > previousKey) - (key < previousKey);
-      turns_[turnCount] = data[i - 1];
+      turns[turnCount] = samples[i - 1];
       turnCount += change == -slope;
       slope = change != 0 ? change : slope;
       previousKey = key;
@@ -335,18 +338,23 @@ class TurnCounter {
     int16_t candidate = candidate_;
     int32_t candidateKey = candidateKey_;
     int candidateKind = candidateKind_;
+    const int16_t* __restrict turns = turns_;
+    const int32_t keySign = keySign_;
+    const int32_t surelyIgnoredUpTo = surelyIgnoredUpTo_, surelyAcceptedFrom = surelyAcceptedFrom_;
+    int32_t* __restrict accepted = accepted_;
+    int32_t* __restrict points = signedPoints_;
     for (int n = 0; n < turnCount; ++n, turnKind = -turnKind) {
-      const int16_t level = turns_[n];
+      const int16_t level = turns[n];
       const int32_t key = keyOf_(level);
       const bool sameKind = turnKind == candidateKind;
       const bool beyond = turnKind * key > turnKind * candidateKey;
       const int32_t difference = std::abs(key - candidateKey);
-      bool apart = difference >= surelyAcceptedFrom_;
-      if (difference > surelyIgnoredUpTo_ && difference < surelyAcceptedFrom_)
+      bool apart = difference >= surelyAcceptedFrom;
+      if (difference > surelyIgnoredUpTo && difference < surelyAcceptedFrom)
         apart = std::fabs(physical_[candidate] - physical_[level]) > ignoredRange_;
       const bool accept = !sameKind && apart;
-      accepted_[acceptedCount] = candidate;
-      signedPoints_[acceptedCount] = candidateKind * keySign_ * candidate;
+      accepted[acceptedCount] = candidate;
+      points[acceptedCount] = candidateKind * keySign * candidate;
       acceptedCount += accept;
       const bool replace = accept || (sameKind && beyond);
       candidate = replace ? level : candidate;
@@ -361,14 +369,19 @@ class TurnCounter {
 
   // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
   void countExtremes(int acceptedCount) {
+    int32_t last = lastExtremeKey_;
+    const int32_t* __restrict accepted = accepted_;
+    uint32_t* maxima = maximaAt_;
+    uint32_t* minima = minimaAt_;
     for (int n = 0; n < acceptedCount; ++n) {
-      const int32_t key = keyOf_(static_cast<int16_t>(accepted_[n]));
-      if (key > lastExtremeKey_)
-        ++maximaAt_[accepted_[n]];
-      else if (key < lastExtremeKey_)
-        ++minimaAt_[accepted_[n]];
-      lastExtremeKey_ = key;
+      const int32_t key = keyOf_(static_cast<int16_t>(accepted[n]));
+      if (key > last)
+        ++maxima[accepted[n]];
+      else if (key < last)
+        ++minima[accepted[n]];
+      last = key;
     }
+    lastExtremeKey_ = last;
   }
 
   // 4. Each step either closes the two newest entries as a cycle (when their range is not above
@@ -381,18 +394,20 @@ class TurnCounter {
   // Returns the number of cycles closed into cycles_.
   std::size_t closeCycles(int acceptedCount) {
     if (stackStore_.size() < depth_ + acceptedCount + 8) stackStore_.resize(2 * (depth_ + acceptedCount + 8));
-    int32_t* stack = stackStore_.data() + 4;  // four guard entries below the bottom
+    int32_t* __restrict stack = stackStore_.data() + 4;  // four guard entries below the bottom
     cycles_.resize((depth_ + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
-    Cycle* closed = cycles_.data();
+    Cycle* __restrict closed = cycles_.data();
+    int32_t* __restrict points = signedPoints_;
     std::size_t closedCount = 0, depth = depth_;
     int32_t newest = newest_, second = second_, newestSign = newestSign_, incomingSign = incomingSign_;
-    signedPoints_[acceptedCount] = signedPoints_[acceptedCount + 1] = 0;  // read ahead, never used
+    const bool linear = linear_;
+    points[acceptedCount] = points[acceptedCount + 1] = 0;  // read ahead, never used
     int n = 0;
-    int32_t incoming = signedPoints_[0], following = signedPoints_[1];
+    int32_t incoming = points[0], following = points[1];
     while (n < acceptedCount) {
       const int32_t below2 = stack[depth - 3], below3 = stack[depth - 4];
       bool close = second <= incoming;
-      if (!linear_ || depth <= 2) {
+      if (!linear || depth <= 2) {
         // Near the grid top at the bottom, or a calibration that is not linear: the values.
         close = false;
         if (depth >= 2) {
@@ -412,7 +427,7 @@ class TurnCounter {
       depth = depth + 1 - 3 * static_cast<std::size_t>(close);
       n += 1 - static_cast<int>(close);
       // The point after the incoming one is loaded a step ahead, off the chain of decisions.
-      const int32_t afterNext = signedPoints_[n + 1];
+      const int32_t afterNext = points[n + 1];
       incoming = (incoming & closing) | (following & ~closing);
       following = (following & closing) | (afterNext & ~closing);
     }
