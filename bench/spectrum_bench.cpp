@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "processing/channel_spectrum.h"
 #include "processing/fft_spectrum.h"
+#include "processing/spectrum_kernels.h"
 #include "processing/spectrum_screen.h"
 #include "shell/services.h"
 #include "task/task.h"
@@ -53,6 +54,22 @@ void BM_AveragedSpectrum(benchmark::State& state) {
   state.counters["segments"] = r.segmentCount;
 }
 BENCHMARK(BM_AveragedSpectrum)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The same with each instruction set the CPU has (0 portable, 1 AVX2, 2 AVX-512, 3 SSE4.2); the one above
+// is the best of them, as the program picks it.
+void BM_AveragedSpectrumWithKernel(benchmark::State& state) {
+  const auto kernel = static_cast<merak::SpectrumKernel>(state.range(1));
+  if (!merak::spectrumKernelAvailable(kernel)) {
+    state.SkipWithError("not on this CPU");
+    return;
+  }
+  const merak::SpectrumKernel before = merak::spectrumKernel();
+  merak::setSpectrumKernel(kernel);
+  BM_AveragedSpectrum(state);
+  merak::setSpectrumKernel(before);
+  state.SetLabel(merak::spectrumKernelName(kernel));
+}
+BENCHMARK(BM_AveragedSpectrumWithKernel)->ArgsProduct({{1024, 4096}, {0, 3, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // The same spectrum as the user gets it: the analysis entry opens the graphics screen, computes
 // with its progress texts on the emulated screen and draws; Esc waits in the keyboard, so the

@@ -84,8 +84,8 @@ bool realTimeScheduling() {
 std::string tickTimingNote() {
   if (realTimeScheduling()) return {};
   return "merak: no real-time scheduling for the timer tick (it needs root or CAP_SYS_NICE, e.g. "
-         "setcap cap_sys_nice+ep merak): its timing is best-effort, and every tick that comes too "
-         "late is reported as a collision";
+         "setcap cap_sys_nice+ep merak): its timing is best-effort; under load ticks may come late, "
+         "and every tick that cannot keep up is reported as a collision";
 }
 
 // Real-time delivery: absolute deadlines, so lateness never accumulates. The thread sleeps until

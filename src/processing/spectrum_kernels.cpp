@@ -25,8 +25,9 @@ namespace merak {
 
 namespace {
 
-// Eight lanes of 32 bits. On x86 the AVX2 and AVX-512 variants below compile the same code with
-// their instruction sets; elsewhere the compiler maps the lanes onto what the CPU has.
+// Eight lanes of 32 bits. On x86 the SSE4.2, AVX2 and AVX-512 variants below compile the same
+// code with their instruction sets (AVX-512 at 256 bits for the stages, 512 for the magnitudes);
+// elsewhere the compiler maps the lanes onto what the CPU has.
 typedef int32_t V __attribute__((vector_size(32)));
 typedef uint32_t UV __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
@@ -276,6 +277,21 @@ void kernelPortable(int32_t* x, int N, double factor, double* sums, bool keepLin
 }
 
 #ifdef MERAK_X86_KERNELS
+// Every x86-64 from about 2009 on (x86-64-v2) multiplies 32-bit lanes in one step.
+__attribute__((target("sse4.2"))) void kernelSse42(int32_t* x, int N, double factor, double* sums, bool keepLines) {
+  alignas(64) int32_t zr[2048], zi[2048];
+  transformInOrder(x, N, zr, zi);
+  const __m128d round = _mm_set1_pd(0x1p52), f = _mm_set1_pd(factor);
+  for (int k = 0; k < N / 2; k += 2) {
+    const __m128d re = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zr + k)));
+    const __m128d im = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zi + k)));
+    const __m128d power = _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
+    const __m128d magnitude = _mm_sub_pd(_mm_add_pd(_mm_sqrt_pd(power), round), round);
+    _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(magnitude, f)));
+  }
+  if (keepLines) keepLinesIn(x, zr, zi, N / 2);
+}
+
 // Magnitudes four or eight lines at a time: the same products, sum, square root and rounding
 // as the portable loop (no fused multiply-add), so the same sums.
 __attribute__((target("avx2"))) void kernelAvx2(int32_t* x, int N, double factor, double* sums, bool keepLines) {
@@ -317,12 +333,13 @@ KernelChoice kernelFor(SpectrumKernel k) {
 #ifdef MERAK_X86_KERNELS
   if (k == SpectrumKernel::avx512) return {k, kernelAvx512};
   if (k == SpectrumKernel::avx2) return {k, kernelAvx2};
+  if (k == SpectrumKernel::sse42) return {k, kernelSse42};
 #endif
   return {SpectrumKernel::portable, kernelPortable};
 }
 
 SpectrumKernel bestKernel() {
-  for (SpectrumKernel k : {SpectrumKernel::avx512, SpectrumKernel::avx2})
+  for (SpectrumKernel k : {SpectrumKernel::avx512, SpectrumKernel::avx2, SpectrumKernel::sse42})
     if (spectrumKernelAvailable(k)) return k;
   return SpectrumKernel::portable;
 }
@@ -339,6 +356,8 @@ bool spectrumKernelAvailable(SpectrumKernel k) {
     case SpectrumKernel::portable:
       return true;
 #ifdef MERAK_X86_KERNELS
+    case SpectrumKernel::sse42:
+      return __builtin_cpu_supports("sse4.2");
     case SpectrumKernel::avx2:
       return __builtin_cpu_supports("avx2");
     case SpectrumKernel::avx512:
@@ -360,6 +379,7 @@ const char* spectrumKernelName(SpectrumKernel k) {
   switch (k) {
     case SpectrumKernel::avx512: return "avx512";
     case SpectrumKernel::avx2: return "avx2";
+    case SpectrumKernel::sse42: return "sse4.2";
     default: return "portable";
   }
 }

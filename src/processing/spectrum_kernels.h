@@ -13,7 +13,7 @@ namespace merak {
 void transformAndAddMagnitudes(int32_t* x, int N, double factor, double* sums, bool keepLines);
 
 // The instruction sets it can use; the best one the CPU has is taken at start.
-enum class SpectrumKernel { portable, avx2, avx512 };
+enum class SpectrumKernel { portable, avx2, avx512, sse42 };
 bool spectrumKernelAvailable(SpectrumKernel k);
 SpectrumKernel spectrumKernel();
 // Another one the CPU has (the tests compare them all); one it lacks gives the best.

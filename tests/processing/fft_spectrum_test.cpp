@@ -93,7 +93,7 @@ TEST(RealFft, PairedStagesGiveThePlainTransformBitForBit) {
 template <class F>
 void forEachKernel(F f) {
   const SpectrumKernel before = spectrumKernel();
-  for (SpectrumKernel k : {SpectrumKernel::portable, SpectrumKernel::avx2, SpectrumKernel::avx512}) {
+  for (SpectrumKernel k : {SpectrumKernel::portable, SpectrumKernel::sse42, SpectrumKernel::avx2, SpectrumKernel::avx512}) {
     if (!spectrumKernelAvailable(k)) continue;
     setSpectrumKernel(k);
     SCOPED_TRACE(spectrumKernelName(k));
