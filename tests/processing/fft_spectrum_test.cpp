@@ -158,7 +158,7 @@ TEST(Spectrum, FastPathGivesThePlainSpectrumBitForBitForEveryWindowAndLength) {
             in.zeroLevel = sig.zero;
             in.sensitivity = -0.37;
             in.gainCorrection = w % 2 == 0;
-            const int32_t right = choice == 1 ? 100 + 64 * w : static_cast<int32_t>(sig.samples->size()) - 1;
+            const int32_t right = choice == 1 ? 28 + 64 * w : static_cast<int32_t>(sig.samples->size()) - 1;
             SpectrumResult fast, plain;
             computeSpectrumOf(*sig.samples, 3, right, in, fast);
             computeSpectrumPlainOf(*sig.samples, 3, right, in, plain);
