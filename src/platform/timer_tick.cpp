@@ -90,8 +90,8 @@ std::string tickTimingNote() {
 
 // Real-time delivery: absolute deadlines, so lateness never accumulates. The thread sleeps until
 // shortly before a deadline and spins the rest: the stretch follows how late the sleeps wake
-// (at once upwards, slowly downwards), within 2 us .. 1/256 of a period (at most 200 us), so that
-// spinning never costs more than 0.4 % of a core above 2 us a tick. A wake-up that
+// (at once upwards, slowly downwards), within 2 us .. 1/1024 of a period (at most 200 us), so that
+// spinning never costs more than 0.1 % of a core above 2 us a tick. A wake-up that
 // comes late delivers every tick that fell due meanwhile, in order, so no sample is skipped. A
 // collision is a tick whose handler work outlasted one period (the next tick would have found
 // it still running), or a tick so late (a stall of the whole machine) that its time no longer
@@ -109,7 +109,7 @@ class TickThread {
     while (!stop.stop_requested()) {
       const uint64_t periodNs = static_cast<uint64_t>(t->period()) * 1000000000ull / kPitHz;
       deadline += periodNs;
-      const uint64_t longest = std::clamp(periodNs / 256, kMinSpinNs, kMaxSpinNs);
+      const uint64_t longest = std::clamp(periodNs / 1024, kMinSpinNs, kMaxSpinNs);
       waitUntil(deadline, std::clamp(spinNs, kMinSpinNs, longest), spinNs);
       if (stop.stop_requested()) break;
       if (!deliver(t, deadline, periodNs)) break;
