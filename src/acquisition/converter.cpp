@@ -257,6 +257,7 @@ void initConverter_() {
     plat::timerTick().setCollisionHandler(tickCollision);
     plat::timerTick().install(tickHandler);
   }
+  plat::timerTick().setLateTicksCollide(converter.cardValid && plat::ioBus().realHardware());
   programTimer(0, 3, converter.pitDivisor);
   excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
   if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
