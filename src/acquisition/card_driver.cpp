@@ -6,6 +6,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/emulation.h"
 #include "platform/clock.h"
+#include "platform/io_bus/card_families.h"
 #include "platform/io_bus/io_bus.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
@@ -156,19 +157,17 @@ void writeDa(int output, int32_t value) {
       out(3, static_cast<uint8_t>(value & 0x3F));
       out(3, static_cast<uint8_t>(((value >> 6) & 0x3F) | 0x40));
       return;
-    case kFamilyPcl818: {
-      int v = value << 4;
+    case kFamilyAdicom1216:
+    case kFamilyDacPad71:
+    case kFamilyPca1215: return;
+    default: {
+      // Low byte, then high byte, of the value as the family's outputs take it.
+      const plat::cards::Family* f = plat::cards::isaFamily(family);
+      const int v = value << (f ? f->registers.daShift : 0);
       out(driver.daOffset + 2 * k, static_cast<uint8_t>(v));
       out(driver.daOffset + 2 * k + 1, static_cast<uint8_t>(v >> 8));
       return;
     }
-    case kFamilyAdicom1216:
-    case kFamilyDacPad71:
-    case kFamilyPca1215: return;
-    default:
-      out(driver.daOffset + 2 * k, lo);
-      out(driver.daOffset + 2 * k + 1, hi);
-      return;
   }
 }
 

@@ -1,0 +1,169 @@
+#include "platform/io_bus/card_families.h"
+
+#include <array>
+
+namespace plat::cards {
+namespace {
+
+// Values: a constant, bits of the control word W (L is its low byte), the settling count S.
+constexpr Value k(uint8_t v) { return {Value::constant, 0, 0, v}; }
+constexpr Value w(uint8_t shift, uint16_t mask, uint8_t add = 0) { return {Value::controlWord, shift, mask, add}; }
+constexpr Value kL = w(0, 0xFF);
+constexpr Value kS{Value::settling, 0, 0xFFFF, 0};
+
+constexpr Step out(int8_t offset, Value v) { return {Step::write, offset, v}; }
+constexpr Step in(int8_t offset) { return {Step::read, offset, {}}; }
+constexpr Step inw(int8_t offset) { return {Step::readWord, offset, {}}; }
+constexpr Step settle(Value passes = kS) { return {Step::settle, 0, passes}; }
+constexpr Step settleLong() { return {Step::settleLong, 0, kS}; }
+constexpr Step waitEnd() { return {Step::waitEnd, 0, {}}; }
+
+// PCL 812/711 and PCA 1208.
+constexpr Step kPcl812Reset[] = {out(11, k(1)), in(5), in(4)};
+constexpr Step kPcl812Convert[] = {out(10, kL), out(9, w(5, 0x07)), {Step::readRepeat, 12, kS}, out(12, k(0)),
+                                   waitEnd()};
+// ADAB.
+constexpr Step kAdabReset[] = {inw(8)};
+constexpr Step kAdabConvert[] = {out(0, kL), settleLong(), out(1, k(0)), out(1, k(0x10)), waitEnd()};
+// PCL 714.
+constexpr Step kPcl714Reset[] = {in(5), in(4)};
+constexpr Step kPcl714Convert[] = {out(10, kL), out(11, k(0)), settle(), out(11, k(1)), out(11, k(0)), waitEnd()};
+// PCL 818: the settling count is the high byte of W.
+constexpr Step kPcl818Reset[] = {out(2, k(0)), out(1, k(8)), out(8, k(0)), out(9, k(0))};
+constexpr Step kPcl818Convert[] = {out(2, kL), out(1, w(4, 0x0F)), settle(w(8, 0xFF)), out(0, k(0)), waitEnd()};
+// PCA 1215: writing the input starts the conversion.
+constexpr Step kPca1215Convert[] = {settle(), out(2, kL), waitEnd()};
+// LPM 16: the LPM reset closes the card reset.
+constexpr Step kLpm16Reset[] = {out(0, k(0x80)), out(7, k(0)), out(11, k(0x34)), out(6, k(0)),
+                                out(1, k(0)),    in(2),        in(3)};
+constexpr Step kLpm16Convert[] = {out(11, k(0x30)), out(0, w(0, 0x0F, 0x80)), out(8, kS), out(8, k(0)), waitEnd()};
+// PCA 1408: inputs 0..15, bit 4 of L belongs to the range.
+constexpr Step kPca1408Convert[] = {out(10, w(0, 0x0F)), out(9, w(4, 0x0F)), settle(), out(12, k(0)), waitEnd()};
+// DACPad 71: the input, then the range in two parts (bits 2-3, then bits 0-1 marked by bit 3).
+constexpr Step kDacPadReset[] = {out(11, k(0)), out(9, k(0)), out(10, k(8)), out(10, k(0)), in(5), in(4)};
+constexpr Step kDacPadConvert[] = {out(10, w(0, 7)), out(9, w(4, 0x0C)), out(10, w(4, 3, 8)), settleLong(),
+                                   out(12, k(0)), waitEnd()};
+// DT 2812: one write selects input and range and starts.
+constexpr Step kDt2812Reset[] = {in(2), in(3)};
+constexpr Step kDt2812Convert[] = {out(1, kL), waitEnd()};
+
+Family family(int number, const char* name, Registers r, std::span<const Step> reset,
+              std::span<const Step> convert) {
+  return {number, name, r, reset, convert};
+}
+
+const std::array<Family, 9>& families() {
+  static const std::array<Family, 9> all = [] {
+    Registers pcl812R{};
+    pcl812R.input = {10, 0, 0x1F};
+    pcl812R.range = {9, 0, 0x07};
+    pcl812R.start = 12;
+    pcl812R.status = 5;
+    pcl812R.endBits = 0x10;
+    pcl812R.data = {4, 5, -1, 0x0F, 0, 0, true};
+    pcl812R.digitalOut = 13;
+    pcl812R.da = 4;
+
+    Registers pca1408R = pcl812R;
+    pca1408R.input = {10, 0, 0x0F};
+    pca1408R.range = {9, 0, 0x0F};
+    pca1408R.endBits = 0x40;
+    pca1408R.data = {4, 5, -1, 0x3F, 32, 0, true};
+
+    Registers pcl714R = pcl812R;
+    pcl714R.input = {10, 0, 0x0F};
+    pcl714R.range = {};
+    pcl714R.start = 11;
+    pcl714R.startKind = StartKind::risingBit0;
+    pcl714R.endBits = 0x40;
+    pcl714R.data = {4, 5, -1, 0x3F, 0, 0, true};
+
+    Registers adabR{};
+    adabR.input = {0, 0, 0x3F};
+    adabR.range = {0, 6, 0x03};  // stored as 3 - gain index
+    adabR.start = 1;
+    adabR.startKind = StartKind::control;
+    adabR.status = 10;
+    adabR.endBits = 0x80;
+    adabR.data.word = 8;
+    adabR.digitalOut = 6;
+    adabR.da = 2;
+
+    Registers pcl818R{};
+    pcl818R.input = {2, 0, 0x0F};
+    pcl818R.range = {1, 0, 0x0F};
+    pcl818R.start = 0;
+    pcl818R.status = 8;
+    pcl818R.endBits = 0x80;
+    pcl818R.data.word = 0;
+    pcl818R.data.wordShift = 4;
+    pcl818R.digitalOut = 3;
+    pcl818R.da = 4;
+    pcl818R.daShift = 4;
+
+    Registers pca1215R{};
+    pca1215R.input = {2, 0, 0x0F};
+    pca1215R.start = 2;
+    pca1215R.startKind = StartKind::withInput;
+    pca1215R.status = 2;
+    pca1215R.endBits = 0xF0;
+    pca1215R.data = {3, 2, -1, 0x0F, 0, 0, true, true};  // the status carries bits 11-8
+    pca1215R.digitalOut = 3;                       // its outputs are on the PCA 1204 beside it
+
+    Registers lpm16R{};
+    lpm16R.input = {0, 0, 0x0F};  // written with bit 7 set
+    lpm16R.start = 8;
+    lpm16R.startKind = StartKind::zeroAfterNonZero;
+    lpm16R.status = 0;
+    lpm16R.endBits = 0x01;
+    lpm16R.doneWhenSet = true;
+    lpm16R.data = {2, 3, -1, 0xFF, 0, 0, false};
+    lpm16R.digitalOut = 4;
+    lpm16R.da = 4;
+
+    Registers dacPadR{};
+    dacPadR.input = {10, 0, 0x07};  // a write with bit 3 set carries range bits 0-1 instead
+    dacPadR.range = {9, 0, 0x0C};
+    dacPadR.start = 12;
+    dacPadR.status = 5;
+    dacPadR.endBits = 0x10;
+    dacPadR.data = {4, 5, -1, 0xFF, 0, 0, true};
+    dacPadR.digitalOut = 13;
+    dacPadR.da = 0;  // no outputs of its own; the offset the card test sets
+
+    Registers dt2812R{};
+    dt2812R.input = {1, 0, 0x0F};
+    dt2812R.range = {1, 6, 0x03};
+    dt2812R.start = 1;
+    dt2812R.startKind = StartKind::withInput;
+    dt2812R.status = 0;
+    dt2812R.endBits = 0x80;
+    dt2812R.doneWhenSet = true;
+    dt2812R.data = {2, 3, -1, 0xFF, 0, 0, false};
+    dt2812R.digitalOut = 6;
+    dt2812R.da = 2;
+
+    return std::array<Family, 9>{
+        family(pcl812, "PCL 812", pcl812R, kPcl812Reset, kPcl812Convert),
+        family(adab, "ADAB", adabR, kAdabReset, kAdabConvert),
+        family(pcl714, "PCL 714", pcl714R, kPcl714Reset, kPcl714Convert),
+        family(pcl818, "PCL 818", pcl818R, kPcl818Reset, kPcl818Convert),
+        family(pca1215, "PCA 1215", pca1215R, {}, kPca1215Convert),
+        family(lpm16, "LPM 16", lpm16R, kLpm16Reset, kLpm16Convert),
+        family(pca1408, "PCA 1408", pca1408R, kPcl812Reset, kPca1408Convert),
+        family(dacPad71, "DACPad 71", dacPadR, kDacPadReset, kDacPadConvert),
+        family(dt2812, "DT 2812", dt2812R, kDt2812Reset, kDt2812Convert),
+    };
+  }();
+  return all;
+}
+
+}  // namespace
+
+const Family* isaFamily(int number) {
+  for (const Family& f : families())
+    if (f.number == number) return &f;
+  return nullptr;
+}
+
+}  // namespace plat::cards
