@@ -13,8 +13,6 @@
 namespace merak::detail {
 namespace {
 
-bool bitSet(int offset, uint8_t mask) { return (in(offset) & mask) != 0; }
-
 void lpmReset() {
   out(1, 0);
   in(2);
@@ -58,9 +56,59 @@ bool waitEnd(F busy, uint32_t limit = kConversionPollLimit) {
 }
 
 
-// Runs the steps of an operation for control word w; false when the end of the conversion
-// never came. `status` keeps the last status read.
-bool runSteps(const Family& f, std::span<const Step> steps, uint16_t w, uint8_t& status) {
+// What a run of steps came to: stopped 1 when a wait or poll ran out, 2 when the data were
+// found unreadable at once; unreadable when a check read 0xFF. `status` is the last status read.
+struct Outcome {
+  int stopped = 0;
+  bool unreadable = false;
+  uint8_t status = 0;
+};
+
+// The PCA 1204 beside a PCA 1215 starts with every output at mid-scale.
+void extraOutputsToMidScale() {
+  if (!converter.extraDaValid || daChannelCount <= 0) return;
+  const int first = converter.extraDaBase - base();
+  for (int k = 0; k < extraDaChannels; ++k) {
+    out(first + 2 * k, 0);
+    out(first + 2 * k + 1, 8);
+  }
+}
+
+// One step of a test; false when the test ends here (the outcome says how).
+bool runTestStep(const Step& s, Outcome& o) {
+  const auto v = static_cast<uint8_t>(s.value.add);
+  switch (s.kind) {
+    case Step::writeWord: outw(s.offset, s.value.add); return true;
+    case Step::resetCard: cardReset(base()); return true;
+    case Step::pollWhileAbove:
+      if (pollWhile([&] { return in(s.offset) > v; }, s.limit)) return true;
+      break;
+    case Step::pollWhileSet:
+      if (pollWhile([&] { return (in(s.offset) & v) != 0; }, s.limit)) return true;
+      break;
+    case Step::pollUntilSet:
+      if (pollWhile([&] { return (in(s.offset) & v) == 0; }, s.limit)) return true;
+      break;
+    case Step::failIfFF: o.unreadable = o.unreadable || in(s.offset) == 0xFF; return true;
+    case Step::failIfWordFF: o.unreadable = o.unreadable || inw(s.offset) == 0xFFFF; return true;
+    case Step::failIfPairFF: {
+      const uint8_t first = in(s.offset), second = in(v);
+      if (first != 0xFF || second != 0xFF) return true;
+      o.stopped = 2;
+      return false;
+    }
+    case Step::calibrate:
+      for (int i = 0; i < s.limit && (in(s.offset) & v) != 0; ++i) plat::delayMs(100);
+      return true;
+    case Step::extraOutputsMid: extraOutputsToMidScale(); return true;
+    default: return true;
+  }
+  o.stopped = 1;
+  return false;
+}
+
+// Runs the steps of an operation for control word w; false when it stopped early.
+bool runSteps(const Family& f, std::span<const Step> steps, uint16_t w, Outcome& o) {
   const Registers& r = f.registers;
   for (const Step& s : steps) {
     switch (s.kind) {
@@ -73,7 +121,13 @@ bool runSteps(const Family& f, std::span<const Step> steps, uint16_t w, uint8_t&
       case Step::settle: settle(valueOf(s.value, w)); break;
       case Step::settleLong: settle(valueOf(s.value, w), true); break;
       case Step::waitEnd:
-        if (!waitEnd([&] { return running(r, status = in(r.status)); })) return false;
+        if (!waitEnd([&] { return running(r, o.status = in(r.status)); })) {
+          o.stopped = 1;
+          return false;
+        }
+        break;
+      default:
+        if (!runTestStep(s, o)) return false;
         break;
     }
   }
@@ -101,121 +155,26 @@ int16_t readResult(const Registers& r, uint8_t status) {
 }  // namespace
 
 void resetIsa(int fam) {
-  uint8_t status = 0;
-  runSteps(describe(fam), describe(fam).reset, 0, status);
+  Outcome o;
+  runSteps(describe(fam), describe(fam).reset, 0, o);
 }
 
 int testIsa(int fam) {
-  uint16_t b = base();
-  switch (fam) {
-    case kFamilyPcl812:
-    case kFamilyPca1408:
-    case kFamilyPcl714: {
-      setOffsets(fam);
-      cardReset(b);
-      out(10, 0);
-      out(9, 0);
-      if (fam == kFamilyPcl714) out(11, 1);
-      else out(12, 0);
-      bool ended = fam == kFamilyPcl812 ? pollWhile([] { return in(5) > 15; }, 300)
-                                        : pollWhile([] { return in(5) >= 64; }, 300);
-      if (!ended) return 1;
-      int result = in(5) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyAdab: {
-      setOffsets(fam);
-      out(11, 0xBF);
-      out(10, 0);
-      out(1, 0);
-      out(0, 0xC0);
-      out(15, 0x36);
-      out(15, 0x70);
-      out(1, 0x10);
-      outw(2, 2048);
-      outw(4, 2048);
-      if (!pollWhile([] { return bitSet(10, 0x80); }, 200)) return 1;
-      int result = inw(8) == 0xFFFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyPcl818: {
-      setOffsets(fam);
-      cardReset(b);
-      out(0, 0);
-      if (!pollWhile([] { return bitSet(8, 0x80); }, 300)) return 1;
-      int result = in(0) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyPca1215: {
-      setOffsets(fam);
-      driver.daOffset = converter.extraDaBase - b;  // its outputs are on the PCA 1204
-      in(3);
-      in(2);
-      out(2, 0);
-      if (!pollWhile([] { return bitSet(2, 0x80); }, 200)) return 1;
-      int result = in(2) == 0xFF ? 2 : 0;
-      in(3);
-      if (converter.extraDaValid && daChannelCount > 0)
-        for (int k = 0; k < extraDaChannels; ++k) {
-          out(converter.extraDaBase - b + 2 * k, 0);
-          out(converter.extraDaBase - b + 2 * k + 1, 8);
-        }
-      cardReset(b);
-      return result;
-    }
-    case kFamilyLpm16: {
-      setOffsets(fam);
-      cardReset(b);
-      out(0, 0x80);
-      out(11, 0x30);
-      lpmReset();
-      out(8, 10);
-      out(8, 0);
-      if (!pollWhile([] { return !bitSet(0, 0x01); }, 2000)) return 1;
-      uint8_t lo = in(2), hi = in(3);
-      // A bus that floats answers every poll; its data shows it.
-      if (lo == 0xFF && hi == 0xFF) return 2;
-      out(7, 1);
-      in(7);
-      for (int i = 0; i < 16 && bitSet(0, 0x10); ++i) plat::delayMs(100);
-      out(7, 0);
-      lpmReset();
-      return 0;
-    }
-    case kFamilyDacPad71: {
-      setOffsets(fam);
-      cardReset(b);
-      out(12, 0);
-      if (!pollWhile([] { return in(5) > 15; }, 300)) return 1;
-      int result = in(0) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyDt2812: {
-      setOffsets(fam);
-      out(0, 0x30);
-      for (int i = 0; i < 300; ++i) in(0);
-      cardReset(b);
-      out(1, 0);
-      if (!pollWhile([] { return !bitSet(0, 0x80); }, 300)) return 1;
-      in(2);
-      int result = in(3) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    default: return 1;
-  }
+  const Family* f = plat::cards::isaFamily(fam);
+  if (!f) return 1;
+  setOffsets(fam);
+  if (fam == kFamilyPca1215) driver.daOffset = converter.extraDaBase - base();  // outputs on the PCA 1204
+  Outcome o;
+  if (!runSteps(*f, f->test, 0, o)) return o.stopped;
+  return o.unreadable ? 2 : 0;
 }
 
 int16_t convertIsa(int fam, uint16_t w) {
   const Family* f = plat::cards::isaFamily(fam);
   if (!f) return 0;
-  uint8_t status = 0;
-  if (!runSteps(*f, f->convert, w, status)) return timedOut();
-  return readResult(f->registers, status);
+  Outcome o;
+  if (!runSteps(*f, f->convert, w, o)) return timedOut();
+  return readResult(f->registers, o.status);
 }
 
 void burstIsa(int fam, uint16_t w, std::span<int16_t> dst) {

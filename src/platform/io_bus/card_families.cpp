@@ -18,6 +18,19 @@ constexpr Step settle(Value passes = kS) { return {Step::settle, 0, passes}; }
 constexpr Step settleLong() { return {Step::settleLong, 0, kS}; }
 constexpr Step waitEnd() { return {Step::waitEnd, 0, {}}; }
 
+constexpr Step outw(int8_t offset, uint16_t v) { return {Step::writeWord, offset, {Value::constant, 0, 0, v}}; }
+constexpr Step reset() { return {Step::resetCard}; }
+constexpr Step pollWhileAbove(int8_t offset, uint16_t value, uint16_t limit) {
+  return {Step::pollWhileAbove, offset, k(static_cast<uint8_t>(value)), limit};
+}
+constexpr Step pollWhileSet(int8_t offset, uint8_t bits, uint16_t limit) {
+  return {Step::pollWhileSet, offset, k(bits), limit};
+}
+constexpr Step pollUntilSet(int8_t offset, uint8_t bits, uint16_t limit) {
+  return {Step::pollUntilSet, offset, k(bits), limit};
+}
+constexpr Step failIfFF(int8_t offset) { return {Step::failIfFF, offset}; }
+
 // PCL 812/711 and PCA 1208.
 constexpr Step kPcl812Reset[] = {out(11, k(1)), in(5), in(4)};
 constexpr Step kPcl812Convert[] = {out(10, kL), out(9, w(5, 0x07)), {Step::readRepeat, 12, kS}, out(12, k(0)),
@@ -47,9 +60,30 @@ constexpr Step kDacPadConvert[] = {out(10, w(0, 7)), out(9, w(4, 0x0C)), out(10,
 constexpr Step kDt2812Reset[] = {in(2), in(3)};
 constexpr Step kDt2812Convert[] = {out(1, kL), waitEnd()};
 
+// The card tests.
+constexpr Step kPcl812Test[] = {reset(), out(10, k(0)), out(9, k(0)), out(12, k(0)), pollWhileAbove(5, 15, 300),
+                                failIfFF(5), reset()};
+constexpr Step kPca1408Test[] = {reset(), out(10, k(0)), out(9, k(0)), out(12, k(0)), pollWhileAbove(5, 63, 300),
+                                 failIfFF(5), reset()};
+constexpr Step kPcl714Test[] = {reset(), out(10, k(0)), out(9, k(0)), out(11, k(1)), pollWhileAbove(5, 63, 300),
+                                failIfFF(5), reset()};
+constexpr Step kAdabTest[] = {out(11, k(0xBF)), out(10, k(0)),   out(1, k(0)),   out(0, k(0xC0)),
+                              out(15, k(0x36)), out(15, k(0x70)), out(1, k(0x10)), outw(2, 2048),
+                              outw(4, 2048),    pollWhileSet(10, 0x80, 200), {Step::failIfWordFF, 8}, reset()};
+constexpr Step kPcl818Test[] = {reset(), out(0, k(0)), pollWhileSet(8, 0x80, 300), failIfFF(0), reset()};
+constexpr Step kPca1215Test[] = {in(3),       in(2), out(2, k(0)), pollWhileSet(2, 0x80, 200), failIfFF(2),
+                                 in(3),       {Step::extraOutputsMid}, reset()};
+constexpr Step kLpm16Test[] = {reset(),       out(0, k(0x80)), out(11, k(0x30)), out(1, k(0)), in(2), in(3),
+                               out(8, k(10)), out(8, k(0)),    pollUntilSet(0, 0x01, 2000),
+                               {Step::failIfPairFF, 2, k(3)},  out(7, k(1)), in(7),
+                               {Step::calibrate, 0, k(0x10), 16}, out(7, k(0)), out(1, k(0)), in(2), in(3)};
+constexpr Step kDacPadTest[] = {reset(), out(12, k(0)), pollWhileAbove(5, 15, 300), failIfFF(0), reset()};
+constexpr Step kDt2812Test[] = {out(0, k(0x30)), {Step::readRepeat, 0, {Value::constant, 0, 0, 300}}, reset(), out(1, k(0)),
+                                pollUntilSet(0, 0x80, 300), in(2), failIfFF(3), reset()};
+
 Family family(int number, const char* name, Registers r, std::span<const Step> reset,
-              std::span<const Step> convert) {
-  return {number, name, r, reset, convert};
+              std::span<const Step> convert, std::span<const Step> test) {
+  return {number, name, r, reset, convert, test};
 }
 
 const std::array<Family, 9>& families() {
@@ -144,15 +178,15 @@ const std::array<Family, 9>& families() {
     dt2812R.da = 2;
 
     return std::array<Family, 9>{
-        family(pcl812, "PCL 812", pcl812R, kPcl812Reset, kPcl812Convert),
-        family(adab, "ADAB", adabR, kAdabReset, kAdabConvert),
-        family(pcl714, "PCL 714", pcl714R, kPcl714Reset, kPcl714Convert),
-        family(pcl818, "PCL 818", pcl818R, kPcl818Reset, kPcl818Convert),
-        family(pca1215, "PCA 1215", pca1215R, {}, kPca1215Convert),
-        family(lpm16, "LPM 16", lpm16R, kLpm16Reset, kLpm16Convert),
-        family(pca1408, "PCA 1408", pca1408R, kPcl812Reset, kPca1408Convert),
-        family(dacPad71, "DACPad 71", dacPadR, kDacPadReset, kDacPadConvert),
-        family(dt2812, "DT 2812", dt2812R, kDt2812Reset, kDt2812Convert),
+        family(pcl812, "PCL 812", pcl812R, kPcl812Reset, kPcl812Convert, kPcl812Test),
+        family(adab, "ADAB", adabR, kAdabReset, kAdabConvert, kAdabTest),
+        family(pcl714, "PCL 714", pcl714R, kPcl714Reset, kPcl714Convert, kPcl714Test),
+        family(pcl818, "PCL 818", pcl818R, kPcl818Reset, kPcl818Convert, kPcl818Test),
+        family(pca1215, "PCA 1215", pca1215R, {}, kPca1215Convert, kPca1215Test),
+        family(lpm16, "LPM 16", lpm16R, kLpm16Reset, kLpm16Convert, kLpm16Test),
+        family(pca1408, "PCA 1408", pca1408R, kPcl812Reset, kPca1408Convert, kPca1408Test),
+        family(dacPad71, "DACPad 71", dacPadR, kDacPadReset, kDacPadConvert, kDacPadTest),
+        family(dt2812, "DT 2812", dt2812R, kDt2812Reset, kDt2812Convert, kDt2812Test),
     };
   }();
   return all;

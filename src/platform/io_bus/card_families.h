@@ -18,7 +18,7 @@ struct Value {
   Source source = constant;
   uint8_t shift = 0;
   uint16_t mask = 0;
-  uint8_t add = 0;
+  uint16_t add = 0;
 };
 
 // One step of an operation.
@@ -31,10 +31,23 @@ struct Step {
     settle,       // a delay of value passes
     settleLong,   // a delay of value long passes
     waitEnd,      // polls the end-of-conversion bit of the registers
+    // The card test's steps. A poll that runs out of its limit ends the test with 1 (no end of
+    // conversion); a check that reads 0xFF makes the result 2 (data unreadable).
+    writeWord,      // outw(B + offset, value)
+    resetCard,      // the family's reset
+    pollWhileAbove, // poll while in(B + offset) > value, at most limit reads
+    pollWhileSet,   // poll while in(B + offset) has any bit of value
+    pollUntilSet,   // poll until in(B + offset) has a bit of value
+    failIfFF,       // in(B + offset) = 0xFF gives 2
+    failIfWordFF,   // inw(B + offset) = 0xFFFF gives 2
+    failIfPairFF,   // in(B + offset) and in(B + value) both 0xFF give 2 at once
+    calibrate,      // up to limit checks of a bit of in(B + offset) while it is set, 100 ms apart
+    extraOutputsMid,  // every output of the extra output card to mid-scale (the card's own rule)
   };
   Kind kind;
   int8_t offset = 0;
   Value value{};
+  uint16_t limit = 0;
 };
 
 // Where a field sits in a register: field = (byte >> shift) & mask.
@@ -83,6 +96,7 @@ struct Family {
   Registers registers;
   std::span<const Step> reset;    // to a known idle state
   std::span<const Step> convert;  // one conversion of the channel, up to its end
+  std::span<const Step> test;     // the card test: 0 good, 1 no end of conversion, 2 unreadable
 };
 
 // The family that converts on its own, or nullptr (5, 6, 8, 11, 12 and unknown numbers).
