@@ -1,7 +1,8 @@
 // The cards on the ISA bus that convert on their own: PCL 812/711 and PCA 1208 (family 0),
 // ADAB (1), PCL 714 (2), PCL 818 (3), PCA 1215 (4), LPM 16 (7), PCA 1408 (10), DACPad 71 (13)
-// and DT 2812 (14). Their registers, reset and single conversion are the family descriptions of
-// platform/io_bus/card_families.h, run here step by step; the card tests and bursts follow.
+// and DT 2812 (14). Their registers, reset, card test and single conversion are the family
+// descriptions of platform/io_bus/card_families.h, run here step by step; the bursts follow as
+// code, waiting on the end-of-conversion bits of the same descriptions.
 #include <algorithm>
 
 #include "acquisition/card_catalogue.h"
