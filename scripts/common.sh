@@ -6,7 +6,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Debian packages the build, the tests and the displays need.
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
-  libsdl2-dev console-setup-linux libcap-dev)
+  libsdl2-dev console-setup-linux libcap-dev gettext)
 
 missing_packages() {
   local p

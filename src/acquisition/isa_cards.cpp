@@ -67,7 +67,7 @@ struct Outcome {
 
 // The PCA 1204 beside a PCA 1215 starts with every output at mid-scale.
 void extraOutputsToMidScale() {
-  if (!converter.extraDaValid || daChannelCount <= 0) return;
+  if (!converter.extraDaValid || task.daChannelCount <= 0) return;
   const int first = converter.extraDaBase - base();
   for (int k = 0; k < extraDaChannels; ++k) {
     out(first + 2 * k, 0);

@@ -57,10 +57,10 @@ class CardSequence : public AcquisitionTest {
     plat::borrowIoBus(&rec);
     converter.cardValid = true;
     converter.emulation = false;
-    adChannelCount = 1;
+    task.adChannelCount = 1;
     w = withSettlingConstant(withRangeIndex(withInputNumber(0, 3), std::min(1, e.maxGainIndex)), S);
-    channelTable[1].controlWord = w;
-    channelTable[1].digitalOut = D;
+    task.channelTable[1].controlWord = w;
+    task.channelTable[1].digitalOut = D;
     EXPECT_EQ(cardTest(converter.baseAddress), 0);
     rec.log().clear();
     readChannelSampleNow(1);

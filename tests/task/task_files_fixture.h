@@ -16,6 +16,7 @@
 #include "platform/scripted_run.h"
 #include "processing/fft_spectrum.h"
 #include "shell/services.h"
+#include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
@@ -37,22 +38,26 @@ class TaskFilesTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
+    task.daChannelCount = 0;
     freshTask();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    daChannelCount = 0;
+    task.daChannelCount = 0;
+    protocolDeviceFromUser();  // a read task's protocol device asks before use: not in later tests
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     freshTask();
   }
 
-  // The task a program starts with, the parameters that outlive a task included.
+  // The task a program with the converter of the moment starts with (its excitation channels
+  // stay), the parameters that outlive a task included.
   static void freshTask() {
-    initialiseTask();
-    resetTaskSettings();
+    const int16_t daChannels = task.daChannelCount;
+    resetTask();
+    task.daChannelCount = daChannels;
+    layoutSampleStore();
     resetHistogramSettings();
     initSpectrumSettings();
   }

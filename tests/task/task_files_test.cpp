@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/dos/file_replace.h"
+#include "platform/dos/io_result.h"
 #include "task/output_device.h"
 #include "task/task_config_file.h"
 #include "ui/number_text.h"
@@ -22,46 +29,46 @@ std::string I(long v) {
 
 // The small task of the golden file: one measured channel, no excitation channels, no data.
 void setGoldenTask() {
-  bandHalfWidth = 0.0;  // a new task keeps the last band width, so it is set here
-  taskName = "Zkouska";
-  taskRemarks[0] = "R1";
-  protocolDevice = "PRN";
-  spectrumWindow = 2;
-  spectrumEqualize = 1;
+  task.bandHalfWidth = 0.0;  // a new task keeps the last band width, so it is set here
+  task.taskName = "Zkouska";
+  task.taskRemarks[0] = "R1";
+  task.protocolDevice = "PRN";
+  task.spectrumWindow = 2;
+  task.spectrumEqualize = 1;
   spectrumSettings.segmentStep = 256;
-  butterworthOrder = 4;
-  summationWidth = 8;
-  frequencyAxisLog = 1;
+  task.butterworthOrder = 4;
+  task.summationWidth = 8;
+  task.frequencyAxisLog = 1;
   spectrumSettings.centreSegments = 2;
   spectrumSettings.smoothingPasses = 3;
   spectrumSettings.segmentLengthChoice = 5;
   spectrumSettings.spectrumKind = 1;
-  resetBeforeStart = 0;
-  amplitudeAxis = 2;
-  rmsSpectrum = 1;
-  windowGainCorrection = 1;
-  timeStampOption = 1;
-  stationarityDivisions = 12;
-  remarkDisplay = 3;
-  meterAveraging = 4;
-  weightingFilter = 1;
-  preStartDelay = 0.25;
-  excitationRate = 250.0;  // the Normalni model writes sampleRate in its place
-  seriesMode = 3;
-  seriesRepetitions = 10;
-  seriesIndex = 7;
+  task.resetBeforeStart = 0;
+  task.amplitudeAxis = 2;
+  task.rmsSpectrum = 1;
+  task.windowGainCorrection = 1;
+  task.timeStampOption = 1;
+  task.stationarityDivisions = 12;
+  task.remarkDisplay = 3;
+  task.meterAveraging = 4;
+  task.weightingFilter = 1;
+  task.preStartDelay = 0.25;
+  task.excitationRate = 250.0;  // the Normalni model writes sampleRate in its place
+  task.seriesMode = 3;
+  task.seriesRepetitions = 10;
+  task.seriesIndex = 7;
   histogramSettings.histSmoothing = 2;
   histogramSettings.histAxesUser = 1;
-  graphTopMargin = 5;
-  graphLeftMargin = 7;
-  keepGraphCursor = 1;
+  task.graphTopMargin = 5;
+  task.graphLeftMargin = 7;
+  task.keepGraphCursor = 1;
   ChannelRecord r;
   r.name = "Sila";
   r.remark1 = "a";
   r.unit = "[kN]";
   r.sensitivity = -0.5;
   r.ignoredRange = -1.0;
-  channelTable[1] = r;
+  task.channelTable[1] = r;
 }
 
 TEST_F(TaskFilesTest, WritesTheGoldenConfigurationByteForByte) {
@@ -115,8 +122,8 @@ TEST_F(TaskFilesTest, WritesTheGoldenConfigurationByteForByte) {
   EXPECT_EQ(fileText(dir_ + "GOLD.CFG"), expected);
   EXPECT_FALSE(exists(dir_ + "GOLD.DAT"));  // no samples, no data file
   EXPECT_FALSE(exists(dir_ + "GOLD.DBT"));
-  EXPECT_EQ(std::string(taskFileName), "GOLD");
-  EXPECT_EQ(std::string(taskDir), dir_);
+  EXPECT_EQ(std::string(task.taskFileName), "GOLD");
+  EXPECT_EQ(std::string(task.taskDir), dir_);
 }
 
 // Every field different from its default and from the others, so a field written to the wrong
@@ -207,46 +214,46 @@ void expectSameRecord(const ChannelRecord& a, const ChannelRecord& b, bool reals
 }
 
 TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   freshTask();
   for (int k = 0; k < 2; ++k) insertChannel(1);
-  ASSERT_EQ(adChannelCount, 3);
+  ASSERT_EQ(task.adChannelCount, 3);
   setGoldenTask();
   std::vector<ChannelRecord> records;
   for (int i = -1; i <= 3; ++i) {
-    channelTable[i] = distinctRecord(i + 2);
-    records.push_back(channelTable[i]);
+    task.channelTable[i] = distinctRecord(i + 2);
+    records.push_back(task.channelTable[i]);
   }
   layoutSampleStore();
-  sampleCount = 1000;
+  task.sampleCount = 1000;
   for (int k = 1; k <= 3; ++k)
-    for (int n = 0; n < sampleCount; ++n) channelSamples(k)[n] = static_cast<int16_t>(k * 10000 - n * 7);
+    for (int n = 0; n < task.sampleCount; ++n) channelSamples(k)[n] = static_cast<int16_t>(k * 10000 - n * 7);
   for (int i = -1; i <= 0; ++i)
-    for (int n = 0; n < channelTable[i].definedCount; ++n)
+    for (int n = 0; n < task.channelTable[i].definedCount; ++n)
       channelSamples(i)[n] = static_cast<int16_t>(-i * 300 + n);
   std::vector<std::vector<int16_t>> samples;
   for (int i = -1; i <= 3; ++i) {
     auto s = channelSamples(i);
-    samples.emplace_back(s.begin(), s.begin() + (i >= 1 ? sampleCount : channelTable[i].definedCount));
+    samples.emplace_back(s.begin(), s.begin() + (i >= 1 ? task.sampleCount : task.channelTable[i].definedCount));
   }
-  dataValid = 1;
-  blockStart = 100;
-  blockEnd = 899;
-  triggerChannel = 3;
-  triggerMode = 2;
-  sampleRate = 1234.5;
-  filterFrequency = 300.0;
-  bandHalfWidth = 12.5;
-  outlierWidth = 2.5;
-  delayBetweenStarts = 10.0;
+  task.dataValid = 1;
+  task.blockStart = 100;
+  task.blockEnd = 899;
+  task.triggerChannel = 3;
+  task.triggerMode = 2;
+  task.sampleRate = 1234.5;
+  task.filterFrequency = 300.0;
+  task.bandHalfWidth = 12.5;
+  task.outlierWidth = 2.5;
+  task.delayBetweenStarts = 10.0;
   histogramSettings.histBarCount = 999;
   histogramSettings.histLowerLimit = -3.5;
   histogramSettings.histUpperLimit = 4.5;
-  seriesFileName = "serie/A";
+  task.seriesFileName = "serie/A";
   const TaskConfiguration saved = captureTaskConfiguration();
-  taskModified = true;
+  task.taskModified = true;
   ASSERT_EQ(saveTask(dir_ + "ROUND"), 0);
-  EXPECT_FALSE(taskModified);
+  EXPECT_FALSE(task.taskModified);
 
   freshTask();
   std::string screens;
@@ -257,7 +264,7 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(read.taskName, saved.taskName);
   EXPECT_EQ(read.taskRemarks, saved.taskRemarks);
   EXPECT_EQ(read.protocolDevice, saved.protocolDevice);
-  EXPECT_EQ(adChannelCount, 3);
+  EXPECT_EQ(task.adChannelCount, 3);
   EXPECT_EQ(read.triggerChannel, 3);
   EXPECT_EQ(read.triggerMode, 2);
   EXPECT_EQ(read.spectrumWindow, saved.spectrumWindow);
@@ -271,48 +278,48 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(read.segmentLengthChoice, saved.segmentLengthChoice);
   EXPECT_EQ(read.spectrumKind, saved.spectrumKind);
   EXPECT_EQ(read.resetBeforeStart, saved.resetBeforeStart);
-  EXPECT_EQ(amplitudeAxis, 2);
-  EXPECT_EQ(rmsSpectrum, 1);
-  EXPECT_EQ(windowGainCorrection, 1);
+  EXPECT_EQ(task.amplitudeAxis, 2);
+  EXPECT_EQ(task.rmsSpectrum, 1);
+  EXPECT_EQ(task.windowGainCorrection, 1);
   EXPECT_EQ(read.timeStampOption, saved.timeStampOption);
   EXPECT_EQ(read.stationarityDivisions, saved.stationarityDivisions);
   EXPECT_EQ(read.remarkDisplay, saved.remarkDisplay);
   EXPECT_EQ(read.meterAveraging, saved.meterAveraging);
   EXPECT_EQ(read.weightingFilter, saved.weightingFilter);
-  EXPECT_DOUBLE_EQ(sampleRate, 1234.5);
-  EXPECT_DOUBLE_EQ(filterFrequency, 300.0);
-  EXPECT_DOUBLE_EQ(bandHalfWidth, 12.5);
-  EXPECT_DOUBLE_EQ(delayBetweenStarts, 10.0);
-  EXPECT_DOUBLE_EQ(excitationRate, 1234.5);  // the middle number of line 16, as written
-  EXPECT_DOUBLE_EQ(preStartDelay, 0.25);
-  EXPECT_EQ(seriesMode, 3);
-  EXPECT_EQ(seriesRepetitions, 10);
-  EXPECT_EQ(seriesIndex, 7);
-  EXPECT_EQ(std::string(seriesFileName), "serie/A");
-  EXPECT_DOUBLE_EQ(outlierWidth, 2.5);
+  EXPECT_DOUBLE_EQ(task.sampleRate, 1234.5);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 300.0);
+  EXPECT_DOUBLE_EQ(task.bandHalfWidth, 12.5);
+  EXPECT_DOUBLE_EQ(task.delayBetweenStarts, 10.0);
+  EXPECT_DOUBLE_EQ(task.excitationRate, 1234.5);  // the middle number of line 16, as written
+  EXPECT_DOUBLE_EQ(task.preStartDelay, 0.25);
+  EXPECT_EQ(task.seriesMode, 3);
+  EXPECT_EQ(task.seriesRepetitions, 10);
+  EXPECT_EQ(task.seriesIndex, 7);
+  EXPECT_EQ(std::string(task.seriesFileName), "serie/A");
+  EXPECT_DOUBLE_EQ(task.outlierWidth, 2.5);
   EXPECT_EQ(histogramSettings.histSmoothing, 2);
   EXPECT_EQ(histogramSettings.histAxesUser, 1);
   EXPECT_EQ(histogramSettings.histBarCount, 999);
   EXPECT_DOUBLE_EQ(histogramSettings.histLowerLimit, -3.5);
   EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 4.5);
   // Margins and the cursor choice are not taken from the file.
-  EXPECT_EQ(graphTopMargin, 0);
-  EXPECT_EQ(graphLeftMargin, 0);
-  EXPECT_EQ(keepGraphCursor, 0);
+  EXPECT_EQ(task.graphTopMargin, 0);
+  EXPECT_EQ(task.graphLeftMargin, 0);
+  EXPECT_EQ(task.keepGraphCursor, 0);
   for (size_t j = 0; j < records.size(); ++j) {
     SCOPED_TRACE(j);
     int i = static_cast<int>(j) - 1;
-    expectSameRecord(channelTable[i], records[j]);
+    expectSameRecord(task.channelTable[i], records[j]);
     auto s = channelSamples(i);
     ASSERT_GE(s.size(), samples[j].size());
     EXPECT_TRUE(std::equal(samples[j].begin(), samples[j].end(), s.begin()));
   }
-  EXPECT_EQ(sampleCount, 1000);
-  EXPECT_EQ(dataValid, 1);
-  EXPECT_EQ(blockStart, 100);
-  EXPECT_EQ(blockEnd, 899);
-  EXPECT_FALSE(taskModified);
-  EXPECT_EQ(std::string(taskFileName), "ROUND");
+  EXPECT_EQ(task.sampleCount, 1000);
+  EXPECT_EQ(task.dataValid, 1);
+  EXPECT_EQ(task.blockStart, 100);
+  EXPECT_EQ(task.blockEnd, 899);
+  EXPECT_FALSE(task.taskModified);
+  EXPECT_EQ(std::string(task.taskFileName), "ROUND");
   // The data file: channel k at (k - 1) * N * 2, little-endian.
   std::string dat = fileText(dir_ + "ROUND.DAT");
   ASSERT_EQ(dat.size(), 3u * 1000 * 2);
@@ -359,8 +366,8 @@ TEST_F(ConfigurationText, FortyChannelSectionsLoadThirtyTwoAndSayNotAll) {
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "MANY", &screens), 0);
   EXPECT_NE(screens.find("Nelze nacist vsechny AD kanaly zdrojove konfigurace"), std::string::npos);
-  EXPECT_EQ(adChannelCount, 32);
-  EXPECT_EQ(channelTable[32].name.substr(0, 3), "N32");
+  EXPECT_EQ(task.adChannelCount, 32);
+  EXPECT_EQ(task.channelTable[32].name.substr(0, 3), "N32");
 }
 
 TEST_F(ConfigurationText, OlderFilesWithoutLines19And20KeepTheCurrentSettings) {
@@ -371,12 +378,12 @@ TEST_F(ConfigurationText, OlderFilesWithoutLines19And20KeepTheCurrentSettings) {
   writeFile(dir_ + "OLD.CFG", text);
   histogramSettings.histBarCount = 333;
   histogramSettings.histUpperLimit = 77.0;
-  outlierWidth = 4.5;
+  task.outlierWidth = 4.5;
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "OLD", &screens), 0);
   EXPECT_EQ(histogramSettings.histBarCount, 333);
   EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 77.0);
-  EXPECT_DOUBLE_EQ(outlierWidth, 4.5);
+  EXPECT_DOUBLE_EQ(task.outlierWidth, 4.5);
   EXPECT_EQ(screens.find("Nelze"), std::string::npos);
 }
 
@@ -387,15 +394,36 @@ TEST_F(ConfigurationText, ValuesAreReadAsRealsInAnyNotationAndBroughtIntoRange) 
     std::function<bool()> holds;
   };
   const Case cases[] = {
-      {8, "  10.6  -3  0", [] { return spectrumWindow == 10 && spectrumEqualize == 0 && spectrumSettings.segmentStep == 1; }},
-      {9, "2.5 3.5e0 0", [] { return butterworthOrder == 2 && summationWidth == 4; }},  // ties to even
-      {12, "7 1 31", [] { return spectrumSettings.spectrumKind == 2 && amplitudeAxis == 2 && rmsSpectrum == 1 && windowGainCorrection == 1; }},
-      {14, "0 -5 9", [] { return meterAveraging == 1 && weightingFilter == 3; }},
-      {16, "-1 +2.5E+0001 1", [] { return delayBetweenStarts == 0.0 && excitationRate == 25.0 && preStartDelay == 1.0; }},
-      {17, "0 5000 -3", [] { return seriesMode == 1 && seriesRepetitions == 999 && seriesIndex == 0; }},
-      {15, "1e3 900 0", [] { return filterFrequency == 500.0; }},  // at most half the rate
-      {7, "1 9 1", [] { return triggerChannel == 1 && triggerMode == 0; }},  // no channel 9
-      {19, "-2.5 1100-3.0E+0000", [] { return outlierWidth == -2.5 && histogramSettings.histLowerLimit == -3.0 && histogramSettings.histBarCount == 1024 && histogramSettings.histSmoothing == 0; }},
+      {8, "  10.6  -3  0",
+       [] {
+         return task.spectrumWindow == 10 && task.spectrumEqualize == 0 &&
+                spectrumSettings.segmentStep == 1;
+       }},
+      {9, "2.5 3.5e0 0",
+       [] { return task.butterworthOrder == 2 && task.summationWidth == 4; }},  // ties to even
+      {12, "7 1 31",
+       [] {
+         return spectrumSettings.spectrumKind == 2 && task.amplitudeAxis == 2 &&
+                task.rmsSpectrum == 1 && task.windowGainCorrection == 1;
+       }},
+      {14, "0 -5 9", [] { return task.meterAveraging == 1 && task.weightingFilter == 3; }},
+      {16, "-1 +2.5E+0001 1",
+       [] {
+         return task.delayBetweenStarts == 0.0 && task.excitationRate == 25.0 &&
+                task.preStartDelay == 1.0;
+       }},
+      {17, "0 5000 -3",
+       [] {
+         return task.seriesMode == 1 && task.seriesRepetitions == 999 && task.seriesIndex == 0;
+       }},
+      {15, "1e3 900 0", [] { return task.filterFrequency == 500.0; }},  // at most half the rate
+      {7, "1 9 1",
+       [] { return task.triggerChannel == 1 && task.triggerMode == 0; }},  // no channel 9
+      {19, "-2.5 1100-3.0E+0000",
+       [] {
+         return task.outlierWidth == -2.5 && histogramSettings.histLowerLimit == -3.0 &&
+                histogramSettings.histBarCount == 1024 && histogramSettings.histSmoothing == 0;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -417,9 +445,9 @@ TEST_F(ConfigurationText, TextsAreCutAndUnsafeSeriesNamesRefused) {
     t.replace(at, 4, name);
     writeFile(dir_ + "T.CFG", t);
     EXPECT_EQ(readTask(dir_ + "T"), 0);
-    EXPECT_EQ(channelTable[1].name, std::string(31, 'n'));
-    EXPECT_EQ(std::string(seriesFileName), "AUTO");
-    EXPECT_EQ(std::string(taskName), "Initial set");
+    EXPECT_EQ(task.channelTable[1].name, std::string(31, 'n'));
+    EXPECT_EQ(std::string(task.seriesFileName), "AUTO");
+    EXPECT_EQ(std::string(task.taskName), "Initial set");
   }
 }
 
@@ -444,23 +472,23 @@ TEST_F(ConfigurationText, DamagedFilesAreRefusedAndLeaveTheTask) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     freshTask();
-    taskName = "kept";
+    task.taskName = "kept";
     writeFile(dir_ + "D.CFG", c.text);
     EXPECT_EQ(readTask(dir_ + "D"), c.error);
-    EXPECT_EQ(std::string(taskName), "kept");
-    EXPECT_EQ(std::string(taskFileName), "BASICKON");
+    EXPECT_EQ(std::string(task.taskName), "kept");
+    EXPECT_EQ(std::string(task.taskFileName), "BASICKON");
   }
   EXPECT_EQ(readTask(dir_ + "NOSUCH"), 2);
   EXPECT_EQ(readTask(dir_), 1);
 }
 
 TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 500;
-  dataValid = 1;
-  taskName = "plny";
+  task.sampleCount = 500;
+  task.dataValid = 1;
+  task.taskName = "plny";
   ASSERT_EQ(saveTask(dir_ + "S"), 0);
   std::string dat = fileText(dir_ + "S.DAT");
   std::string dbt = fileText(dir_ + "S.DBT");
@@ -468,17 +496,17 @@ TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
   writeFile(dir_ + "S.DAT", dat.substr(0, 999));
   freshTask();
   EXPECT_EQ(readTask(dir_ + "S"), 100);
-  EXPECT_EQ(std::string(taskName), "Initial set");
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "Initial set");
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
 
   writeFile(dir_ + "S.DAT", dat);
   writeFile(dir_ + "S.DBT", dbt.substr(0, 1));
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "S", &screens), 100);
   EXPECT_NE(screens.find("Kriticka chyba v souboru dat pro budici kanaly"), std::string::npos);
-  EXPECT_EQ(std::string(taskName), "Initial set");
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "Initial set");
+  EXPECT_EQ(task.dataValid, 0);
 
   // Missing data files are no error: the configuration stays and a note says what is missing.
   std::filesystem::remove(dir_ + "S.DAT");
@@ -486,14 +514,14 @@ TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
   EXPECT_EQ(readTask(dir_ + "S", &screens), 0);
   EXPECT_NE(screens.find("Neni dostupny soubor DAT pro merene kanaly."), std::string::npos);
   EXPECT_NE(screens.find("Neni dostupny soubor DBT pro budici kanaly."), std::string::npos);
-  EXPECT_EQ(std::string(taskName), "plny");
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "plny");
+  EXPECT_EQ(task.dataValid, 0);
 }
 
 TEST_F(TaskFilesTest, MoreSamplesThanThePoolHoldsReadsTheFirstOnes) {
   ASSERT_TRUE(reserveSamplePool(64 * 1024));
   freshTask();
-  ASSERT_EQ(maxSamplesPerChannel, 32768);
+  ASSERT_EQ(task.maxSamplesPerChannel, 32768);
   ASSERT_EQ(saveTask(dir_ + "BIG"), 0);
   const int n = 40000;
   std::string cfg = fileText(dir_ + "BIG.CFG");
@@ -507,17 +535,17 @@ TEST_F(TaskFilesTest, MoreSamplesThanThePoolHoldsReadsTheFirstOnes) {
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "BIG", &screens), 0);
   EXPECT_NE(screens.find("Neni dostatek pameti, cte se pouze 32768 vz/kan"), std::string::npos);
-  EXPECT_EQ(sampleCount, 32768);
+  EXPECT_EQ(task.sampleCount, 32768);
   EXPECT_EQ(channelSamples(1)[32767], 32767 & 0x7F);
-  EXPECT_EQ(blockEnd, 32767);
+  EXPECT_EQ(task.blockEnd, 32767);
 }
 
 TEST_F(TaskFilesTest, SeriesSaveRenamesTheTaskAndSaysSo) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 10;
-  dataValid = 1;
+  task.sampleCount = 10;
+  task.dataValid = 1;
   plat::ScriptedRun run([&] {
     int e = 0;
     saveTaskComplete(dir_ + "MEASURE1", 7, e);
@@ -529,7 +557,7 @@ TEST_F(TaskFilesTest, SeriesSaveRenamesTheTaskAndSaysSo) {
   EXPECT_EQ(run.exitCode(), 0);
   for (const char* ext : {".CFG", ".DAT", ".DBT"}) EXPECT_TRUE(exists(dir_ + "MEASU007" + ext)) << ext;
   EXPECT_FALSE(exists(dir_ + "MEASURE1.CFG"));
-  EXPECT_EQ(std::string(taskFileName), "MEASU007");
+  EXPECT_EQ(std::string(task.taskFileName), "MEASU007");
 }
 
 TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
@@ -541,34 +569,34 @@ TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
 }
 
 TEST_F(TaskFilesTest, AProtocolFileNamedByATaskFileIsConfirmedBeforeUse) {
-  protocolDevice = "PROTOKOL.TXT";
+  task.protocolDevice = "PROTOKOL.TXT";
   ASSERT_EQ(saveTask(dir_ + "PROTO"), 0);
   protocolDeviceFromUser();
   freshTask();
   ASSERT_EQ(readTask(dir_ + "PROTO"), 0);
-  EXPECT_EQ(std::string(protocolDevice), "PROTOKOL.TXT");
+  EXPECT_EQ(std::string(task.protocolDevice), "PROTOKOL.TXT");
   EXPECT_TRUE(protocolDeviceNeedsConfirmation());
 }
 
 TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 20;
-  dataValid = 1;
-  taskName = "stary";
+  task.sampleCount = 20;
+  task.dataValid = 1;
+  task.taskName = "stary";
   ASSERT_EQ(saveTask(dir_ + "KEEP"), 0);
   const std::string oldCfg = fileText(dir_ + "KEEP.CFG");
   const std::string oldDat = fileText(dir_ + "KEEP.DAT");
   std::filesystem::remove(dir_ + "KEEP.DBT");
   std::filesystem::create_directory(dir_ + "KEEP.DBT");  // the last file cannot be written
-  taskName = "novy";
-  sampleCount = 30;
-  taskModified = true;
+  task.taskName = "novy";
+  task.sampleCount = 30;
+  task.taskModified = true;
   EXPECT_NE(saveTask(dir_ + "KEEP"), 0);
   EXPECT_EQ(fileText(dir_ + "KEEP.CFG"), oldCfg);
   EXPECT_EQ(fileText(dir_ + "KEEP.DAT"), oldDat);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
   EXPECT_EQ(files, 2);
@@ -576,9 +604,9 @@ TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
 
 TEST_F(TaskFilesTest, SeriesDataFilesLieInTheTaskDirectory) {
   layoutSampleStore();
-  sampleCount = 3;
+  task.sampleCount = 3;
   for (int n = 0; n < 3; ++n) channelSamples(1)[n] = static_cast<int16_t>(-1 - n);
-  taskDir = dir_;
+  task.taskDir = dir_;
   std::filesystem::current_path("/");
   std::string screens = runShowingBoxes([&] {
     int e = 0;
@@ -591,6 +619,196 @@ TEST_F(TaskFilesTest, SeriesDataFilesLieInTheTaskDirectory) {
   EXPECT_NE(screens.find("DATA: " + dir_ + "RUN.042 - O.K."), std::string::npos);
   EXPECT_EQ(fileText(dir_ + "RUN.042"), std::string("\xff\xff\xfe\xff\xfd\xff", 6));
   EXPECT_FALSE(exists(dir_ + "RUN.1000"));
+}
+
+}  // namespace
+}  // namespace merak::testing
+
+namespace merak::testing {
+namespace {
+
+// Renames numbered from 1; those from failFrom on fail with EIO.
+struct FailingRenames {
+  static inline int calls = 0, failFrom = 0;
+  static int rename(const char* from, const char* to) {
+    if (++calls >= failFrom) {
+      errno = EIO;
+      return -1;
+    }
+    return ::rename(from, to);
+  }
+  explicit FailingRenames(int from) : previous(plat::setRenameCall(&rename)) {
+    calls = 0;
+    failFrom = from;
+  }
+  ~FailingRenames() { plat::setRenameCall(previous); }
+  plat::RenameCall previous;
+};
+
+class TaskSaveTest : public TaskFilesTest {
+ protected:
+  // A task of `channels` measured channels, `n` samples and one excitation channel, every
+  // sample telling its task by `seed`.
+  void makeTask(int channels, int n, int seed) {
+    task.daChannelCount = 1;
+    freshTask();
+    while (task.adChannelCount < channels) insertChannel(1);
+    layoutSampleStore();
+    task.channelTable[0].definedCount = 10 + seed;
+    task.taskName = "uloha " + std::to_string(seed);
+    task.sampleCount = n;
+    for (int k = 0; k <= channels; ++k)
+      for (size_t i = 0; i < channelSamples(k).size(); ++i)
+        channelSamples(k)[i] = static_cast<int16_t>(seed * 1000 + k * 100 + static_cast<int>(i % 97));
+    task.dataValid = 1;
+  }
+  // The task in memory as far as its files carry it.
+  std::string image() {
+    std::string s = std::string(task.taskName) + "/" + std::to_string(task.adChannelCount) + "/" +
+                    std::to_string(task.sampleCount) + "/" + std::to_string(task.channelTable[0].definedCount) + ":";
+    for (int k = 0; k <= task.adChannelCount; ++k) {
+      const int32_t count = k == 0 ? task.channelTable[0].definedCount : task.sampleCount;
+      for (int32_t i = 0; i < count; ++i) s += std::to_string(channelSamples(k)[static_cast<size_t>(i)]) + ",";
+    }
+    return s;
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> n;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+};
+
+TEST_F(TaskSaveTest, ASaveCutShortAtAnyRenameReadsBackWhollyOldOrWhollyNew) {
+  makeTask(3, 80, 2);
+  const std::string newTask = image();
+  makeTask(2, 50, 1);
+  const std::string oldTask = image();
+  // The renames of a save: its commit record, then .CFG, .DAT and .DBT.
+  for (int failing = 1; failing <= 5; ++failing) {
+    SCOPED_TRACE("rename " + std::to_string(failing));
+    makeTask(2, 50, 1);
+    ASSERT_EQ(saveTask(dir_ + "MIX"), 0);
+    makeTask(3, 80, 2);
+    {
+      FailingRenames renames(failing);
+      EXPECT_EQ(saveTask(dir_ + "MIX"), failing <= 4 ? plat::io::kWriteFault : 0);
+      // While the disk fails, a save cut short inside its renames refuses the read.
+      freshTask();
+      std::string screens;
+      if (failing >= 2 && failing <= 4) {
+        EXPECT_NE(readTask(dir_ + "MIX", &screens), 0);
+        EXPECT_NE(screens.find("Prerusene ukladani ulohy nelze dokoncit"), std::string::npos);
+        EXPECT_EQ(std::string(task.taskName), "Initial set");
+      }
+    }
+    freshTask();
+    ASSERT_EQ(readTask(dir_ + "MIX"), 0);
+    EXPECT_EQ(image(), failing == 1 ? oldTask : newTask);
+    EXPECT_EQ(names(), (std::vector<std::string>{"MIX.CFG", "MIX.DAT", "MIX.DBT"}));
+  }
+}
+
+TEST_F(TaskSaveTest, DataFilesOfAnotherSaveAreRefused) {
+  makeTask(3, 80, 2);
+  ASSERT_EQ(saveTask(dir_ + "B"), 0);
+  // C has the shape of A, other samples.
+  makeTask(2, 50, 3);
+  task.channelTable[0].definedCount = 11;
+  ASSERT_EQ(saveTask(dir_ + "C"), 0);
+  makeTask(2, 50, 1);
+  ASSERT_EQ(saveTask(dir_ + "A"), 0);
+  const std::string dat = fileText(dir_ + "A.DAT"), dbt = fileText(dir_ + "A.DBT");
+  ASSERT_EQ(fileText(dir_ + "C.DAT").size(), dat.size());
+  ASSERT_EQ(fileText(dir_ + "C.DBT").size(), dbt.size());
+  std::string changed = dat;
+  changed[77] ^= 1;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {"A.DAT", fileText(dir_ + "B.DAT"), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DAT", dat + dat.substr(0, 2), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DAT", dat.substr(0, dat.size() - 2), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DBT", fileText(dir_ + "B.DBT"), "Soubor DBT nepatri k teto konfiguraci"},
+      {"A.DAT", fileText(dir_ + "C.DAT"), "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DAT", changed, "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DBT", fileText(dir_ + "C.DBT"), "Soubor DBT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");
+    writeFile(dir_ + "A.DAT", dat);
+    writeFile(dir_ + "A.DBT", dbt);
+    writeFile(dir_ + c.file, c.bytes);
+    freshTask();
+    std::string screens;
+    EXPECT_EQ(readTask(dir_ + "A", &screens), plat::io::kReadError);
+    EXPECT_NE(screens.find(c.box), std::string::npos);
+    EXPECT_EQ(std::string(task.taskName), "Initial set");
+    EXPECT_EQ(task.dataValid, 0);
+  }
+}
+
+TEST_F(TaskSaveTest, TemporariesOfAKilledSaveGoAtTheNextSaveOrRead) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  makeTask(1, 20, 1);
+  for (bool bySave : {true, false}) {
+    SCOPED_TRACE(bySave ? "save" : "read");
+    ASSERT_EQ(saveTask(dir_ + "K"), 0);
+    for (const char* ext : {".CFG", ".DAT", ".DBT"}) writeFile(dir_ + ".~K" + ext + "." + dead + ".3", "x");
+    writeFile(dir_ + "K.DAT.bak", "mine");
+    if (bySave) {
+      ASSERT_EQ(saveTask(dir_ + "K"), 0);
+    } else {
+      ASSERT_EQ(readTask(dir_ + "K"), 0);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"K.CFG", "K.DAT", "K.DAT.bak", "K.DBT"}));
+  }
+}
+
+TEST_F(TaskSaveTest, ExcitationChannelsGoOnlyWithTheUsersYes) {
+  task.daChannelCount = 3;
+  freshTask();
+  task.taskName = "tri budice";
+  ASSERT_EQ(saveTask(dir_ + "DA3"), 0);
+  const std::string cfg = fileText(dir_ + "DA3.CFG");
+  task.daChannelCount = 2;
+  for (const char* answer : {"n", "{Esc}", "a"}) {
+    SCOPED_TRACE(answer);
+    freshTask();
+    int error = 12345;
+    plat::ScriptedRun run([&] {
+      readTaskComplete(dir_ + "DA3", error);
+      return 0;
+    });
+    run.type("{Enter}");  // the box about the count
+    EXPECT_NE(run.screen().find("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]"),
+              std::string::npos);
+    run.type(answer);
+    ASSERT_TRUE(run.ended());
+    const bool yes = std::string(answer) == "a";
+    EXPECT_EQ(error, yes ? 0 : -1);
+    EXPECT_EQ(std::string(task.taskName), yes ? "tri budice" : "Initial set");
+    EXPECT_EQ(fileText(dir_ + "DA3.CFG"), cfg);
+  }
+}
+
+TEST_F(TaskSaveTest, ASaveKeepsTheModeOfEachFile) {
+  makeTask(1, 20, 1);
+  ASSERT_EQ(saveTask(dir_ + "M"), 0);
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) ::chmod((dir_ + "M" + ext).c_str(), 0600);
+  ASSERT_EQ(saveTask(dir_ + "M"), 0);
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "M" + ext).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << ext;
+  }
 }
 
 }  // namespace
