@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "acquisition/acquisition_fixture.h"
 #include "acquisition/card_driver.h"
@@ -68,6 +69,30 @@ class CardSequence : public AcquisitionTest {
     plat::borrowIoBus(nullptr);
     return render(rec.log(), converter.baseAddress);
   }
+  // A burst of two conversions of channel 1 after its preparation; what the bus saw of the
+  // burst alone. `level` is the level the simulated card gives the channel.
+  std::string burst(int type, int32_t& level) {
+    selectCard(type);
+    converter.baseAddress = 0x220;
+    const CardCatalogueEntry& e = catalogueEntry(type);
+    plat::SimCardBus sim(simCardSpecFor(type, converter.baseAddress));
+    plat::RecordingBus rec(sim);
+    plat::borrowIoBus(&rec);
+    converter.cardValid = true;
+    converter.emulation = false;
+    task.adChannelCount = 1;
+    w = withSettlingConstant(withRangeIndex(withInputNumber(0, 3), std::min(1, e.maxGainIndex)), S);
+    task.channelTable[1].controlWord = w;
+    EXPECT_EQ(cardTest(converter.baseAddress), 0);
+    prepareChannel(1);
+    rec.log().clear();
+    std::vector<int16_t> cells(2);
+    convertBurst(1, cells);
+    level = sim.levelOf(inputNumber(w), rangeIndex(w));
+    EXPECT_EQ(cells, std::vector<int16_t>(2, static_cast<int16_t>(level)));
+    plat::borrowIoBus(nullptr);
+    return render(rec.log(), converter.baseAddress);
+  }
   static constexpr int S = 2, D = 0xA5;
   uint16_t w = 0;
   int L() const { return w & 0xFF; }
@@ -117,6 +142,59 @@ TEST_F(CardSequence, IsaFamiliesConvertAsDocumented) {
     SCOPED_TRACE(cardTypeName(c.type));
     const std::string seen = convert(c.type);
     EXPECT_EQ(seen, c.expected(w, L()));
+  }
+}
+
+// Bursts: the channel is selected once, then each sample is a start (where the card needs one),
+// the wait and the data reads.
+TEST_F(CardSequence, IsaBurstsConvertAsDocumented) {
+  const struct {
+    int type;
+    std::string (*expected)(uint16_t w, int L, int32_t level);
+  } cases[] = {
+      // The start writes the last byte the settling reads gave (the simulated card reads 0 there).
+      {PCL_812,
+       [](uint16_t w, int L, int32_t) {
+         return o(10, L) + o(9, (w >> 5) & 7) + times(S, i(12)) + times(2, o(12, 0) + i(5) + i(5) + i(5) + i(4));
+       }},
+      {ADAB,
+       [](uint16_t, int L, int32_t) {
+         return o(0, L) + o(1, 0x90) + r(8) + times(2, i(10) + i(10) + r(8)) + o(1, 0x10) + i(10) + i(10) + r(8);
+       }},
+      {PCL_714,
+       [](uint16_t, int L, int32_t) {
+         return o(10, L) + o(11, 0) + times(2, o(11, 1) + o(11, 0) + i(5) + i(5) + i(5) + i(4));
+       }},
+      // Each word read is written back to start the next conversion.
+      {PCL_818,
+       [](uint16_t w, int, int32_t level) {
+         const int u = (level << 4 | (w & 0x0F)) & 0xFF;
+         return o(2, (w & 0x0F) * 0x11) + o(1, (w >> 4) & 0x0F) + o(0, 0) + times(2, i(8) + i(8) + r(0) + o(0, u));
+       }},
+      {PCA_1215, [](uint16_t, int L, int32_t) { return times(2, o(2, L) + i(2) + i(2) + i(3)); }},
+      {LPM_16,
+       [](uint16_t w, int, int32_t) {
+         const std::string lpmReset = o(1, 0) + i(2) + i(3);
+         return o(11, 0x30) + lpmReset + o(0, (w & 0x0F) | 0x80) + o(8, S) + o(8, 0) +
+                times(2, i(0) + i(0) + o(8, 2) + o(8, 0) + i(2) + i(3)) + i(0) + i(0) + lpmReset;
+       }},
+      // The high bits come from the status read that saw the end.
+      {PCA_1408,
+       [](uint16_t w, int L, int32_t) {
+         return o(10, L & 0x0F) + o(9, (w >> 4) & 0x0F) + times(2, o(12, 0) + i(5) + i(5) + i(4));
+       }},
+      {DACPad71A,
+       [](uint16_t w, int, int32_t) {
+         return o(10, w & 7) + o(9, (w >> 4) & 0x0C) + o(10, ((w >> 4) & 3) + 8) +
+                times(2, o(12, 0) + i(5) + i(5) + i(5) + i(4));
+       }},
+      {DT_2812, [](uint16_t, int L, int32_t) { return times(2, o(1, L) + i(0) + i(0) + i(2) + i(3)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(cardTypeName(c.type));
+    int32_t level = 0;
+    const std::string seen = burst(c.type, level);
+    EXPECT_EQ(seen, c.expected(w, L(), level));
   }
 }
 
