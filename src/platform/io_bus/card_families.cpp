@@ -81,9 +81,38 @@ constexpr Step kDacPadTest[] = {reset(), out(12, k(0)), pollWhileAbove(5, 15, 30
 constexpr Step kDt2812Test[] = {out(0, k(0x30)), {Step::readRepeat, 0, {Value::constant, 0, 0, 300}}, reset(), out(1, k(0)),
                                 pollUntilSet(0, 0x80, 300), in(2), failIfFF(3), reset()};
 
+// The bursts.
+constexpr Step store() { return {Step::store}; }
+constexpr Step kPcl812BurstStart[] = {out(10, kL), out(9, w(5, 0x07)), {Step::readRepeat, 12, kS}};
+constexpr Step kPcl812BurstSample[] = {out(12, {Value::lastRepeatRead, 0, 0xFF, 0}), waitEnd(), store()};
+constexpr Step kAdabBurstStart[] = {out(0, kL), settleLong(), out(1, k(0x90)), inw(8)};
+constexpr Step kAdabBurstSample[] = {waitEnd(), store()};
+constexpr Step kAdabBurstEnd[] = {out(1, k(0x10)), waitEnd(), inw(8)};
+constexpr Step kPcl714BurstStart[] = {out(10, kL), out(11, k(0)), settle()};
+constexpr Step kPcl714BurstSample[] = {out(11, k(1)), out(11, k(0)), waitEnd(), store()};
+// PCL 818: first and last multiplexer channel both the input; each word read is written back,
+// which starts the next conversion.
+constexpr Step kPcl818BurstStart[] = {out(2, {Value::controlWord, 0, 0x0F, 0, 0x11}), out(1, w(4, 0x0F)), settle(),
+                                      out(0, k(0))};
+constexpr Step kPcl818BurstSample[] = {waitEnd(), store(), out(0, {Value::lastWord, 0, 0xFF, 0})};
+constexpr Step kPca1215BurstSample[] = {out(2, kL), waitEnd(), store()};
+constexpr Step kLpm16BurstStart[] = {out(11, k(0x30)), out(1, k(0)), in(2), in(3), out(0, w(0, 0x0F, 0x80)),
+                                     out(8, kS),       out(8, k(0))};
+constexpr Step kLpm16BurstSample[] = {waitEnd(), out(8, k(2)), out(8, k(0)), store()};
+constexpr Step kLpm16BurstEnd[] = {waitEnd(), out(1, k(0)), in(2), in(3)};
+constexpr Step kPca1408BurstStart[] = {out(10, w(0, 0x0F)), out(9, w(4, 0x0F)), settle()};
+constexpr Step kPca1408BurstSample[] = {out(12, k(0)), waitEnd(), {Step::storeFromStatus}};
+constexpr Step kDacPadBurstStart[] = {out(10, w(0, 7)), out(9, w(4, 0x0C)), out(10, w(4, 3, 8)), settleLong()};
+constexpr Step kDacPadBurstSample[] = {out(12, k(0)), waitEnd(), store()};
+constexpr Step kDt2812BurstSample[] = {out(1, kL), waitEnd(), store()};
+
+struct Bursts {
+  std::span<const Step> start, sample, end;
+};
+
 Family family(int number, const char* name, Registers r, std::span<const Step> reset,
-              std::span<const Step> convert, std::span<const Step> test) {
-  return {number, name, r, reset, convert, test};
+              std::span<const Step> convert, std::span<const Step> test, Bursts burst) {
+  return {number, name, r, reset, convert, test, burst.start, burst.sample, burst.end};
 }
 
 const std::array<Family, 9>& families() {
@@ -178,15 +207,22 @@ const std::array<Family, 9>& families() {
     dt2812R.da = 2;
 
     return std::array<Family, 9>{
-        family(pcl812, "PCL 812", pcl812R, kPcl812Reset, kPcl812Convert, kPcl812Test),
-        family(adab, "ADAB", adabR, kAdabReset, kAdabConvert, kAdabTest),
-        family(pcl714, "PCL 714", pcl714R, kPcl714Reset, kPcl714Convert, kPcl714Test),
-        family(pcl818, "PCL 818", pcl818R, kPcl818Reset, kPcl818Convert, kPcl818Test),
-        family(pca1215, "PCA 1215", pca1215R, {}, kPca1215Convert, kPca1215Test),
-        family(lpm16, "LPM 16", lpm16R, kLpm16Reset, kLpm16Convert, kLpm16Test),
-        family(pca1408, "PCA 1408", pca1408R, kPcl812Reset, kPca1408Convert, kPca1408Test),
-        family(dacPad71, "DACPad 71", dacPadR, kDacPadReset, kDacPadConvert, kDacPadTest),
-        family(dt2812, "DT 2812", dt2812R, kDt2812Reset, kDt2812Convert, kDt2812Test),
+        family(pcl812, "PCL 812", pcl812R, kPcl812Reset, kPcl812Convert, kPcl812Test,
+               {kPcl812BurstStart, kPcl812BurstSample, {}}),
+        family(adab, "ADAB", adabR, kAdabReset, kAdabConvert, kAdabTest,
+               {kAdabBurstStart, kAdabBurstSample, kAdabBurstEnd}),
+        family(pcl714, "PCL 714", pcl714R, kPcl714Reset, kPcl714Convert, kPcl714Test,
+               {kPcl714BurstStart, kPcl714BurstSample, {}}),
+        family(pcl818, "PCL 818", pcl818R, kPcl818Reset, kPcl818Convert, kPcl818Test,
+               {kPcl818BurstStart, kPcl818BurstSample, {}}),
+        family(pca1215, "PCA 1215", pca1215R, {}, kPca1215Convert, kPca1215Test, {{}, kPca1215BurstSample, {}}),
+        family(lpm16, "LPM 16", lpm16R, kLpm16Reset, kLpm16Convert, kLpm16Test,
+               {kLpm16BurstStart, kLpm16BurstSample, kLpm16BurstEnd}),
+        family(pca1408, "PCA 1408", pca1408R, kPcl812Reset, kPca1408Convert, kPca1408Test,
+               {kPca1408BurstStart, kPca1408BurstSample, {}}),
+        family(dacPad71, "DACPad 71", dacPadR, kDacPadReset, kDacPadConvert, kDacPadTest,
+               {kDacPadBurstStart, kDacPadBurstSample, {}}),
+        family(dt2812, "DT 2812", dt2812R, kDt2812Reset, kDt2812Convert, kDt2812Test, {{}, kDt2812BurstSample, {}}),
     };
   }();
   return all;

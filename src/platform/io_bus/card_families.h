@@ -11,14 +11,22 @@
 
 namespace plat::cards {
 
-// A byte the driver computes from the channel: ((source >> shift) & mask) + add, where the source
-// is the channel's control word, its settling count, or nothing (a constant `add`).
+// A byte the driver computes from the channel: ((source >> shift) & mask) * times + add, where
+// the source is the channel's control word, its settling count, a byte or word the operation read
+// before, or nothing (a constant `add`).
 struct Value {
-  enum Source : uint8_t { constant, controlWord, settling };
+  enum Source : uint8_t {
+    constant,
+    controlWord,
+    settling,
+    lastRepeatRead,  // the byte the last repeated read gave
+    lastWord,        // the last data word read
+  };
   Source source = constant;
   uint8_t shift = 0;
   uint16_t mask = 0;
   uint16_t add = 0;
+  uint8_t times = 1;  // ((source >> shift) & mask) * times + add
 };
 
 // One step of an operation.
@@ -43,6 +51,9 @@ struct Step {
     failIfPairFF,   // in(B + offset) and in(B + value) both 0xFF give 2 at once
     calibrate,      // up to limit checks of a bit of in(B + offset) while it is set, 100 ms apart
     extraOutputsMid,  // every output of the extra output card to mid-scale (the card's own rule)
+    // A burst's steps.
+    store,            // the level from the data registers into the burst's cell
+    storeFromStatus,  // the same, the high bits taken from the status read that saw the end
   };
   Kind kind;
   int8_t offset = 0;
@@ -97,6 +108,8 @@ struct Family {
   std::span<const Step> reset;    // to a known idle state
   std::span<const Step> convert;  // one conversion of the channel, up to its end
   std::span<const Step> test;     // the card test: 0 good, 1 no end of conversion, 2 unreadable
+  // A burst of conversions of one channel: once before, per sample, once after.
+  std::span<const Step> burstStart, burstSample, burstEnd;
 };
 
 // The family that converts on its own, or nullptr (5, 6, 8, 11, 12 and unknown numbers).
