@@ -56,6 +56,9 @@ const char* const kUsage =
     "                   ends a conversion, /ff one whose data reads 0xFF; SIGNAL per input\n"
     "                   from 0: LEVEL, sine:A@HZ[+LEVEL], square:A@HZ[+LEVEL],\n"
     "                   noise:A[+LEVEL], da:K or xda:K (loop-back of an output)\n"
+    "  --card-audio [DEVICE]  a sound card or USB audio interface as the converter: DEVICE\n"
+    "                   a capture device as the system names it (default: the system's\n"
+    "                   default device); a channel's input number is the device input\n"
     "  --card-ports BASES  the real I/O ports (x86, needs CAP_SYS_RAWIO, not root): only\n"
     "                   the listed hexadecimal card bases may be opened, e.g. 220,378\n"
     "                   (default: no card; the converter emulates its signals)\n"
@@ -86,6 +89,7 @@ enum OptionId {
   kAdapter,
   kCardSim,
   kCardPorts,
+  kCardAudio,
   kAccessWord,
   kAccessWordFile,
   kLang,
@@ -109,6 +113,7 @@ const option kOptions[] = {
     {"adapter", required_argument, nullptr, kAdapter},
     {"card-sim", required_argument, nullptr, kCardSim},
     {"card-ports", required_argument, nullptr, kCardPorts},
+    {"card-audio", optional_argument, nullptr, kCardAudio},
     {"access-word", required_argument, nullptr, kAccessWord},
     {"access-word-file", required_argument, nullptr, kAccessWordFile},
     {"lang", required_argument, nullptr, kLang},
@@ -179,6 +184,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
       case kCardSim:
       case kCardPorts: {
         std::string error = c == kCardSim ? merak::attachSimulatedCard(optarg) : merak::useCardPorts(optarg);
+        if (!error.empty()) usageError(error);
+        break;
+      }
+      case kCardAudio: {
+        // "--card-audio NAME" as well as "--card-audio=NAME": a following word is the device
+        // only when it names one, so a task path after the option stays a task path.
+        std::string device = optarg ? optarg : "";
+        if (!optarg && optind < argc && argv[optind][0] != '-' && merak::isAudioCaptureDevice(argv[optind]))
+          device = argv[optind++];
+        std::string error = merak::chooseCommandLineAudio(device);
         if (!error.empty()) usageError(error);
         break;
       }
