@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/converter.h"
@@ -237,6 +238,31 @@ void normalSampling(ProgressLines& progress) {
   }
 }
 
+// A card on the I/O ports (not a sound device, which has no ports to reset).
+bool cardOnPorts() { return converter.cardValid && !audioConverterSelected(); }
+
+// The phases of a run on a sound device: its stream clocks the trigger, the pre-start delay
+// and the samples, and plays the excitation outputs frame for frame.
+int audioPhases(int32_t target, ProgressLines& progress, std::string& failure) {
+  AudioRun run;
+  if (!runState.runFlag) return target > 0 ? 1 : 0;
+  if (!run.start()) {
+    failure = run.failure();
+    return 1;
+  }
+  putRunIndicator('T');
+  if (startMode == kStartOnTrigger) run.waitForTrigger();
+  putRunIndicator('S');
+  run.skipFrames(static_cast<int64_t>(std::nearbyint(std::max(task.preStartDelay, 0.0) * task.sampleRate)));
+  putRunIndicator('M');
+  if (runState.runFlag) {
+    switchAutomatOutputs(true);
+    run.take([&] { progress.draw(); });
+  }
+  failure = run.failure();
+  return runState.runCount < target ? 1 : 0;
+}
+
 // The count n a repetition may take from sampleCount on.
 int32_t roomFor(int32_t requested) {
   int64_t n = requested;
@@ -287,7 +313,7 @@ namespace {
 void prepareRun(int32_t target) {
   runState.runStatus = 0;
   runState.runCount = 0;
-  if (converter.cardValid) {
+  if (cardOnPorts()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
   }
@@ -320,38 +346,63 @@ void waitForPreStartDelay() {
   while (runState.runFlag && runState.preStartCountdown > 0) pollWait();
 }
 
-// The sampling itself in the measuring model of the converter; status 1 when fewer than
-// `target` samples came, lostConversion when the card never finished one.
-int sampleRun(int32_t target, ProgressLines& progress, bool& lostConversion) {
-  switch (converter.measureMode) {
-    case kRychly: {
-      int32_t c = std::min(target, kMaxBurstSamples);
-      // Samples the card never delivered are no measurement.
-      const bool delivered = rychlyBurst(c);
-      lostConversion = !delivered;
-      runState.runCount = delivered ? c : 0;
-      progress.draw();
-      return delivered ? 0 : 1;
-    }
-    case kExtern: runState.runCount = adabExternalAcquisition(target); break;
-    default: normalSampling(progress); break;
-  }
-  // The tick ends a run whose conversion never finished; that set is not a sample.
-  lostConversion = driver.conversionTimedOut;
-  if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
-  if (converter.measureMode == kExtern) progress.draw();
-  return runState.runCount < target ? 1 : 0;
-}
-
 // The tick stops sampling, the automat outputs go off and the card is reset.
 void finishRun() {
   runState.samplingActive = false;
   switchAutomatOutputs(false);
   runState.runFlag = false;
-  if (converter.cardValid) {
+  if (cardOnPorts()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
   }
+}
+
+// The phases of a run on a card or the emulation: the trigger read sample by sample, the
+// pre-start countdown and the sampling model, all paced by the tick.
+int cardPhases(int32_t target, ProgressLines& progress, bool& lostConversion) {
+  int status = 0;
+  putRunIndicator('T');
+  if (startMode == kStartOnTrigger && runState.runFlag) waitForTrigger();
+  putRunIndicator('S');
+  waitForPreStartDelay();
+
+  putRunIndicator('M');
+  if (runState.runFlag) {
+    switch (converter.measureMode) {
+      case kRychly: {
+        int32_t c = std::min(target, kMaxBurstSamples);
+        if (rychlyBurst(c)) {
+          runState.runCount = c;
+        } else {
+          // Samples the card never delivered are no measurement.
+          lostConversion = true;
+          runState.runCount = 0;
+          status = 1;
+        }
+        progress.draw();
+        break;
+      }
+      case kExtern: {
+        runState.runCount = adabExternalAcquisition(target);
+        lostConversion = driver.conversionTimedOut;
+        if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
+        if (runState.runCount < target) status = 1;
+        progress.draw();
+        break;
+      }
+      default: {
+        normalSampling(progress);
+        // The tick ends a run whose conversion never finished; that set is not a sample.
+        lostConversion = driver.conversionTimedOut;
+        if (lostConversion && runState.runCount > 0) runState.runCount = runState.runCount - 1;
+        if (runState.runCount < target) status = 1;
+        break;
+      }
+    }
+  } else if (target > 0) {
+    status = 1;  // stopped by a key before the first sample
+  }
+  return status;
 }
 
 }  // namespace
@@ -376,16 +427,15 @@ MeasureResult measureOnce(int32_t n) {
   putRunIndicator('D');
   waitForAlignedStart();
   if (task.timeStampOption == 1) captureMeasurementTime();
-  putRunIndicator('T');
-  if (startMode == kStartOnTrigger && runState.runFlag) waitForTrigger();
-  putRunIndicator('S');
-  waitForPreStartDelay();
 
-  putRunIndicator('M');
   bool lostConversion = false;
   int status = 0;
-  if (runState.runFlag) status = sampleRun(target, progress, lostConversion);
-  else if (target > 0) status = 1;  // stopped by a key before the first sample
+  std::string deviceFailure;
+  if (audioConverterSelected() && converter.cardValid) {
+    status = audioPhases(target, progress, deviceFailure);
+  } else {
+    status = cardPhases(target, progress, lostConversion);
+  }
 
   putRunIndicator(' ');
   progress.clear();
@@ -395,6 +445,7 @@ MeasureResult measureOnce(int32_t n) {
   r.stored = std::clamp<int32_t>(runState.runCount, 0, target);
   r.status = status;
   r.message = status == 1 ? (lostConversion ? kRunNoConversionText : kRunIncompleteText) : kRunOkText;
+  if (!deviceFailure.empty()) r.message = deviceFailure;
   if (runState.runStatus == kRunStatusCollision) r.message += kRunCollisionText;
   return r;
 }

@@ -20,6 +20,7 @@ void resetPlatformForScript() {
   setDisplay(makeHeadlessDisplay());
   keyboard().reset();
   textScreen().reset();
+  // The graphics library must not go on drawing into the framebuffer given up here.
   resetGraphics();
   video().mode = VideoMode::text;
   video().framebuffer = Framebuffer{};

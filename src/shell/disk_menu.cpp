@@ -4,6 +4,7 @@
 
 #include "task/acquisition_services.h"
 #include "ui/task_summary.h"
+#include "shell/format_exchange.h"
 #include "task/task.h"
 #include "ui/directory_browser.h"
 #include "ui/keys.h"
@@ -20,7 +21,7 @@ namespace merak {
 
 const char* const kDiskMenuItems =
     "Cti ulohu    Uloz ulohu   Nova uloha   Adresar      Zrus soubor  Import soub. "
-    "Export vseho Merge soubor Blok export  aScii merge  Konec        ";
+    "Export vseho Merge soubor Blok export  aScii merge  Formaty exp. foRmaty imp. Konec        ";
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int kListX = 3, kListY = 3;
 
 enum DiskItem {
   kRead = 1, kSave, kNew, kDirectory, kDelete, kImport, kExportAll, kMerge, kExportBlock,
-  kAsciiMerge, kQuit
+  kAsciiMerge, kFormatExport, kFormatImport, kQuit
 };
 
 // Import and merges change the records the log describes; a failed one leaves nothing to log.
@@ -102,6 +103,13 @@ bool diskMenu() {
       case kMerge: importAndLog(1); break;
       case kExportBlock: exportRecords(1); break;
       case kAsciiMerge: importAndLog(2); break;
+      case kFormatExport: formatExportDialog(); break;
+      case kFormatImport:
+        if (!askSaveModified() && formatImportDialog() == 0) {
+          if (statLogMode == kLogAfterImport) writeStatisticsLog();
+          leave = true;
+        }
+        break;
       case kQuit:
         quit = true;
         leave = true;
