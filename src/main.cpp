@@ -13,6 +13,7 @@
 #include "platform/language.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_run.h"
+#include "platform/timer_tick.h"
 #include "shell/program.h"
 #include "task/task.h"
 #include "platform/dos/devices.h"
@@ -233,6 +234,10 @@ int main(int argc, char** argv) {
     plat::setInputFeeder(feeder.get());
   }
   if (cl.virtualTime) plat::useVirtualClock();
+  if (!cl.virtualTime && !cl.charset) {
+    // Without real-time scheduling the tick may come late under load: say so once, at start.
+    if (std::string note = plat::tickTimingNote(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  }
 
   std::string error = plat::selectDisplay(cl.display);
   if (!error.empty()) {
