@@ -143,8 +143,9 @@ class TickThread {
       ++t->delivered_;
       const uint64_t end = monotonicNs();
       const uint64_t late = start - deadline;
-      collided = (end - start >= periodNs && threadCpuNs() - startWork >= periodNs) || late >= kStallNs ||
-                 (t->lateTicksCollide_ && late >= periodNs);
+      // with a real card a tick later than one period has sampled at the wrong moment
+      collided = (end - start >= periodNs && threadCpuNs() - startWork >= periodNs) ||
+                 late >= kStallNs || (t->lateTicksCollide_ && late >= periodNs);
       if (collided) {
         ++t->collisions_;
         if (t->collisionHandler_) t->collisionHandler_();
