@@ -15,11 +15,6 @@
 
 namespace merak {
 
-double evaluatedSeconds() {
-  const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
-  return viewRate > 0 ? samples / viewRate : 0.0;
-}
-
 void writeLifeProtocol(const LifeEstimate& estimate) {
   plat::TextFile file;
   int status = 0;

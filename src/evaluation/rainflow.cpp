@@ -554,4 +554,9 @@ void countRainflow(int channel, int32_t start, int32_t end) {
   extremeSelector.nextIndex = end + 1;
 }
 
+double evaluatedSeconds() {
+  const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
+  return viewRate > 0 ? samples / viewRate : 0.0;
+}
+
 }  // namespace merak

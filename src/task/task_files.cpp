@@ -317,7 +317,7 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   taskModified = false;
 }
 
-void readTaskComplete(const std::string& path, int& error) {
+void readTaskComplete(const std::string& path, int& error, ConfigurationReport* reportOut) {
   std::string dir, name;
   error = splitTaskPath(path, dir, name);
   if (error) return;
@@ -331,8 +331,12 @@ void readTaskComplete(const std::string& path, int& error) {
   ConfigurationReport report;
   error = parseTaskConfiguration(text, daChannelCount, c, report);
   if (error) return;
-  if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
-  if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+  if (reportOut) {
+    *reportOut = report;
+  } else {
+    if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
+    if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+  }
 
   // From here the task changes; a failure gives the initial task, never a half-read one.
   auto fail = [&](int code) {
