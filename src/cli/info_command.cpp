@@ -4,6 +4,7 @@
 #include "cli/failures.h"
 #include "cli/result_formats.h"
 #include "cli/task_session.h"
+#include "platform/cp437.h"
 #include "task/task.h"
 
 namespace merak::cli {
@@ -46,21 +47,21 @@ Node infoNode(const TaskFile& t) {
 }
 
 std::string num(double v) { return shortestNumber(v); }
+std::string shown(const Node& n) { return plat::cp437ToUtf8(n.textValue()); }
 
 std::string infoText(const Node& doc) {
   const Node& t = *doc.find("task");
   std::string s = "task:     " + t.find("name")->textValue() + "  (" + t.find("file")->textValue() + ")\n";
-  s += "title:    " + t.find("title")->textValue() + "\n";
+  s += "title:    " + shown(*t.find("title")) + "\n";
   for (const Node& r : t.find("remarks")->items())
-    if (!r.textValue().empty()) s += "remark:   " + r.textValue() + "\n";
+    if (!r.textValue().empty()) s += "remark:   " + shown(r) + "\n";
   s += "rate:     " + num(sampleRate) + " Hz\n";
   s += "length:   " + std::to_string(sampleCount) + " samples per channel, " + num(t.find("duration")->numberValue()) +
        " s\n";
   s += "block:    " + std::to_string(blockStart) + ".." + std::to_string(blockEnd) + "\n";
   s += "channels: " + std::to_string(adChannelCount) + "\n";
   for (const Node& c : doc.find("channels")->items())
-    s += "  " + c.find("channel")->csvField() + "  " + c.find("name")->textValue() + "  [" +
-         c.find("unit")->textValue() + "]  " + c.find("min")->csvField() + " .. " + c.find("max")->csvField() + "\n";
+    s += "  " + c.find("channel")->csvField() + "  " + shown(*c.find("name")) + "  [" + shown(*c.find("unit")) + "]  " + c.find("min")->csvField() + " .. " + c.find("max")->csvField() + "\n";
   return s;
 }
 

@@ -33,7 +33,7 @@ std::string headerOf(std::initializer_list<const char*> columns) {
 
 // A row: task and channel, the values, and the channel's error (empty when there is none).
 std::string rowOf(const std::string& task, const Node& ch, std::vector<std::string> values) {
-  std::vector<std::string> f{csvText(task), field(ch, "channel")};
+  std::vector<std::string> f{csvPath(task), field(ch, "channel")};
   for (auto& v : values) f.push_back(std::move(v));
   f.push_back(field(ch, "error"));
   return join(f);
@@ -91,8 +91,8 @@ const Table kTables[] = {
 
 Node taskNode(const TaskFile& t) {
   Node n = Node::object();
-  n.add("file", Node::text(t.config));
-  n.add("name", Node::text(t.name));
+  n.add("file", Node::path(t.config));
+  n.add("name", Node::path(t.name));
   n.add("title", Node::text(taskName));
   Node& remarks = n.add("remarks", Node::array());
   for (const auto& r : taskRemarks) remarks.push(Node::text(r));
@@ -163,7 +163,7 @@ std::string summaryLine(const TaskFile& t, int ch, const std::vector<std::pair<A
       if (which == a && !node.find("error")) return &node;
     return nullptr;
   };
-  std::vector<std::string> f{csvText(t.name), csvText(t.config), std::to_string(ch), csvText(channelTable[ch].name),
+  std::vector<std::string> f{csvPath(t.name), csvPath(t.config), std::to_string(ch), csvText(channelTable[ch].name),
                              csvText(channelTable[ch].unit)};
   const Node* any = results.empty() ? nullptr : &results.front().second;
   f.push_back(any ? field(*any, "sample_rate") : "");

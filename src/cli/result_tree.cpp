@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/cp437.h"
+
 namespace merak::cli {
 
 Node Node::number(double v) {
@@ -39,6 +41,12 @@ Node Node::text(std::string_view v) {
   Node n;
   n.kind_ = Kind::text;
   n.text_ = v;
+  return n;
+}
+
+Node Node::path(std::string_view v) {
+  Node n = text(v);
+  n.utf8_ = true;
   return n;
 }
 
@@ -96,16 +104,18 @@ std::string numberText(double v, bool single) {
 
 namespace {
 
-void writeJsonText(std::string& out, std::string_view s) {
+void writeJsonText(std::string& out, std::string_view s, bool utf8 = true) {
   out += '"';
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
+    if (c >= 0x80 && utf8) {
+      out += static_cast<char>(c);
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c >= 0x7F) {
-      // Task texts are CP437 bytes: anything outside ASCII is written as its code point.
+      // Task texts are CP437 bytes: anything outside ASCII is the character the screen shows.
       char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
+      std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c < 0x20 ? c : plat::cp437ToUnicode(c)));
       out += esc;
     } else {
       out += static_cast<char>(c);
@@ -122,7 +132,7 @@ void Node::writeJson(std::string& out) const {
     case Kind::boolean: out += flag_ ? "true" : "false"; break;
     case Kind::number: out += numberText(number_, single_); break;
     case Kind::integer: out += std::to_string(integer_); break;
-    case Kind::text: writeJsonText(out, text_); break;
+    case Kind::text: writeJsonText(out, text_, utf8_); break;
     case Kind::array:
       out += '[';
       for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -150,7 +160,9 @@ std::string Node::json() const {
   return out;
 }
 
-std::string csvText(std::string_view s) {
+std::string csvText(std::string_view s) { return csvPath(plat::cp437ToUtf8(s)); }
+
+std::string csvPath(std::string_view s) {
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
   std::string out = "\"";
   for (char c : s) {
@@ -165,7 +177,7 @@ std::string Node::csvField() const {
     case Kind::number: return numberText(number_, single_);
     case Kind::integer: return std::to_string(integer_);
     case Kind::boolean: return flag_ ? "true" : "false";
-    case Kind::text: return csvText(text_);
+    case Kind::text: return utf8_ ? csvPath(text_) : csvText(text_);
     default: return "";
   }
 }

@@ -20,7 +20,10 @@ class Node {
   static Node single(double v);
   static Node integer(int64_t v);
   static Node boolean(bool v);
+  // A text of the task (CP437 bytes, written as the characters the screen shows).
   static Node text(std::string_view v);
+  // A file name: Linux bytes, taken to be UTF-8, written as they are.
+  static Node path(std::string_view v);
   static Node array();
   static Node object();
 
@@ -48,6 +51,7 @@ class Node {
   Kind kind_ = Kind::null;
   double number_ = 0;
   bool single_ = false;
+  bool utf8_ = false;
   int64_t integer_ = 0;
   bool flag_ = false;
   std::string text_;
@@ -57,7 +61,9 @@ class Node {
 
 // The shortest text that reads back as the same double.
 std::string shortestNumber(double v);
-// A text as a CSV field (quoted when it holds a comma, a quote or a line end).
+// A task text (CP437) as a CSV field in UTF-8, quoted when it holds a comma, a quote or a line end.
 std::string csvText(std::string_view s);
+// The same for a file name, whose bytes stay as they are.
+std::string csvPath(std::string_view s);
 
 }  // namespace merak::cli

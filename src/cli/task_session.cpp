@@ -93,7 +93,8 @@ std::string writeBinaryOutput(const std::string& path, const std::string& bytes)
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) return "cannot write standard output";
     return "";
   }
-  const int code = plat::writeFileReplacing(path, [&](plat::BlockFile& f) { return f.write(bytes.data(), bytes.size()); });
+  const int code = plat::writeFileReplacing(
+      path, [&](plat::BlockFile& f) { return f.write(bytes.data(), bytes.size()); }, plat::NameMatch::exact);
   return code == 0 ? "" : path + ": " + ioReason(code);
 }
 

@@ -219,6 +219,11 @@ for row in list(csv.DictReader(open('sum.csv'))):
 
 TEST_F(EvalCommand, InfoShowsTheTaskAndExportWritesItsSamples) {
   writeTask({.name = "T1", .channels = 2, .samples = 1000, .rate = 250});
+  // Task texts are the screen's code page: the degree sign is byte F8.
+  channelTable[1].unit = "\xF8" "C";
+  int error = 0;
+  saveTaskComplete(dir_ + "T1", -1, error);
+  ASSERT_EQ(error, 0);
   ProcessResult r = merak("info --format json T1");
   ASSERT_EQ(r.status, 0) << r.err;
   std::ofstream(dir_ + "info.json") << r.out;
@@ -229,11 +234,14 @@ t = d['task']
 print(d['schema'], d['version'], t['name'], t['sample_rate'], t['sample_count'], t['duration'], t['channel_count'])
 print([(c['channel'], c['name'], c['unit'], c['sensitivity']) for c in d['channels']])
 )"),
-            "merak-info 1 T1 250 1000 4 2\n[(1, 'tah 1', 'MPa', 0.2), (2, 'tah 2', 'MPa', 0.2)]\n");
+            "merak-info 1 T1 250 1000 4 2\n[(1, 'tah 1', '\u00b0C', 0.2), (2, 'tah 2', 'MPa', 0.2)]\n");
   r = merak("info T1");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("rate:     250 Hz\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  2  tah 2  [MPa]  "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  1  tah 1  [\u00b0C]  "), std::string::npos) << r.out;
+  r = merak("eval --what statistics --format csv T1");
+  EXPECT_NE(r.out.find("T1,1,tah 1,\u00b0C,"), std::string::npos) << r.out;
 
   // The data file export is the task's own data file, whole or cut to the block.
   r = merak("export --format dat --out ex T1");

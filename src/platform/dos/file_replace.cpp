@@ -12,7 +12,7 @@
 
 namespace plat {
 
-int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write) {
+int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write, NameMatch match) {
   BlockFile f;
   if (isDeviceName(path)) {
     if (int e = f.rewrite(path)) return e;
@@ -22,7 +22,7 @@ int writeFileReplacing(const std::string& path, const std::function<int(BlockFil
   }
   std::string onDisk;
   if (int e = linuxName(path, &onDisk)) return e;
-  const std::string target = resolveForCreate(onDisk);
+  const std::string target = match == NameMatch::exact ? onDisk : resolveForCreate(onDisk);
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return io::kAccessDenied;
@@ -37,7 +37,7 @@ int writeFileReplacing(const std::string& path, const std::function<int(BlockFil
     if (::lstat(temp.c_str(), &st) != 0) break;
     if (attempt > 100) return io::kAccessDenied;
   }
-  if (int e = f.rewrite(temp, Target::plainFile)) return e;
+  if (int e = f.rewrite(temp, Target::freshFile)) return e;
   int error = write(f);
   int closed = f.close();
   if (!error) error = closed;

@@ -12,6 +12,12 @@ namespace plat {
 // the old one under a temporary name, synced, and renamed over it only when everything went
 // well (the old file stays otherwise, and no temporary is left). Only a regular file that may
 // be written is replaced. Returns the DOS I/O result.
-int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write);
+//
+// The name is matched against the directory without regard to case, as every name of the
+// program is; an exact name (the command line's output files) is taken as it is, which spares
+// reading a large directory for every file written into it.
+enum class NameMatch { anyCase, exact };
+int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write,
+                       NameMatch match = NameMatch::anyCase);
 
 }  // namespace plat
