@@ -23,7 +23,7 @@ void prepare() {
   static bool ready = false;
   if (ready) return;
   reserveSamplePool(std::size_t{16} << 20);
-  daChannelCount = 0;
+  task.daChannelCount = 0;
   initialiseTask();
   auto s = channelSamples(1);
   uint32_t noise = 12345;
@@ -32,10 +32,10 @@ void prepare() {
     s[static_cast<std::size_t>(i)] = static_cast<int16_t>(
         2048 + 1500 * std::sin(i * 1e-4) * std::exp(-i * 2e-6) + static_cast<int>(noise >> 27));
   }
-  sampleCount = kSamples;
-  dataValid = 1;
-  blockStart = 0;
-  blockEnd = kSamples - 1;
+  task.sampleCount = kSamples;
+  task.dataValid = 1;
+  task.blockStart = 0;
+  task.blockEnd = kSamples - 1;
   int driver = plat::vgaDriver, mode = plat::vgaHi;
   plat::initGraph(driver, mode);
   plotWidth = static_cast<int16_t>(plat::getMaxX() - 16);

@@ -13,7 +13,7 @@ void fillPool() {
   static bool ready = false;
   if (ready) return;
   merak::reserveSamplePool(static_cast<std::size_t>(merak::kDefaultPoolMiB) << 20);
-  merak::daChannelCount = 0;
+  merak::task.daChannelCount = 0;
   merak::initialiseTask();
   auto s = merak::channelSamples(1);
   uint32_t x = 12345;
@@ -21,8 +21,8 @@ void fillPool() {
     x = x * 1664525u + 1013904223u;
     v = static_cast<int16_t>(x >> 16);
   }
-  merak::sampleCount = static_cast<int32_t>(s.size());
-  merak::dataValid = 1;
+  merak::task.sampleCount = static_cast<int32_t>(s.size());
+  merak::task.dataValid = 1;
   ready = true;
 }
 
@@ -30,15 +30,15 @@ void BM_ScanChannelExtremes(benchmark::State& state) {
   fillPool();
   for (auto _ : state) {
     merak::scanChannelExtremes(1);
-    benchmark::DoNotOptimize(merak::channelTable[1].dataMax);
+    benchmark::DoNotOptimize(merak::task.channelTable[1].dataMax);
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{merak::sampleCount} * 2);
+  state.SetBytesProcessed(state.iterations() * int64_t{merak::task.sampleCount} * 2);
 }
 BENCHMARK(BM_ScanChannelExtremes)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLoopReference(benchmark::State& state) {
   fillPool();
-  auto s = merak::channelSamples(1).first(static_cast<std::size_t>(merak::sampleCount));
+  auto s = merak::channelSamples(1).first(static_cast<std::size_t>(merak::task.sampleCount));
   for (auto _ : state) {
     int16_t lo = INT16_MAX, hi = INT16_MIN;
     for (int16_t v : s) {
@@ -48,7 +48,7 @@ void BM_PlainLoopReference(benchmark::State& state) {
     benchmark::DoNotOptimize(lo);
     benchmark::DoNotOptimize(hi);
   }
-  state.SetBytesProcessed(state.iterations() * int64_t{merak::sampleCount} * 2);
+  state.SetBytesProcessed(state.iterations() * int64_t{merak::task.sampleCount} * 2);
 }
 BENCHMARK(BM_PlainLoopReference)->Unit(benchmark::kMillisecond);
 

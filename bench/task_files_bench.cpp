@@ -43,19 +43,20 @@ void prepareTask() {
   if (ready) return;
   merak::bindIdleAcquisitionServices();
   merak::reserveSamplePool(static_cast<std::size_t>(merak::kDefaultPoolMiB) << 20);
-  merak::daChannelCount = 0;
+  merak::task.daChannelCount = 0;
   merak::initialiseTask();
-  while (merak::adChannelCount < kChannels) merak::insertChannel(merak::adChannelCount + 1);
+  while (merak::task.adChannelCount < kChannels)
+    merak::insertChannel(merak::task.adChannelCount + 1);
   merak::layoutSampleStore();
-  if (merak::maxSamplesPerChannel < kSamples) std::abort();
+  if (merak::task.maxSamplesPerChannel < kSamples) std::abort();
   uint32_t x = 1;
   for (int k = 1; k <= kChannels; ++k)
     for (auto& v : merak::channelSamples(k).first(kSamples)) {
       x = x * 1664525u + 1013904223u;
       v = static_cast<int16_t>(x >> 16);
     }
-  merak::sampleCount = kSamples;
-  merak::dataValid = 1;
+  merak::task.sampleCount = kSamples;
+  merak::task.dataValid = 1;
   ready = true;
 }
 
@@ -136,7 +137,7 @@ void BM_ReadTaskAgainstCp(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     merak::readTaskComplete(workDir() + "TASK", error);
     auto t1 = std::chrono::steady_clock::now();
-    if (error || merak::sampleCount != kSamples) state.SkipWithError("read failed");
+    if (error || merak::task.sampleCount != kSamples) state.SkipWithError("read failed");
     task += seconds(t0, t1);
     state.SetIterationTime(seconds(t0, t1));
     timeCp(cp, cpSync);

@@ -39,9 +39,9 @@ void prepareTask() {
   }
   merak::initialiseTask();
   merak::resetAcquisition();
-  merak::adChannelCount = 8;
+  merak::task.adChannelCount = 8;
   merak::layoutSampleStore();
-  for (int ch = 1; ch <= 8; ++ch) merak::channelTable[ch].controlWord = static_cast<uint16_t>(0x0800 | ch);
+  for (int ch = 1; ch <= 8; ++ch) merak::task.channelTable[ch].controlWord = static_cast<uint16_t>(0x0800 | ch);
   merak::converter.emulation = true;
 }
 
@@ -50,7 +50,7 @@ void BM_RealTimeTick(benchmark::State& state) {
   prepareTask();
   double rate = static_cast<double>(state.range(0));
   merak::setExcitationRate(rate);
-  double actual = merak::excitationRate;
+  double actual = merak::task.excitationRate;
   // The tick thread's own period, so that lateness is measured against its schedule.
   uint64_t periodNs = uint64_t{merak::converter.pitDivisor} * 1000000000ull / plat::kPitHz;
   std::vector<uint64_t> lateness;

@@ -30,12 +30,12 @@ constexpr uint32_t kPollsPerIdle = 2000;
 using namespace detail;
 
 int32_t adabExternalAcquisition(int32_t requested) {
-  int count = std::clamp<int>(adChannelCount, 0, kMaxAdChannels);
+  int count = std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels);
   int32_t stored = 0;
   bool card = converter.cardValid;
   auto storeAll = [&](int32_t cell) {
     for (int ch = 1; ch <= count; ++ch) {
-      const ChannelRecord& rec = channelTable[ch];
+      const ChannelRecord& rec = task.channelTable[ch];
       int16_t level;
       if (card) {
         driver.settlingCount = static_cast<uint16_t>(settlingConstant(rec.controlWord));
@@ -52,7 +52,7 @@ int32_t adabExternalAcquisition(int32_t requested) {
   uint32_t polls = 0;
   while (stored < requested && runState.runFlag) {
     int32_t cell = runState.storeStart + stored;
-    if (cell >= maxSamplesPerChannel) break;
+    if (cell >= task.maxSamplesPerChannel) break;
     if (card) {
       indicator('W');
       if ((in(10) & 0xA2) == 0) {

@@ -155,18 +155,18 @@ void applyCardType() {
   family = e.family;
   maxGainIndex = e.maxGainIndex;
   maxInputNumber = e.maxInputNumber;
-  controlInputMask = static_cast<uint16_t>(~layoutOf(family).inputBits);
+  converterFacts.controlInputMask = static_cast<uint16_t>(~layoutOf(family).inputBits);
   applyExtraDaCount();
-  adLevelMin = e.adLevelMin;
-  adLevelMax = e.adLevelMax;
-  daLevelMin = e.daLevelMin;
-  daLevelMax = e.daLevelMax;
+  converterFacts.adLevelMin = e.adLevelMin;
+  converterFacts.adLevelMax = e.adLevelMax;
+  converterFacts.daLevelMin = e.daLevelMin;
+  converterFacts.daLevelMax = e.daLevelMax;
   rangeTable = e.ranges;
   rangeLabel = e.ranges->voltage ? " Vstupni rozsah [V] : " : " Zesileni na vstupu : ";
   extraDaLabel = family == kFamilyPca1215 ? " Baze PCA 1204 (HEX)  " : " Baze PCL 726 (HEX)   ";
-  templateControlWord = converter.cardType == ADAB ? 0x08C0 : converter.cardType == PCA_1226 ? 0x05C0 : 0x0800;
+  converterFacts.templateControlWord = converter.cardType == ADAB ? 0x08C0 : converter.cardType == PCA_1226 ? 0x05C0 : 0x0800;
   forgetInsertBase();
-  channelTemplate().controlWord = templateControlWord;
+  channelTemplate().controlWord = converterFacts.templateControlWord;
   if (family != kFamilyAdab && converter.measureMode == kExtern) converter.measureMode = kNormalni;
 }
 
@@ -174,8 +174,8 @@ void applyExtraDaCount() {
   const CardCatalogueEntry& e = catalogueEntry(converter.cardType);
   // Only the card types that count the extra card's outputs can drive it.
   extraDaChannels = e.addsExtraDa && converter.extraDaValid ? (family == kFamilyPca1215 ? 4 : 6) : 0;
-  daChannelCount = static_cast<int16_t>(e.ownDa + extraDaChannels);
-  assert(daChannelCount <= 8);  // the emulation's loop-back has room for 8 outputs
+  task.daChannelCount = static_cast<int16_t>(e.ownDa + extraDaChannels);
+  assert(task.daChannelCount <= 8);  // the emulation's loop-back has room for 8 outputs
 }
 
 int inputNumber(uint16_t w) { return w & layoutOf(family).inputBits; }
@@ -220,8 +220,8 @@ uint16_t withShownInputNumber(uint16_t w, int shown) {
 }
 
 void normaliseChannelSettings() {
-  for (int ch = 1; ch <= std::min<int>(adChannelCount, kMaxAdChannels); ++ch) {
-    uint16_t& w = channelTable[ch].controlWord;
+  for (int ch = 1; ch <= std::min<int>(task.adChannelCount, kMaxAdChannels); ++ch) {
+    uint16_t& w = task.channelTable[ch].controlWord;
     w = withRangeIndex(w, rangeIndex(w));
     if (settlingConstant(w) == 0) w = withSettlingConstant(w, 8);
   }
@@ -230,12 +230,12 @@ void normaliseChannelSettings() {
 void describeConverterChannel(std::string& text, int kind, int channel) {
   if (kind == 1 || kind == 2) {
     if (channel > 0 && channel <= kMaxAdChannels) {
-      uint16_t w = channelTable[channel].controlWord;
+      uint16_t w = task.channelTable[channel].controlWord;
       text = " C" + intText(shownInputNumber(w), 0);
       if (maxGainIndex > 0) text += " Z=" + rangeTable->rangeName(rangeIndex(w));
       text += " KU=" + intText(settlingConstant(w), 0);
     } else if (channel <= 0) {
-      text = " DA kanal " + intText(channel + daChannelCount, 0);
+      text = " DA kanal " + intText(channel + task.daChannelCount, 0);
     }
   } else if (kind == 3) {
     text = "Adresa karty Hex " + hexDigits(converter.baseAddress, 3);

@@ -61,11 +61,11 @@ std::string converterRowText(int row, int shownType) {
     case 2: return " Bazova adresa (HEX)  " + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
     case 3: return " Model mereni       : " + modelWord(converter.measureMode);
     case 4: return " Vzork.frekv.[Rychly] " + numTextPadded(converter.fastFrequency, 10) + " Hz";
-    case 5: return " Vzorkovaci frekvence " + fixedText(sampleRate, 12, 4) + " Hz";
+    case 5: return " Vzorkovaci frekvence " + fixedText(task.sampleRate, 12, 4) + " Hz";
     case 6:
       if (!offersExtraDa()) return "";
       return std::string(extraDaLabel) + hexDigits(converter.extraDaBase, 3) + "  " + validWord(converter.extraDaValid);
-    case 7: return " Systemova frekvence: " + fixedText(excitationRate, 12, 4) + " Hz";
+    case 7: return " Systemova frekvence: " + fixedText(task.excitationRate, 12, 4) + " Hz";
     default: return " Max. syst. frekvence " + fixedText(converter.maxExcitationRate, 12, 4) + " Hz";
   }
 }
@@ -93,7 +93,7 @@ void drawConverterRows(int shownType) {
 // A change of the output count moves the excitation buffers in the pool: with no samples held
 // the pool is laid out again; with samples the change is refused before it is made.
 void relayoutAfter(int oldDaCount) {
-  if (daChannelCount != oldDaCount && !haveData()) layoutSampleStore();
+  if (task.daChannelCount != oldDaCount && !haveData()) layoutSampleStore();
 }
 
 void changeCardType(int type) {
@@ -101,19 +101,19 @@ void changeCardType(int type) {
     errorBox(kRefusedTypeChange);
     return;
   }
-  const int oldDa = daChannelCount;
+  const int oldDa = task.daChannelCount;
   converter.cardValid = false;
   converter.cardType = static_cast<int16_t>(type);
   applyCardType();
-  for (int ch = 1 - daChannelCount; ch <= 0; ++ch) channelTable[ch].definedCount = 1;
+  for (int ch = 1 - task.daChannelCount; ch <= 0; ++ch) task.channelTable[ch].definedCount = 1;
   for (int ch = 1; ch <= kMaxAdChannels; ++ch) {
-    channelTable[ch].scopeLow = adLevelMin;
-    channelTable[ch].scopeHigh = adLevelMax;
+    task.channelTable[ch].scopeLow = converterFacts.adLevelMin;
+    task.channelTable[ch].scopeHigh = converterFacts.adLevelMax;
   }
   relayoutAfter(oldDa);
   initConverter_();
   relayoutAfter(oldDa);
-  taskModified = true;
+  task.taskModified = true;
 }
 
 uint8_t editCardType() {
@@ -137,17 +137,17 @@ uint8_t editBaseAddress() {
   uint8_t k = 0;
   uint16_t base = converter.baseAddress;
   editHex(base, 0, 0x3FF, 3, kValueColumn, 2, kAddressExits, k);
-  const int oldDa = daChannelCount;
+  const int oldDa = task.daChannelCount;
   switch (std::toupper(k)) {
     case 'U':
       converter.cardValid = false;
       converter.emulation = false;
-      taskModified = true;
+      task.taskModified = true;
       break;
     case 'X':
       converter.cardValid = false;
       converter.emulation = true;
-      taskModified = true;
+      task.taskModified = true;
       break;
     case key::enter:
       converter.baseAddress = base;
@@ -158,7 +158,7 @@ uint8_t editBaseAddress() {
       relayoutAfter(oldDa);
       initConverter_();
       relayoutAfter(oldDa);
-      taskModified = true;
+      task.taskModified = true;
       break;
     default: break;
   }
@@ -173,7 +173,7 @@ uint8_t editExtraDa() {
   int up = std::toupper(k);
   if (up != 'U' && up != 'X' && k != key::enter) return k;
   bool valid = k == key::enter && converter.cardValid;
-  const int oldDa = daChannelCount;
+  const int oldDa = task.daChannelCount;
   const int newDa = catalogueEntry(converter.cardType).ownDa + (valid ? (family == kFamilyPca1215 ? 4 : 6) : 0);
   if (newDa != oldDa && haveData()) {
     // The pool would have to be laid out again, and the measured samples with it.
@@ -187,7 +187,7 @@ uint8_t editExtraDa() {
   initConverter_();
   applyCardType();
   relayoutAfter(oldDa);
-  taskModified = true;
+  task.taskModified = true;
   return k;
 }
 
@@ -221,7 +221,7 @@ void converterSettingsDialog_() {
                       k, kExits)) {
           converter.measureMode = static_cast<uint8_t>(position - 1);
           initConverter_();
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
@@ -231,7 +231,7 @@ void converterSettingsDialog_() {
         if (k == key::enter) {
           converter.fastFrequency = f;
           if (converter.measureMode == kRychly) initConverter_();
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
@@ -240,16 +240,16 @@ void converterSettingsDialog_() {
           k = readExitKey(kExits);
           break;
         }
-        double f = sampleRate;
+        double f = task.sampleRate;
         k = editFrequency(f, 0.001, top, 12, row);
         if (k == key::enter) {
-          sampleRate = f;
+          task.sampleRate = f;
           if (converter.measureMode == kNormalni) {
-            excitationRate = sampleRate;
-            setExcitationRate(excitationRate);
+            task.excitationRate = task.sampleRate;
+            setExcitationRate(task.excitationRate);
           }
           initConverter_();
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
@@ -259,13 +259,13 @@ void converterSettingsDialog_() {
           k = readExitKey(kExits);
           break;
         }
-        double f = excitationRate;
+        double f = task.excitationRate;
         k = editFrequency(f, 0.001, top, 12, row);
         if (k == key::enter) {
-          excitationRate = f;
-          setExcitationRate(excitationRate);
+          task.excitationRate = f;
+          setExcitationRate(task.excitationRate);
           initConverter_();
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
@@ -273,7 +273,7 @@ void converterSettingsDialog_() {
     if (converter.cardValid) {
       converter.emulation = false;
     } else if (converter.extraDaValid) {
-      const int oldDa = daChannelCount;
+      const int oldDa = task.daChannelCount;
       converter.extraDaValid = false;
       applyExtraDaCount();
       relayoutAfter(oldDa);
@@ -292,7 +292,7 @@ namespace {
 bool hasRangeRow() { return maxGainIndex > 0; }
 
 std::string inputsRowText(int row, int ch) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   switch (row) {
     case 1: return " Cislo vstupu       : " + intText(shownInputNumber(rec.controlWord), 0);
     case 2: return " Konstanta ustaleni : " + intText(settlingConstant(rec.controlWord), 0);
@@ -314,9 +314,9 @@ const char* inputsHelp(int row) {
 
 // Channels inserted later start from what the user set last.
 void rememberAsTemplate(int ch) {
-  channelTemplate().controlWord = channelTable[ch].controlWord;
-  channelTemplate().digitalOut = channelTable[ch].digitalOut;
-  taskModified = true;
+  channelTemplate().controlWord = task.channelTable[ch].controlWord;
+  channelTemplate().digitalOut = task.channelTable[ch].digitalOut;
+  task.taskModified = true;
 }
 
 // The input numbers the user may enter.
@@ -329,7 +329,7 @@ void inputLimits(int& low, int& high) {
 }
 
 uint8_t editRange(int ch) {
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const std::string names(rangeTable->rangeNames);
   int position = rangeIndex(rec.controlWord) + 1;
   uint8_t k = 0;
@@ -364,8 +364,8 @@ uint8_t editRange(int ch) {
 }  // namespace
 
 void channelInputsDialog_() {
-  const int ch = currentChannel;
-  if (ch < 1 || ch > adChannelCount || ch > kMaxAdChannels) return;
+  const int ch = task.currentChannel;
+  if (ch < 1 || ch > task.adChannelCount || ch > kMaxAdChannels) return;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(18, 8, 63, 13, attr::window, " Nastaveni vstupu kanalu " + intText(ch, 0) + " ");
@@ -378,7 +378,7 @@ void channelInputsDialog_() {
     }
     const int row = channelInputsRow;
     statusLine(inputsHelp(row));
-    ChannelRecord& rec = channelTable[ch];
+    ChannelRecord& rec = task.channelTable[ch];
     uint8_t k = 0;
     switch (row) {
       case 1: {

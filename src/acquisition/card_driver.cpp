@@ -89,7 +89,7 @@ int16_t convertOne(uint16_t w) {
 }
 
 void convertBurst(int channel, std::span<int16_t> dst) {
-  uint16_t w = channelTable[channel].controlWord;
+  uint16_t w = task.channelTable[channel].controlWord;
   switch (family) {
     case kFamilyAdicom1216:
     case kFamilyAdicom1216A: {
@@ -120,16 +120,16 @@ void writeDigitalOut(uint8_t value) {
 }
 
 void prepareChannel(int channel) {
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   if (family != kFamilyEmmp1208 && family != kFamilyDas8) cardReset(converter.baseAddress);
   driver.settlingCount = static_cast<uint16_t>(settlingConstant(rec.controlWord));
   writeDigitalOut(static_cast<uint8_t>(rec.digitalOut));
 }
 
 void writeDa(int output, int32_t value) {
-  if (output < 0 || output >= daChannelCount) return;
+  if (output < 0 || output >= task.daChannelCount) return;
   // The converter takes codes up to one below the catalogue's top level.
-  value = std::clamp<int32_t>(value, daLevelMin, daLevelMax - 1);
+  value = std::clamp<int32_t>(value, converterFacts.daLevelMin, converterFacts.daLevelMax - 1);
   noteExcitationValue(output, value);
   if (!converter.cardValid) return;
   auto lo = static_cast<uint8_t>(value);
@@ -180,14 +180,14 @@ void programTimer(int counter, int mode, uint16_t divisor) {
 
 int16_t readChannelSampleNow(int channel) {
   if (channel < 1 || channel > kMaxAdChannels) return 0;
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   if (!converter.cardValid) return emulateSample(static_cast<uint8_t>(rec.controlWord));
   // The tick writes the outputs of the same card; its sequences must not interleave with ours.
   plat::InterruptGuard guard;
   if (family == kFamilyPca1226) {
     if (channel == 1 || channel == driver.scanLastChannel) {
       startScan();
-      int count = std::min<int>(adChannelCount, kMaxAdChannels);
+      int count = std::min<int>(task.adChannelCount, kMaxAdChannels);
       finishScan(std::span<int16_t>(driver.scanResults).subspan(1, static_cast<std::size_t>(count)), false);
     }
     driver.scanLastChannel = channel;

@@ -73,8 +73,10 @@ int32_t roundToInt32(double x) {
 }
 
 void levelRange(int ch, int32_t& lo, int32_t& hi) {
-  lo = std::max<int32_t>(ch <= 0 ? daLevelMin : adLevelMin, INT16_MIN);
-  hi = std::min<int32_t>(ch <= 0 ? daLevelMax : adLevelMax, INT16_MAX);
+  lo =
+      std::max<int32_t>(ch <= 0 ? converterFacts.daLevelMin : converterFacts.adLevelMin, INT16_MIN);
+  hi =
+      std::min<int32_t>(ch <= 0 ? converterFacts.daLevelMax : converterFacts.adLevelMax, INT16_MAX);
   if (hi < lo) hi = lo;
 }
 
@@ -86,7 +88,7 @@ int16_t& triggerLevel(ChannelRecord& rec, int field) {
 void triggerPhysicalRange(int ch, double& lo, double& hi) {
   int32_t a = 0, b = 0;
   levelRange(ch, a, b);
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   const double pa = linearPhysical(rec, a), pb = linearPhysical(rec, b);
   lo = std::min(pa, pb);
   hi = std::max(pa, pb);
@@ -101,7 +103,7 @@ std::string realShown(double v, int width) { return padRight(realFieldText(v, wi
 std::string intShown(int64_t v, int width) { return padRight(std::to_string(v), width); }
 
 std::string fieldText(int ch, int field) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   const int w = kPlaces[static_cast<size_t>(field)].width;
   switch (field) {
     case 1: return padRight(rec.name, w);
@@ -158,7 +160,7 @@ void drawLabels(int ch) {
 void drawField(int ch, int field) {
   const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
   writeAt(p.column, p.row, fieldText(ch, field));
-  if (hasUnitAfter(field)) writeText(" " + padRight(channelTable[ch].unit, static_cast<int>(kUnitLength)));
+  if (hasUnitAfter(field)) writeText(" " + padRight(task.channelTable[ch].unit, static_cast<int>(kUnitLength)));
 }
 
 void drawFields(int ch) {
@@ -179,7 +181,7 @@ uint8_t editText(BoundedText<N>& value, const FieldPlace& p, const std::string& 
   editLine(text, p.width, p.column, p.row, "", keys, k, N);
   if ((k == key::enter || (downConfirms && k == key::down)) && text != value) {
     value = text;
-    taskModified = true;
+    task.taskModified = true;
   }
   return k;
 }
@@ -197,7 +199,7 @@ uint8_t waitOnField(const FieldPlace& p, const std::string& keys) {
 
 // Colour and presentation: Left and Right change the value at once.
 uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
   statusLine(field == 15 ? "Sipka vlevo / vpravo meni barvu grafiky"
                          : "Sipka vlevo / vpravo meni prezentaci");
@@ -210,7 +212,7 @@ uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
     if (k == key::left || k == key::right) {
       if (field == 15) cycleValue(k, rec.colour, int16_t{kFirstColour}, int16_t{kLastColour}, int16_t{1});
       else rec.decibels = rec.decibels ? 0 : 1;
-      taskModified = true;
+      task.taskModified = true;
       // The measuring range is shown in dB while the presentation is on.
       if (field == 16) drawField(ch, 6);
       continue;
@@ -222,7 +224,7 @@ uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
 }
 
 uint8_t editField(int ch, int field, const std::string& keys) {
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
   const double p1 = linearPhysical(rec, rec.cal1Level);
   const double p2 = linearPhysical(rec, rec.cal2Level);
@@ -313,7 +315,7 @@ uint8_t editField(int ch, int field, const std::string& keys) {
 }  // namespace
 
 bool hasTriggerFields(int ch) {
-  return ch >= 1 && ch <= adChannelCount && ch == triggerChannel && triggerMode >= 1;
+  return ch >= 1 && ch <= task.adChannelCount && ch == task.triggerChannel && task.triggerMode >= 1;
 }
 
 int channelDialogFieldCount(int ch) { return hasTriggerFields(ch) ? 20 : 16; }
@@ -362,7 +364,7 @@ uint8_t channelParameterDialog(int ch, int& field, const std::string& exitKeys) 
   for (;;) {
     drawFields(ch);
     k = editField(ch, field, keys);
-    if (k == key::enter) taskModified = true;
+    if (k == key::enter) task.taskModified = true;
     if (k == key::esc || contains(exitKeys, k)) break;
     cycleValue(k, field, 1, count, 1);
   }
@@ -377,11 +379,11 @@ bool fieldTakesMeasuredLevel(int field) {
 
 MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures) {
   failures = 0;
-  if (ch < 1 || ch > adChannelCount || !fieldTakesMeasuredLevel(field)) return MeasuredLevel::ignored;
+  if (ch < 1 || ch > task.adChannelCount || !fieldTakesMeasuredLevel(field)) return MeasuredLevel::ignored;
   if (field >= 17 && !hasTriggerFields(ch)) return MeasuredLevel::ignored;
   // Also what the live view returns when it is left with Esc (-1e10), and NaN.
   if (!(level >= -32768.0 && level <= 32767.0)) return MeasuredLevel::ignored;
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const double p1 = linearPhysical(rec, rec.cal1Level);
   const double p2 = linearPhysical(rec, rec.cal2Level);
   const int32_t c = static_cast<int32_t>(std::nearbyint(level));
@@ -399,7 +401,7 @@ MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures)
       break;
     default: triggerLevel(rec, field) = static_cast<int16_t>(c); break;
   }
-  taskModified = true;
+  task.taskModified = true;
   return MeasuredLevel::taken;
 }
 

@@ -93,27 +93,28 @@ void computeTimerDivisors(double f) {
   while (divider < kMaxU16 && std::nearbyint(n / divider) > kMaxU16) divider += 1;
   converter.tickDivider = static_cast<uint16_t>(divider);
   converter.pitDivisor = static_cast<uint16_t>(std::clamp(std::nearbyint(n / divider), 4.0, kMaxU16));
-  excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
+  task.excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
 }
 
 double setExcitationRate(double f) {
   computeTimerDivisors(f);
-  if (delayBetweenStarts * excitationRate > 2.1e9) delayBetweenStarts = 2.1e9 / excitationRate;
-  preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(preStartDelay * excitationRate), 0.0, 2.1e9));
+  if (task.delayBetweenStarts * task.excitationRate > 2.1e9)
+    task.delayBetweenStarts = 2.1e9 / task.excitationRate;
+  preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(task.preStartDelay * task.excitationRate), 0.0, 2.1e9));
   // Kept for the files and the screens; the clock itself counts exact timer clocks.
   converter.tickIncrement = static_cast<uint16_t>(
       std::max(1.0, std::nearbyint(converter.pitDivisor * 32768.0 / kPit)));
   if (plat::timerTick().installed()) programTimer(0, 3, converter.pitDivisor);
-  if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
-  else if (converter.measureMode == kNormalni) sampleRate = excitationRate;
-  return excitationRate;
+  if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
+  else if (converter.measureMode == kNormalni) task.sampleRate = task.excitationRate;
+  return task.excitationRate;
 }
 
 void setVirtualMaxExcitationRate(double rate) { gVirtualMax = rate; }
 
 double measureMaxExcitationRate() {
   if (plat::clock().isVirtual()) return gVirtualMax;
-  int count = std::clamp<int>(adChannelCount, 0, kMaxAdChannels);
+  int count = std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels);
   std::vector<int16_t> firstSamples;
   for (int ch = 1; ch <= count; ++ch) {
     auto s = channelSamples(ch);
@@ -167,8 +168,8 @@ double measureMaxExcitationRate() {
 void forgetCheckedFrequency() { gLastChecked = std::nan(""); }
 
 void checkFeasibleFrequency() {
-  if (excitationRate == gLastChecked) return;
-  double f = excitationRate;
+  if (task.excitationRate == gLastChecked) return;
+  double f = task.excitationRate;
   double g = setExcitationRate(f);
   if (std::fabs(g - f) / g > 0.00001) {
     errorBox(fixedText(f, 10, 3) + "Hz: tuto frekvenci nelze technicky dodrzet.");
@@ -179,14 +180,14 @@ void checkFeasibleFrequency() {
       clearData();
       layoutSampleStore();
     }
-    taskModified = true;
+    task.taskModified = true;
   }
-  gLastChecked = excitationRate;
+  gLastChecked = task.excitationRate;
 }
 
 void stepRange(int ch, int step) {
   if (ch < 1 || ch > kMaxAdChannels) return;
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   int b = rangeIndex(rec.controlWord);
   rec.sensitivity *= rangeTable->gainFactor[static_cast<std::size_t>(b)];
   rec.zeroLevel += rangeTable->zeroOffset[static_cast<std::size_t>(b)];
@@ -213,8 +214,9 @@ void initConverter_() {
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
   // The test.
   if (converter.measureMode == kNormalni &&
-      kPit / converter.pitDivisor / std::max<uint16_t>(converter.tickDivider, 1) != excitationRate)
-    setExcitationRate(excitationRate);
+      kPit / converter.pitDivisor / std::max<uint16_t>(converter.tickDivider, 1) !=
+          task.excitationRate)
+    setExcitationRate(task.excitationRate);
   std::string message;
   if (converter.cardValid) {
     std::string error;
@@ -242,14 +244,14 @@ void initConverter_() {
     plat::timerTick().install(tickHandler);
   }
   programTimer(0, 3, converter.pitDivisor);
-  excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
-  if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
-  else if (converter.measureMode == kNormalni) sampleRate = excitationRate;
+  task.excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
+  if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
+  else if (converter.measureMode == kNormalni) task.sampleRate = task.excitationRate;
   if (!message.empty()) errorBox(message);
   converter.maxExcitationRate = measureMaxExcitationRate();
-  if (excitationRate > converter.maxExcitationRate) {
+  if (task.excitationRate > converter.maxExcitationRate) {
     errorBox("Systemova frekvence limitovana");
-    excitationRate = converter.maxExcitationRate;
+    task.excitationRate = converter.maxExcitationRate;
   }
   checkFeasibleFrequency();
 }
@@ -281,8 +283,8 @@ void converterAction_(int action) {
                  attr::info, 4);
       break;
     }
-    case 10: stepRange(currentChannel, +1); break;
-    case 11: stepRange(currentChannel, -1); break;
+    case 10: stepRange(task.currentChannel, +1); break;
+    case 11: stepRange(task.currentChannel, -1); break;
     default: break;
   }
 }

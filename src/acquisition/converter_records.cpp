@@ -96,8 +96,8 @@ int converterConfigSection_(ConfigText& file, int op) {
         << alignText(converter.cardValid ? "platna" : "neplatna", 11, 2) << kEol;
       o << " Model mereni       : " << modelWord(converter.measureMode) << kEol;
       o << " Vzork.frekv.[Rychly] " << padRight(numTextPadded(converter.fastFrequency, 10) + " Hz", 14) << kEol;
-      o << " Vzorkovaci frekvence " << fixedText(sampleRate, 12, 4) << " Hz" << kEol;
-      o << " Systemova frekvence: " << fixedText(excitationRate, 12, 4) << " Hz" << kEol;
+      o << " Vzorkovaci frekvence " << fixedText(task.sampleRate, 12, 4) << " Hz" << kEol;
+      o << " Systemova frekvence: " << fixedText(task.excitationRate, 12, 4) << " Hz" << kEol;
       o << " Max. syst. frekvence " << fixedText(converter.maxExcitationRate, 12, 4) << " Hz" << kEol;
       return finish(o);
     }
@@ -121,9 +121,9 @@ int converterConfigSection_(ConfigText& file, int op) {
       int64_t samples = integer(a[2]);
       samplesPerChannel = static_cast<int32_t>(samples >= 1 && samples <= 200000 ? samples : 1024);
       channelSync = flag(b[1]) ? 1 : 0;
-      if (!(excitationRate > 0)) excitationRate = sampleRate;
-      if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
-      setExcitationRate(excitationRate);
+      if (!(task.excitationRate > 0)) task.excitationRate = task.sampleRate;
+      if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
+      setExcitationRate(task.excitationRate);
       return 0;
     }
     default: return 0;

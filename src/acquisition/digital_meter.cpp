@@ -42,7 +42,7 @@ const std::string& meterHelpText(int item) {
   return kHelp[std::clamp(item, 1, 5) - 1];
 }
 
-std::string meterBarText() { return kMeterBarText + realText(meterAveraging, 1, 0) + "x"; }
+std::string meterBarText() { return kMeterBarText + realText(task.meterAveraging, 1, 0) + "x"; }
 
 void resetDigitalMeter() {
   meterPhysical = true;
@@ -55,20 +55,20 @@ void resetDigitalMeter() {
 }
 
 void meterResetSums() {
-  for (int i = 1; i <= adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] = 0;
+  for (int i = 1; i <= task.adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] = 0;
   meterReadings = 0;
   meterAverageReady = false;
 }
 
 void meterAccumulate() {
-  if (meterReadings >= meterAveraging) return;
-  for (int i = 1; i <= adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] += readChannelSample(i);
+  if (meterReadings >= task.meterAveraging) return;
+  for (int i = 1; i <= task.adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] += readChannelSample(i);
   ++meterReadings;
 }
 
 void meterAverage() {
-  if (meterReadings <= 0 || meterReadings < meterAveraging) return;
-  for (int i = 1; i <= adChannelCount; ++i) {
+  if (meterReadings <= 0 || meterReadings < task.meterAveraging) return;
+  for (int i = 1; i <= task.adChannelCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
     meterSums[k] /= meterReadings;
     meterValues[k] = std::clamp(meterSums[k], -32768.0, 32767.0);
@@ -78,7 +78,7 @@ void meterAverage() {
 
 std::string meterRowText(int e) {
   std::string t = channelRowText(e);
-  if (e < 1 || e > adChannelCount) return t;
+  if (e < 1 || e > task.adChannelCount) return t;
   const double level = meterValues[static_cast<std::size_t>(e)];
   const double value = meterPhysical ? levelToPhysical(e, level) : level;
   const std::string unit = meterPhysical ? unitText(e) : "hl. AD";
@@ -89,7 +89,7 @@ std::string meterRowText(int e) {
 
 void meterProtocol() {
   plat::TextFile file;
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
   if (error != 0) {
@@ -98,11 +98,12 @@ void meterProtocol() {
     return;
   }
   statusLine("Vypisuje protokol namerenych hodnot...", attr::window);
-  std::vector<std::string> lines = {"", "Protokol namerenych hodnot:  ", "", std::string(taskName)};
-  for (const auto& remark : taskRemarks)
+  std::vector<std::string> lines = {"", "Protokol namerenych hodnot:  ", "",
+                                    std::string(task.taskName)};
+  for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back(remark);
   lines.push_back(kMeterHeading);
-  for (int i = 1; i <= adChannelCount; ++i) lines.push_back(padRight(meterRowText(i), 78));
+  for (int i = 1; i <= task.adChannelCount; ++i) lines.push_back(padRight(meterRowText(i), 78));
   int result = 0;
   for (const std::string& line : lines) {
     result = file.writeLine(line);
@@ -127,13 +128,14 @@ void drawMeterBar() {
 
 void drawMeterRows(int s) {
   int f = s - 4;
-  if (f > adChannelCount - (kRows - 1)) f = adChannelCount - (kRows - 1);
-  if (f < 1 - daChannelCount) f = 1 - daChannelCount;
+  if (f > task.adChannelCount - (kRows - 1)) f = task.adChannelCount - (kRows - 1);
+  if (f < 1 - task.daChannelCount) f = 1 - task.daChannelCount;
   for (int r = 0; r < kRows; ++r) {
     const int e = f + r;
     const int y = kRowsTop + r;
     putCell(1, y, 0xB3, attr::screen);
-    std::string text = e <= adChannelCount ? padRight(meterRowText(e), 78) : std::string(78, ' ');
+    std::string text =
+        e <= task.adChannelCount ? padRight(meterRowText(e), 78) : std::string(78, ' ');
     putText(2, y, text, e == s ? attr::listHighlight : attr::screen);
     putCell(kScreenColumns, y, 0xB3, attr::screen);
   }
@@ -148,7 +150,7 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
   saveRect(1, 1, kScreenColumns, 1, barRow);
   openWindow(1, 2, kScreenColumns, kScreenRows, false, attr::screen, false, attr::screen, "",
              attr::screen, "", attr::screen);
-  if (channel < 1 - daChannelCount || channel > adChannelCount) channel = 1;
+  if (channel < 1 - task.daChannelCount || channel > task.adChannelCount) channel = 1;
   drawTaskSummary();
   putText(2, kSummaryHeadingRow, padRight(kMeterHeading, 78), attr::screen);
   setTextWindow(1, kRowsTop, kScreenColumns, 22);
@@ -172,7 +174,7 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
         firstDraw = false;
       }
       // Conversions set the pace; with nothing left to convert the meter only waits for a key.
-      if (meterReadings != before) conversionPause(adChannelCount);
+      if (meterReadings != before) conversionPause(task.adChannelCount);
       else plat::delayMs(10);
     }
     k = readCommandKey();
@@ -181,10 +183,10 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
     if (exits.find(static_cast<char>(k)) != std::string::npos) break;
     switch (k) {
       case key::enter: k = static_cast<uint8_t>(kMeterHotLetters[static_cast<std::size_t>(meterItem - 1)]); break;
-      case key::up: channel = std::max(channel - 1, 1 - daChannelCount); break;
-      case key::down: channel = std::min<int>(channel + 1, adChannelCount); break;
-      case key::home: channel = 1 - daChannelCount; break;
-      case key::end: channel = adChannelCount; break;
+      case key::up: channel = std::max(channel - 1, 1 - task.daChannelCount); break;
+      case key::down: channel = std::min<int>(channel + 1, task.adChannelCount); break;
+      case key::home: channel = 1 - task.daChannelCount; break;
+      case key::end: channel = task.adChannelCount; break;
       case key::left: meterItem = static_cast<int16_t>(std::max(meterItem - 1, 1)); break;
       case key::right: meterItem = static_cast<int16_t>(std::min(meterItem + 1, 5)); break;
       default: break;
@@ -209,8 +211,8 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
         break;
       case 4: meterProtocol(); break;
       case 5:
-        meterAveraging = static_cast<int16_t>(meterAveraging * 2);
-        if (meterAveraging > 256) meterAveraging = 1;
+        task.meterAveraging = static_cast<int16_t>(task.meterAveraging * 2);
+        if (task.meterAveraging > 256) task.meterAveraging = 1;
         meterResetSums();
         break;
       default: break;

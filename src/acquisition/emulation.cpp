@@ -43,7 +43,7 @@ int16_t emulateSample(uint8_t input) {
   if (!converter.emulation) return 0;
   int c = static_cast<int>((clockAccumulator() & 0x7FFF) / 16);
   int a = input & 0x3F;
-  int outputs = daChannelCount + 7;
+  int outputs = task.daChannelCount + 7;
   int m = a % outputs;
   int level;
   switch (m) {

@@ -113,7 +113,7 @@ int testIsa(int fam) {
       if (!pollWhile([] { return bitSet(2, 0x80); }, 200)) return 1;
       int result = in(2) == 0xFF ? 2 : 0;
       in(3);
-      if (converter.extraDaValid && daChannelCount > 0)
+      if (converter.extraDaValid && task.daChannelCount > 0)
         for (int k = 0; k < extraDaChannels; ++k) {
           out(converter.extraDaBase - b + 2 * k, 0);
           out(converter.extraDaBase - b + 2 * k + 1, 8);

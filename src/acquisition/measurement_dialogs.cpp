@@ -29,12 +29,12 @@ constexpr int kNarrowColumn = 23;  // behind the 22-character labels
 constexpr int kWideColumn = 27;    // behind the 26-character labels
 constexpr int kDelayWidth = 12;
 
-int outputs() { return std::clamp<int>(daChannelCount, 0, kMaxDaChannels); }
+int outputs() { return std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels); }
 int rowCount() { return outputs() > 0 ? 6 + outputs() : 5; }
 
 std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode + 1, " "); }
 std::string delayText(double seconds) { return numText(seconds, kDelayWidth); }
-bool delaysEditable() { return converter.measureMode != kRychly && excitationRate > 0; }
+bool delaysEditable() { return converter.measureMode != kRychly && task.excitationRate > 0; }
 
 std::string daLabel(int j) { return " DA kanal " + intText(j, 0) + "         : "; }
 
@@ -42,9 +42,9 @@ std::string rowText(int row) {
   switch (row) {
     case 1: return " Model startu       : " + startModeWord(startMode);
     case 2: return " Poc.vzorku pri mer.: " + intText(samplesPerChannel, 6) + " na kanal";
-    case 3: return " Reset dat pred startem : " + listItem("Ano Ne", resetBeforeStart == 0 ? 1 : 2, " ");
-    case 4: return " Prodleva mezi starty   : " + delayText(delayBetweenStarts) + " sec";
-    case 5: return " Prodleva pred startem  : " + delayText(preStartDelay) + " sec";
+    case 3: return " Reset dat pred startem : " + listItem("Ano Ne", task.resetBeforeStart == 0 ? 1 : 2, " ");
+    case 4: return " Prodleva mezi starty   : " + delayText(task.delayBetweenStarts) + " sec";
+    case 5: return " Prodleva pred startem  : " + delayText(task.preStartDelay) + " sec";
     case 6: return " Synchronizace kanalu " + listItem("nepouzita pred_merenim", channelSync == 1 ? 2 : 1, " ");
     default: {
       int j = row - 7;
@@ -86,13 +86,13 @@ void editDelay(double& delay, int row, uint8_t& k) {
     k = readExitKey();
     return;
   }
-  const double top = 2.1e9 / excitationRate;
+  const double top = 2.1e9 / task.excitationRate;
   rangeHint(0, top);
   double before = delay;
   editReal(delay, 0, top, kDelayWidth, kWideColumn, row, kExits, k);
   if (k == key::enter && delay != before) {
-    setExcitationRate(excitationRate);
-    taskModified = true;
+    setExcitationRate(task.excitationRate);
+    task.taskModified = true;
   }
 }
 
@@ -142,7 +142,7 @@ void measurementParametersDialog_() {
   openWindow(14, 4, 67, 5 + rows, attr::window, " Nastaveni parametru mereni  ");
   if (measurementDialogRow < 1 || measurementDialogRow > rows) measurementDialogRow = 1;
   // The configuration file keeps at most this many, and never more than the store holds.
-  const int32_t maxSamples = std::max<int32_t>(1, std::min<int32_t>(maxSamplesPerChannel, kMaxSamplesPerRun));
+  const int32_t maxSamples = std::max<int32_t>(1, std::min<int32_t>(task.maxSamplesPerChannel, kMaxSamplesPerRun));
   for (;;) {
     for (int r = 1; r <= rows; ++r) {
       gotoXY(1, r);
@@ -157,7 +157,7 @@ void measurementParametersDialog_() {
         int position = std::clamp<int>(startMode, 0, 2) + 1;
         if (pick(kNarrowColumn, row, "Klav Trig Oscil", "KTO", position, k) && position - 1 != startMode) {
           startMode = static_cast<uint8_t>(position - 1);
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
@@ -166,26 +166,26 @@ void measurementParametersDialog_() {
         editInteger(value, 1, maxSamples, 6, kNarrowColumn, row, kExits, k);
         if (k == key::enter) {
           samplesPerChannel = value;
-          taskModified = true;
+          task.taskModified = true;
         }
         break;
       }
       case 3: {
-        int position = resetBeforeStart == 0 ? 1 : 2;
-        if (pick(kWideColumn, row, "Ano Ne", "AN", position, k) && position - 1 != resetBeforeStart) {
-          resetBeforeStart = static_cast<int16_t>(position - 1);
-          taskModified = true;
+        int position = task.resetBeforeStart == 0 ? 1 : 2;
+        if (pick(kWideColumn, row, "Ano Ne", "AN", position, k) && position - 1 != task.resetBeforeStart) {
+          task.resetBeforeStart = static_cast<int16_t>(position - 1);
+          task.taskModified = true;
         }
         break;
       }
-      case 4: editDelay(delayBetweenStarts, row, k); break;
-      case 5: editDelay(preStartDelay, row, k); break;
+      case 4: editDelay(task.delayBetweenStarts, row, k); break;
+      case 5: editDelay(task.preStartDelay, row, k); break;
       case 6: {
         int position = channelSync == 1 ? 2 : 1;
         if (pick(kNarrowColumn, row, "Nyni pred_Merenim", "NM", position, k)) {
           uint8_t sync = position == 2 ? 1 : 0;
           if (sync == 0) restartExcitation();
-          if (sync != channelSync) taskModified = true;
+          if (sync != channelSync) task.taskModified = true;
           channelSync = sync;
         }
         break;
@@ -212,11 +212,11 @@ void measurementSummaryBox_() {
   std::vector<std::string> lines;
   lines.push_back(" Model mereni       : " + modelWord(converter.measureMode));
   lines.push_back(" Model startu       : " + startModeWord(startMode));
-  lines.push_back(" Vzorkovaci frekv.  : " + numTextPadded(sampleRate, 10) + " Hz");
+  lines.push_back(" Vzorkovaci frekv.  : " + numTextPadded(task.sampleRate, 10) + " Hz");
   lines.push_back(" Poc.vzorku pri mer.: " + intText(samplesPerChannel, 0) + " na kanal");
-  lines.push_back(" Reset dat pred startem : " + listItem("Ano Ne", resetBeforeStart == 0 ? 1 : 2, " "));
-  lines.push_back(" Prodleva mezi starty   : " + delayText(delayBetweenStarts) + " sec.");
-  lines.push_back(" Predstart.prodleva     : " + delayText(preStartDelay) + " sec.");
+  lines.push_back(" Reset dat pred startem : " + listItem("Ano Ne", task.resetBeforeStart == 0 ? 1 : 2, " "));
+  lines.push_back(" Prodleva mezi starty   : " + delayText(task.delayBetweenStarts) + " sec.");
+  lines.push_back(" Predstart.prodleva     : " + delayText(task.preStartDelay) + " sec.");
   lines.push_back(" Synchronizace kanalu " + std::string(channelSync == 1 ? "pred_merenim" : ""));
   for (int j = 0; j < outputs(); ++j)
     lines.push_back(daLabel(j) + daOutputModeWord(daOutputMode[static_cast<std::size_t>(j)].load()));

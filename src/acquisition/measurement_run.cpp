@@ -108,7 +108,7 @@ class ProgressLines {
     int32_t count = runState.runCount;
     show(firstRow_, target > 0 ? static_cast<double>(count) / target : 1.0, shown_[0]);
     show(firstRow_ + 1,
-         maxSamplesPerChannel > 0 ? static_cast<double>(sampleCount + count) / maxSamplesPerChannel : 1.0,
+         task.maxSamplesPerChannel > 0 ? static_cast<double>(task.sampleCount + count) / task.maxSamplesPerChannel : 1.0,
          shown_[1]);
   }
   void clear() {
@@ -142,7 +142,7 @@ class ProgressLines {
 
 // ---- Excitation outputs around a run ----------------------------------------------------------
 
-int excitationOutputs() { return std::clamp<int>(daChannelCount, 0, kMaxDaChannels); }
+int excitationOutputs() { return std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels); }
 bool automat(uint8_t mode) { return (mode & 2) != 0; }
 
 void switchAutomatOutputs(bool on) {
@@ -158,7 +158,7 @@ void switchAutomatOutputs(bool on) {
 
 // ---- The sampling models ----------------------------------------------------------------------
 
-int measuredChannels() { return std::clamp<int>(adChannelCount, 0, kMaxAdChannels); }
+int measuredChannels() { return std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels); }
 
 // The burst of every channel in turn; false when the card stopped answering.
 bool rychlyBurst(int32_t c) {
@@ -173,7 +173,7 @@ bool rychlyBurst(int32_t c) {
   driver.conversionTimedOut = false;
   if (!converter.cardValid) {
     for (int ch = 1; ch <= count; ++ch) {
-      auto input = static_cast<uint8_t>(channelTable[ch].controlWord);
+      auto input = static_cast<uint8_t>(task.channelTable[ch].controlWord);
       for (int16_t& v : destination(ch)) {
         v = emulateSample(input);
         advanceClockAccumulator(1);
@@ -239,7 +239,7 @@ void normalSampling(ProgressLines& progress) {
 // The count n a repetition may take from sampleCount on.
 int32_t roomFor(int32_t requested) {
   int64_t n = requested;
-  if (int64_t{sampleCount} + n > maxSamplesPerChannel) n = int64_t{maxSamplesPerChannel} - sampleCount;
+  if (int64_t{task.sampleCount} + n > task.maxSamplesPerChannel) n = int64_t{task.maxSamplesPerChannel} - task.sampleCount;
   return static_cast<int32_t>(std::max<int64_t>(n, 0));
 }
 
@@ -254,23 +254,23 @@ bool alignedStartDue(int32_t s, int32_t d) {
 }
 
 bool triggerConditionHolds(int16_t x) {
-  if (triggerChannel < 1 || triggerChannel > kMaxAdChannels) return false;
-  const ChannelRecord& rec = channelTable[triggerChannel];
+  if (task.triggerChannel < 1 || task.triggerChannel > kMaxAdChannels) return false;
+  const ChannelRecord& rec = task.channelTable[task.triggerChannel];
   const bool inside = x >= rec.trigger0Level && x <= rec.trigger1Level;
   // The outer band is the strict complement of the inner one, as everywhere else the band is
   // tested, so a level can never count as both.
-  if (triggerMode == 1) return inside;
-  if (triggerMode == 2) return !inside;
+  if (task.triggerMode == 1) return inside;
+  if (task.triggerMode == 2) return !inside;
   return false;
 }
 
 int waitForTrigger() {
-  if (triggerChannel < 1 || triggerMode <= 0) return -1;
+  if (task.triggerChannel < 1 || task.triggerMode <= 0) return -1;
   // A trigger channel that is not measured (a stale number from a file) cannot be read.
-  if (triggerChannel > measuredChannels() || triggerMode > 2) return -1;
-  bool held = triggerConditionHolds(readChannelSampleNow(triggerChannel));
+  if (task.triggerChannel > measuredChannels() || task.triggerMode > 2) return -1;
+  bool held = triggerConditionHolds(readChannelSampleNow(task.triggerChannel));
   while (runState.runFlag) {
-    bool holds = triggerConditionHolds(readChannelSampleNow(triggerChannel));
+    bool holds = triggerConditionHolds(readChannelSampleNow(task.triggerChannel));
     if (holds && !held) return 0;
     held = holds;
     pollWait();
@@ -301,7 +301,7 @@ MeasureResult measureOnce(int32_t n) {
     cardReset(converter.baseAddress);
   }
   runState.preStartCountdown = 0;
-  runState.storeStart = sampleCount;
+  runState.storeStart = task.sampleCount;
   runState.targetCount = target;
   runState.tickBusy = false;
   runState.runFlag = true;
@@ -311,7 +311,7 @@ MeasureResult measureOnce(int32_t n) {
 
   // Start alignment.
   putRunIndicator('D');
-  const double period = std::nearbyint(delayBetweenStarts);
+  const double period = std::nearbyint(task.delayBetweenStarts);
   if (period > 0) {
     const auto d = static_cast<int32_t>(std::min(period, 2.1e9));
     while (runState.runFlag) {
@@ -323,7 +323,7 @@ MeasureResult measureOnce(int32_t n) {
       pollWait();
     }
   }
-  if (timeStampOption == 1) captureMeasurementTime();
+  if (task.timeStampOption == 1) captureMeasurementTime();
 
   putRunIndicator('T');
   if (startMode == 1 && runState.runFlag) waitForTrigger();
@@ -393,12 +393,14 @@ MeasureResult measureOnce(int32_t n) {
 
 namespace {
 
-int effectiveSeriesMode() { return seriesMode >= 2 && seriesMode <= 4 ? seriesMode : 1; }
+int effectiveSeriesMode() {
+  return task.seriesMode >= 2 && task.seriesMode <= 4 ? task.seriesMode : 1;
+}
 
 std::string seriesBasePath() {
-  std::string name = seriesFileName;
+  std::string name = task.seriesFileName;
   if (name.empty()) name = "AUTO";
-  return name.starts_with("/") ? name : std::string(taskDir) + name;
+  return name.starts_with("/") ? name : std::string(task.taskDir) + name;
 }
 
 bool leavesTaskDirectory(const std::string& name) {
@@ -426,7 +428,7 @@ bool confirmSeriesTarget(int mode, int k, bool& confirmed) {
   if (confirmed) return true;
   std::string target = seriesTarget(mode, k);
   std::string shown = plat::splitPath(target).name + plat::splitPath(target).ext;
-  bool outside = leavesTaskDirectory(std::string(seriesFileName));
+  bool outside = leavesTaskDirectory(std::string(task.seriesFileName));
   bool exists = plat::fileExists(target);
   if (!outside && !exists) return true;
   std::string text = outside ? "Serie zapisuje mimo adresar ulohy: " + shown + ". Pokracovat? [a/n]"
@@ -443,10 +445,10 @@ void writeLine(const std::string& text) {
 }  // namespace
 
 void runMeasurement_() {
-  if (resetBeforeStart == 0) sampleCount = 0;
+  if (task.resetBeforeStart == 0) task.sampleCount = 0;
   checkFeasibleFrequency();
   const int mode = effectiveSeriesMode();
-  int remaining = std::max<int>(seriesRepetitions, 1);
+  int remaining = std::max<int>(task.seriesRepetitions, 1);
 
   statusLine(converter.measureMode == kRychly ? "Program vzorkuje preddefinovany pocet hodnot"
                                               : "Stisk klavesy prerusi mereni");
@@ -462,8 +464,8 @@ void runMeasurement_() {
     bool ended = false;
     bool saveFailed = false;
     freshLine();
-    if (mode > 1) writeText(intText(seriesIndex, 0) + "> ");
-    if (mode > 2) sampleCount = 0;
+    if (mode > 1) writeText(intText(task.seriesIndex, 0) + "> ");
+    if (mode > 2) task.sampleCount = 0;
 
     int32_t n = roomFor(samplesPerChannel);
     if (n <= 0) {
@@ -480,43 +482,43 @@ void runMeasurement_() {
         if (key != key::enter) status = 1;
       }
       if (status == 0) {
-        if (converter.measureMode == kRychly) sampleRate = converter.fastFrequency;
-        else if (converter.measureMode == kNormalni) sampleRate = excitationRate;
+        if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
+        else if (converter.measureMode == kNormalni) task.sampleRate = task.excitationRate;
         MeasureResult r = measureOnce(n);
-        if (timeStampOption != 0) stampTaskRemark();
+        if (task.timeStampOption != 0) stampTaskRemark();
         status = r.status;
         if (r.status != 0 || r.message != kRunOkText) errorBox(r.message);
         if (r.stored < n) {
           errorBox("Nebyl nacten zadany pocet dat, pouze " + intText(r.stored, 0));
           ended = true;
         }
-        sampleCount += r.stored;
-        if (sampleCount > 0) dataValid = 1;
+        task.sampleCount += r.stored;
+        if (task.sampleCount > 0) task.dataValid = 1;
       }
     }
 
-    if (mode > 1 && status == 0 && seriesIndex <= 999 && !ended) {
+    if (mode > 1 && status == 0 && task.seriesIndex <= 999 && !ended) {
       gotoXY(1, whereY());
       if (mode == 2) {
-        writeLine(intText(seriesIndex, 0) + ". mereni OK");
-      } else if (!confirmSeriesTarget(mode, seriesIndex, confirmed)) {
+        writeLine(intText(task.seriesIndex, 0) + ". mereni OK");
+      } else if (!confirmSeriesTarget(mode, task.seriesIndex, confirmed)) {
         saveFailed = true;
       } else {
         int error = 0;
-        if (mode == 3) saveSeriesData(seriesBasePath(), seriesIndex, error);
-        else saveTaskComplete(seriesBasePath(), seriesIndex, error);
+        if (mode == 3) saveSeriesData(seriesBasePath(), task.seriesIndex, error);
+        else saveTaskComplete(seriesBasePath(), task.seriesIndex, error);
         if (error) saveFailed = true;
       }
       if (!saveFailed) {
-        ++seriesIndex;
+        ++task.seriesIndex;
         --remaining;
       }
     }
 
     const int logMode = entry::statLogMode();
     if ((mode > 1 && logMode == 1) || logMode == 2) {
-      blockStart = 0;
-      blockEnd = std::max(sampleCount - 1, 0);
+      task.blockStart = 0;
+      task.blockEnd = std::max(task.sampleCount - 1, 0);
       entry::writeStatisticsLog();
     }
 

@@ -12,6 +12,7 @@
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -50,11 +51,11 @@ void limitViewWindow(ChannelRecord& rec) {
 }
 
 bool scopeTriggerHolds(int16_t v) {
-  if (!ChannelTable::valid(triggerChannel)) return false;
-  const ChannelRecord& rec = channelTable[triggerChannel];
+  if (!ChannelTable::valid(task.triggerChannel)) return false;
+  const ChannelRecord& rec = task.channelTable[task.triggerChannel];
   bool inside = v >= rec.trigger0Level && v <= rec.trigger1Level;
-  if (triggerMode == 1) return inside;
-  if (triggerMode == 2) return !inside;
+  if (task.triggerMode == 1) return inside;
+  if (task.triggerMode == 2) return !inside;
   return false;
 }
 
@@ -69,16 +70,16 @@ std::string timeScaleText(int maxX, int timeBase, int64_t passesPerSecond) {
 
 std::string takeCalibrationLevel(int ch, int64_t sum, int64_t count, int digit) {
   if (count <= 0) return " CAL: zadne namerene hodnoty";
-  if (ch < 1 || ch > adChannelCount || digit < kNewZero || digit > kNewTrigger1) return "";
+  if (ch < 1 || ch > task.adChannelCount || digit < kNewZero || digit > kNewTrigger1) return "";
   double mean = std::nearbyint(static_cast<double>(sum) / static_cast<double>(count));
   auto level = static_cast<int32_t>(std::clamp(mean, -32768.0, 32767.0));
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   if (recalibrate(ch, level, digit)) {
     int32_t other = digit == kNewCal1 ? rec.cal2Level : rec.cal1Level;
     return level == other ? "Hodnoty cejchu 1 a 2 jsou totozne - nelze resit meritko "
                           : "Fyzikalni hodn. cejchu 1 a 2 totozne - nelze resit meritko";
   }
-  taskModified = true;
+  task.taskModified = true;
   return "";
 }
 
@@ -103,7 +104,7 @@ class Oscilloscope {
     maxX_ = plat::getMaxX();
     maxY_ = plat::getMaxY();
     plotBottom_ = maxY_ - 32;
-    for (int ch = 1; ch <= adChannelCount; ++ch) limitViewWindow(channelTable[ch]);
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) limitViewWindow(task.channelTable[ch]);
     drawScreen();
     for (;;) {
       bool triggered = false;
@@ -175,16 +176,17 @@ class Oscilloscope {
     plat::setColor(graphBackColour);
     plat::setFillStyle(plat::solidFill, graphBackColour);
     plat::bar(0, plotBottom_ + 1, maxX_, maxY_);
-    drawGraphTextAt(0, y1, padRight("Task : " + std::string(taskName), 39), c);
+    drawGraphTextAt(0, y1, padRight("Task : " + std::string(task.taskName), 39), c);
     drawGraphTextAt(sx(312), y1, " TRIGGER", c);
     drawGraphTextAt(sx(384), y1, mode_ == kScopeStartTriggerOn ? " ON  " : " OFF ", c);
     drawGraphTextAt(sx(420), y1, cal_ ? " CAL ON " : " CAL OFF", c);
     drawTimeScale();
     std::string hw;
-    describeChannel(hw, 1, currentChannel);
+    describeChannel(hw, 1, task.currentChannel);
     drawGraphTextAt(0, y2,
-                    "#" + intText(currentChannel, 2) + " - " +
-                        padRight(channelTable[currentChannel].name, 32) + padRight(hw, 20),
+                    "#" + intText(task.currentChannel, 2) + " - " +
+                        padRight(task.channelTable[task.currentChannel].name, 32) +
+                        padRight(hw, 20),
                     c);
     drawGraphStatusLine(note_.empty() ? helpText() : note_, graphMenuColour);
   }
@@ -234,34 +236,34 @@ class Oscilloscope {
       if (ahead > maxX_ - 2) ahead -= maxX_ - 2;
       eraseColumn(ahead);
     }
-    const bool armed = mode_ == kScopeStartTriggerOn && triggerMode > 0;
-    for (int ch = 1; ch <= adChannelCount; ++ch) {
+    const bool armed = mode_ == kScopeStartTriggerOn && task.triggerMode > 0;
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) {
       int16_t v = readChannelSample(ch);
-      ChannelRecord& rec = channelTable[ch];
+      ChannelRecord& rec = task.channelTable[ch];
       widenViewToLevel(rec, v);
       int y = rowOf(rec, v);
       int& prev = prevRow_[static_cast<std::size_t>(ch)];
       if (prev < 0) prev = y;
       plat::setColor(rec.colour);
-      const int half = ch == currentChannel ? 1 : 0;
+      const int half = ch == task.currentChannel ? 1 : 0;
       for (int dx = -half; dx <= half; ++dx) {
         int cx = x_ + dx;
         if (cx >= 1 && cx <= maxX_ - 2) plat::line(cx, prev, cx, y);
       }
       prev = y;
-      if (cal_ && ch == currentChannel) {
+      if (cal_ && ch == task.currentChannel) {
         calSum_ += v;
         ++calCount_;
       }
-      if (armed && ch == triggerChannel && scopeTriggerHolds(v)) return true;
+      if (armed && ch == task.triggerChannel && scopeTriggerHolds(v)) return true;
     }
-    conversionPause(adChannelCount);
+    conversionPause(task.adChannelCount);
     return false;
   }
 
   void setCurrent(int ch) {
-    if (ch < 1 || ch > adChannelCount) return;
-    currentChannel = static_cast<int16_t>(ch);
+    if (ch < 1 || ch > task.adChannelCount) return;
+    task.currentChannel = static_cast<int16_t>(ch);
   }
 
   void command(uint8_t k) {
@@ -272,7 +274,7 @@ class Oscilloscope {
     lastKeyTime_ = now;
     note_.clear();
 
-    ChannelRecord& rec = channelTable[currentChannel];
+    ChannelRecord& rec = task.channelTable[task.currentChannel];
     const int64_t span = static_cast<int64_t>(rec.viewHigh) - rec.viewLow;
     const auto step = static_cast<int32_t>(
         std::clamp<int64_t>(span * accel_ / std::max(plotBottom_, 1), 1, kViewLimit));
@@ -297,8 +299,12 @@ class Oscilloscope {
         rec.viewLow += d;
         break;
       }
-      case key::right: setCurrent(currentChannel >= adChannelCount ? 1 : currentChannel + 1); break;
-      case key::left: setCurrent(currentChannel <= 1 ? adChannelCount : currentChannel - 1); break;
+      case key::right:
+        setCurrent(task.currentChannel >= task.adChannelCount ? 1 : task.currentChannel + 1);
+        break;
+      case key::left:
+        setCurrent(task.currentChannel <= 1 ? task.adChannelCount : task.currentChannel - 1);
+        break;
       case 'C':
         cal_ = true;
         calSum_ = 0;
@@ -333,7 +339,7 @@ class Oscilloscope {
       default:
         if (k >= '0' && k <= '9') {
           if (wasCal && k <= '4') {
-            note_ = takeCalibrationLevel(currentChannel, calSum_, calCount_, k - '0');
+            note_ = takeCalibrationLevel(task.currentChannel, calSum_, calCount_, k - '0');
             cal_ = false;
           } else {
             setCurrent(k - '0');
@@ -341,7 +347,7 @@ class Oscilloscope {
         }
         break;
     }
-    limitViewWindow(channelTable[currentChannel]);
+    limitViewWindow(task.channelTable[task.currentChannel]);
     drawBottomLines();
   }
 
@@ -365,8 +371,9 @@ class Oscilloscope {
 }  // namespace
 
 uint8_t runOscilloscope(char& mode) {
-  if (adChannelCount < 1) return key::esc;
-  if (currentChannel < 1 || currentChannel > adChannelCount) currentChannel = 1;
+  HelpScope help(HelpTopic::oscilloscope);
+  if (task.adChannelCount < 1) return key::esc;
+  if (task.currentChannel < 1 || task.currentChannel > task.adChannelCount) task.currentChannel = 1;
   if (!enterGraphScreen()) return key::esc;
   Oscilloscope scope(mode);
   uint8_t k = scope.run();

@@ -26,7 +26,7 @@ uint8_t settlingClass(int s) {
   return 0xC0;
 }
 
-int channelCount() { return std::clamp<int>(adChannelCount, 0, kMaxAdChannels); }
+int channelCount() { return std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ using namespace detail;
 void programScanList() {
   int count = channelCount();
   for (int i = 0; i < count; ++i) {
-    const ChannelRecord& rec = channelTable[count - i];
+    const ChannelRecord& rec = task.channelTable[count - i];
     auto entry = static_cast<uint8_t>((rec.controlWord & 0x3F) | settlingClass(settlingConstant(rec.controlWord)));
     out(P1, static_cast<uint8_t>(i));
     out(P2, 0x60);

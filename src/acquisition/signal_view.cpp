@@ -53,22 +53,22 @@ class SignalView {
 
  private:
   int gridRow(int i) const { return height_ * i / 8 + 6; }
-  bool mirrored() const { return channelTable[ch_].sensitivity < 0; }
+  bool mirrored() const { return task.channelTable[ch_].sensitivity < 0; }
   uint8_t textColour() const {
     return static_cast<uint8_t>((graphDrawColour & 15) | (graphBackColour & 15) << 4);
   }
 
   void loadWindow() {
-    const ChannelRecord& rec = channelTable[ch_];
+    const ChannelRecord& rec = task.channelTable[ch_];
     low_ = rec.scopeLow;
     high_ = rec.scopeHigh;
     if (static_cast<int64_t>(low_) + 10 >= high_) {
-      low_ = adLevelMin;
-      high_ = adLevelMax;
+      low_ = converterFacts.adLevelMin;
+      high_ = converterFacts.adLevelMax;
     }
   }
   void storeWindow() {
-    ChannelRecord& rec = channelTable[ch_];
+    ChannelRecord& rec = task.channelTable[ch_];
     if (rec.scopeLow != low_ || rec.scopeHigh != high_) {
       rec.scopeLow = low_;
       rec.scopeHigh = high_;
@@ -125,8 +125,9 @@ class SignalView {
     std::string hw;
     describeChannel(hw, 1, ch_);
     drawGraphTextAt(0, height_ + 12,
-                    "Uloha: " + std::string(taskName) + "   " + "Signal # " + std::to_string(ch_) +
-                        ": " + std::string(channelTable[ch_].name) + "    " + "AD vstup " + hw,
+                    "Uloha: " + std::string(task.taskName) + "   " + "Signal # " +
+                        std::to_string(ch_) + ": " + std::string(task.channelTable[ch_].name) +
+                        "    " + "AD vstup " + hw,
                     c);
     std::string state = cal_ ? " CAL ON " : " CAL OFF";
     state += signalDelay > 0 ? "  Slow" : "  Fast";
@@ -163,7 +164,7 @@ class SignalView {
     int16_t v = readChannelSample(ch_);
     int y = levelToRow(v, low_, high_, height_, 6, mirrored());
     y = std::clamp(y, 5, height_ + 7);
-    plat::setColor(channelTable[ch_].colour);
+    plat::setColor(task.channelTable[ch_].colour);
     if (prevRow_ < 0) plat::line(x, y, x, y);
     else plat::line(x - 1, prevRow_, x, y);
     prevRow_ = y;
@@ -176,7 +177,7 @@ class SignalView {
   }
 
   void changeChannel(int ch) {
-    if (!allowChange_ || ch < 1 || ch > adChannelCount || ch == ch_) return;
+    if (!allowChange_ || ch < 1 || ch > task.adChannelCount || ch == ch_) return;
     storeWindow();
     ch_ = ch;
     loadWindow();
@@ -218,8 +219,8 @@ class SignalView {
         relabel = true;
         break;
       }
-      case key::right: changeChannel(ch_ >= adChannelCount ? 1 : ch_ + 1); break;
-      case key::left: changeChannel(ch_ <= 1 ? adChannelCount : ch_ - 1); break;
+      case key::right: changeChannel(ch_ >= task.adChannelCount ? 1 : ch_ + 1); break;
+      case key::left: changeChannel(ch_ <= 1 ? task.adChannelCount : ch_ - 1); break;
       case 'C':
         cal_ = true;
         calSum_ = 0;
@@ -230,17 +231,17 @@ class SignalView {
       case 'G':
       case 'H': {
         // The range actions work on the current channel, which this view leaves alone.
-        const int16_t kept = currentChannel;
-        currentChannel = static_cast<int16_t>(ch_);
+        const int16_t kept = task.currentChannel;
+        task.currentChannel = static_cast<int16_t>(ch_);
         converterAction(k == 'G' ? 11 : 10);
-        currentChannel = kept;
-        taskModified = true;
+        task.currentChannel = kept;
+        task.taskModified = true;
         relabel = true;
         break;
       }
       case 'N':
-        low_ = adLevelMin;
-        high_ = adLevelMax;
+        low_ = converterFacts.adLevelMin;
+        high_ = converterFacts.adLevelMax;
         relabel = true;
         break;
       case key::backspace:
@@ -286,13 +287,13 @@ class SignalView {
 }  // namespace
 
 double runSignalView(int ch, bool allowChannelChange) {
-  if (ch < 1 || ch > adChannelCount) return kSignalViewCancelled;
-  const int16_t kept = currentChannel;
+  if (ch < 1 || ch > task.adChannelCount) return kSignalViewCancelled;
+  const int16_t kept = task.currentChannel;
   if (!enterGraphScreen()) return kSignalViewCancelled;
   SignalView view(ch, allowChannelChange);
   double level = view.run();
   plat::restoreCrtMode();
-  currentChannel = kept;
+  task.currentChannel = kept;
   return level;
 }
 

@@ -107,19 +107,19 @@ std::string pickWord(const PickRow& pick, int position) {
 std::string rowText(int row, const TaskDialogState& st) {
   const int w = kPlaces[static_cast<size_t>(row)].width;
   switch (row) {
-    case 1: return padRight(taskName, w);
-    case 2: return timeStampOption == 1 ? "Ano" : "Ne ";
+    case 1: return padRight(task.taskName, w);
+    case 2: return task.timeStampOption == 1 ? "Ano" : "Ne ";
     case 3:
     case 4:
-    case 5: return padRight(taskRemarks[static_cast<size_t>(row - 3)], w);
-    case 6: return padRight(pickWord(kSeriesPick, seriesMode), w);
-    case 7: return padRight(seriesFileName, w);
-    case 8: return padRight(std::to_string(seriesRepetitions), w);
-    case 9: return padRight(std::to_string(seriesIndex), w);
+    case 5: return padRight(task.taskRemarks[static_cast<size_t>(row - 3)], w);
+    case 6: return padRight(pickWord(kSeriesPick, task.seriesMode), w);
+    case 7: return padRight(task.seriesFileName, w);
+    case 8: return padRight(std::to_string(task.seriesRepetitions), w);
+    case 9: return padRight(std::to_string(task.seriesIndex), w);
     case 10: return padRight(noteText, w);
-    case 11: return padRight(std::to_string(graphLeftMargin), w);
-    case 12: return padRight(std::to_string(graphTopMargin), w);
-    case 13: return padRight(pickWord(kCursorPick, keepGraphCursor + 1), w);
+    case 11: return padRight(std::to_string(task.graphLeftMargin), w);
+    case 12: return padRight(std::to_string(task.graphTopMargin), w);
+    case 13: return padRight(pickWord(kCursorPick, task.keepGraphCursor + 1), w);
     case 14: return padRight(pickWord(kPrinterPick, st.printerType + 1), w);
     case 15: return padRight(pickWord(kPortPick, printerPort + 1), w);
     default: return {};
@@ -142,14 +142,14 @@ uint8_t editText(BoundedText<N>& value, size_t editLength, const RowPlace& p,
   editLine(text, p.width, p.column, p.row, "", keys, k, editLength);
   if ((k == key::enter || (downConfirms && k == key::down)) && text != value) {
     value = text;
-    taskModified = true;
+    task.taskModified = true;
   }
   return k;
 }
 
 uint8_t editSeriesName(const RowPlace& p, const std::string& keys) {
   statusLine("Nazev souboru pro ukladani -> bude doplnen extenzi .001,.002,...");
-  std::string text = seriesFileName;
+  std::string text = task.seriesFileName;
   for (;;) {
     uint8_t k = 0;
     editLine(text, p.width, p.column, p.row, "", keys, k, kSeriesEditLength);
@@ -159,10 +159,10 @@ uint8_t editSeriesName(const RowPlace& p, const std::string& keys) {
       errorBox(text + " ... chybne jmeno");
       continue;
     }
-    if (name != seriesFileName) {
-      seriesIndex = 0;
-      seriesFileName = name;
-      taskModified = true;
+    if (name != task.seriesFileName) {
+      task.seriesIndex = 0;
+      task.seriesFileName = name;
+      task.taskModified = true;
     }
     return k;
   }
@@ -181,7 +181,7 @@ uint8_t pickValue(const PickRow& pick, const RowPlace& p, int16_t& value, int16_
              position);
   if (k == key::enter && position >= 1) {
     const auto chosen = static_cast<int16_t>(position - offset);
-    if (chosen != value) taskModified = true;
+    if (chosen != value) task.taskModified = true;
     value = chosen;
   }
   return k;
@@ -192,14 +192,14 @@ uint8_t chooseTimeStamp(const RowPlace& p, const std::string& keys) {
   showCursor();
   uint8_t k = 0;
   for (;;) {
-    writeAt(p.column, p.row, timeStampOption == 1 ? "Ano" : "Ne ");
+    writeAt(p.column, p.row, task.timeStampOption == 1 ? "Ano" : "Ne ");
     gotoXY(p.column, p.row);
     k = readCommandKey();
     const uint8_t answer = yesNoKey(k);
     if (answer == 'A' || answer == 'N') {
       const int16_t v = answer == 'A' ? 1 : 0;
-      if (v != timeStampOption) taskModified = true;
-      timeStampOption = v;
+      if (v != task.timeStampOption) task.taskModified = true;
+      task.timeStampOption = v;
       continue;
     }
     if (contains(keys, k)) break;
@@ -214,30 +214,30 @@ uint8_t editNumber(int16_t& value, int16_t lo, int16_t hi, const RowPlace& p, co
   uint8_t k = 0;
   const int16_t before = value;
   editInteger(value, lo, hi, p.width, p.column, p.row, keys, k);
-  if (value != before) taskModified = true;
+  if (value != before) task.taskModified = true;
   return k;
 }
 
 uint8_t editRow(int row, TaskDialogState& st, const std::string& keys) {
   const RowPlace& p = kPlaces[static_cast<size_t>(row)];
   switch (row) {
-    case 1: return editText(taskName, kTaskNameLength, p, keys, false);
+    case 1: return editText(task.taskName, kTaskNameLength, p, keys, false);
     case 2: return chooseTimeStamp(p, keys);
     case 3:
     case 4:
-    case 5: return editText(taskRemarks[static_cast<size_t>(row - 3)], kRemarkLength, p, keys, true);
-    case 6: return pickValue(kSeriesPick, p, seriesMode, 0, keys);
+    case 5: return editText(task.taskRemarks[static_cast<size_t>(row - 3)], kRemarkLength, p, keys, true);
+    case 6: return pickValue(kSeriesPick, p, task.seriesMode, 0, keys);
     case 7: return editSeriesName(p, keys);
     case 8:
-      return editNumber(seriesRepetitions, 1, 999, p,
+      return editNumber(task.seriesRepetitions, 1, 999, p,
                         "Pocet automatickych opakovani mereni v serii po startu mereni.", keys);
     case 9:
-      return editNumber(seriesIndex, 0, 999, p,
+      return editNumber(task.seriesIndex, 0, 999, p,
                         "Zadejte pocatecni index pro automaticke ukladani (1..999).", keys);
     case 10: return editText(noteText, kNoteEditLength, p, keys, false);
-    case 11: return editNumber(graphLeftMargin, 0, 99, p, "Pocet znaku odsazeni grafu zleva...", keys);
-    case 12: return editNumber(graphTopMargin, 0, 99, p, "Pocet radku odsazeni grafu shora...", keys);
-    case 13: return pickValue(kCursorPick, p, keepGraphCursor, 1, keys);
+    case 11: return editNumber(task.graphLeftMargin, 0, 99, p, "Pocet znaku odsazeni grafu zleva...", keys);
+    case 12: return editNumber(task.graphTopMargin, 0, 99, p, "Pocet radku odsazeni grafu shora...", keys);
+    case 13: return pickValue(kCursorPick, p, task.keepGraphCursor, 1, keys);
     case 14: return pickValue(kPrinterPick, p, st.printerType, 1, keys);
     default: return pickValue(kPortPick, p, printerPort, 1, keys);
   }
@@ -246,7 +246,7 @@ uint8_t editRow(int row, TaskDialogState& st, const std::string& keys) {
 }  // namespace
 
 std::string taskDialogTitle() {
-  std::string path = std::string(taskDir) + std::string(taskFileName);
+  std::string path = std::string(task.taskDir) + std::string(task.taskFileName);
   const size_t room = static_cast<size_t>(kScreenColumns - 4);
   if (path.size() + 2 > room) path = "..." + path.substr(path.size() - (room - 5));
   return " " + path + " ";
@@ -278,7 +278,7 @@ bool acceptableSeriesFileName(std::string_view name) {
 void taskParameterDialog() {
   TaskDialogState st;
   st.printerType = getPrinterType();
-  const int16_t port = printerPort, left = graphLeftMargin, top = graphTopMargin;
+  const int16_t port = printerPort, left = task.graphLeftMargin, top = task.graphTopMargin;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(1, kTop, kScreenColumns, kBottom, attr::window, taskDialogTitle());
@@ -288,7 +288,7 @@ void taskParameterDialog() {
   for (;;) {
     drawRows(st);
     const uint8_t k = editRow(row, st, keys);
-    if (k == key::enter) taskModified = true;
+    if (k == key::enter) task.taskModified = true;
     if (k == key::esc) break;
     cycleValue(k, row, 1, kRows, 1);
   }
@@ -296,7 +296,7 @@ void taskParameterDialog() {
   restoreRow(kStatusRow, row25);
   setPrinterType(st.printerType);
   // A new port or new margins need the page set-up sent again.
-  if (printerPort != port || graphLeftMargin != left || graphTopMargin != top) requestPrinterReset();
+  if (printerPort != port || task.graphLeftMargin != left || task.graphTopMargin != top) requestPrinterReset();
 }
 
 }  // namespace merak

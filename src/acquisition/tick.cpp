@@ -53,7 +53,7 @@ void sampleStep() {
   }
   if (!runState.samplingActive) return;
   int32_t cell = runState.storeStart + runState.runCount;
-  int count = std::clamp<int>(adChannelCount, 0, kMaxAdChannels);
+  int count = std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels);
   auto store = [&](int ch, int16_t level) {
     std::span<int16_t> samples = channelSamples(ch);
     if (cell >= 0 && static_cast<std::size_t>(cell) < samples.size())
@@ -62,14 +62,14 @@ void sampleStep() {
   driver.conversionTimedOut = false;
   if (!converter.cardValid) {
     for (int ch = 1; ch <= count; ++ch)
-      store(ch, emulateSample(static_cast<uint8_t>(channelTable[ch].controlWord)));
+      store(ch, emulateSample(static_cast<uint8_t>(task.channelTable[ch].controlWord)));
   } else if (family == kFamilyPca1226) {
     std::array<int16_t, kMaxAdChannels> words{};
     finishScan(std::span<int16_t>(words).first(static_cast<std::size_t>(count)), true);
     for (int ch = 1; ch <= count; ++ch) store(ch, words[static_cast<std::size_t>(ch - 1)]);
   } else {
     for (int ch = 1; ch <= count; ++ch) {
-      const ChannelRecord& rec = channelTable[ch];
+      const ChannelRecord& rec = task.channelTable[ch];
       driver.settlingCount = static_cast<uint16_t>(settlingConstant(rec.controlWord));
       writeDigitalOut(static_cast<uint8_t>(rec.digitalOut));
       store(ch, convertOne(rec.controlWord));
@@ -77,7 +77,7 @@ void sampleStep() {
   }
   int32_t done = ++runState.runCount;
   // A lost conversion or a full store ends the run short, which the run reports.
-  bool full = cell + 1 >= maxSamplesPerChannel;
+  bool full = cell + 1 >= task.maxSamplesPerChannel;
   if (done >= runState.targetCount || driver.conversionTimedOut || full) {
     runState.runFlag = false;
     runState.samplingActive = false;

@@ -43,8 +43,8 @@ Node errorNode(Node n, const std::string& reason) {
 Node channelNode(int ch) {
   Node n = Node::object();
   n.add("channel", Node::integer(ch));
-  n.add("name", Node::text(channelTable[ch].name));
-  n.add("unit", Node::text(channelTable[ch].unit));
+  n.add("name", Node::text(task.channelTable[ch].name));
+  n.add("unit", Node::text(task.channelTable[ch].unit));
   return n;
 }
 
@@ -52,7 +52,7 @@ void addBlock(Node& n, int32_t from, int32_t to) {
   n.add("from", Node::integer(from));
   n.add("to", Node::integer(to));
   n.add("sample_count", Node::integer(int64_t{to} - from + 1));
-  n.add("sample_rate", Node::number(viewRate));
+  n.add("sample_rate", Node::number(task.viewRate));
 }
 
 Node statisticsNode(int ch, int32_t from, int32_t to) {
@@ -82,12 +82,12 @@ Node spectrumNode(int ch, int32_t from, int32_t to) {
   if (int64_t{to} - from < 20) return errorNode(std::move(n), "the block holds fewer than 21 samples");
   computeSpectrum(ch, from, to);
   const SpectrumResult& r = spectrumResult;
-  const int axis = std::clamp<int>(amplitudeAxis, 0, 2);
+  const int axis = std::clamp<int>(task.amplitudeAxis, 0, 2);
   n.add("kind", Node::text(kSpectrumKinds[static_cast<std::size_t>(std::clamp<int>(spectrumSettings.spectrumKind, 0, 2))]));
   n.add("axis", Node::text(kSpectrumAxes[static_cast<std::size_t>(axis)]));
   n.add("value_unit", Node::text(spectrumUnitText()));
-  n.add("rms", Node::boolean(rmsSpectrum != 0));
-  n.add("window", Node::text(kWindowNamesEnglish[static_cast<std::size_t>(std::clamp<int>(spectrumWindow, 0, 10))]));
+  n.add("rms", Node::boolean(task.rmsSpectrum != 0));
+  n.add("window", Node::text(kWindowNamesEnglish[static_cast<std::size_t>(std::clamp<int>(task.spectrumWindow, 0, 10))]));
   n.add("averaged", Node::boolean(spectrumSettings.averaged == 1));
   n.add("segment_step", Node::integer(spectrumSettings.segmentStep));
   n.add("smoothing_passes", Node::integer(spectrumSettings.smoothingPasses));
@@ -108,7 +108,7 @@ Node spectrumNode(int ch, int32_t from, int32_t to) {
 Node stationarityNode(int ch, int32_t from, int32_t to) {
   Node n = channelNode(ch);
   addBlock(n, from, to);
-  const int K = stationarityDivisions;
+  const int K = task.stationarityDivisions;
   const int maxK = maxStationarityDivisions(to - from + 1);
   n.add("divisions", Node::integer(K));
   if (K < 2 || K > maxK)
@@ -192,7 +192,7 @@ void addGrid(Node& n, int ch) {
   g.add("low", Node::number(levelGrid.gridLow));
   g.add("high", Node::number(levelGrid.gridHigh));
   g.add("level_width", Node::number(levelGrid.levelWidth()));
-  n.add("ignored_range", Node::number(channelTable[ch].ignoredRange));
+  n.add("ignored_range", Node::number(task.channelTable[ch].ignoredRange));
 }
 
 Node rainflowNode(int ch, int32_t from, int32_t to) {
@@ -249,7 +249,7 @@ Node fatigueNode(int ch, int32_t from, int32_t to) {
   if (int64_t{to} - from < 25) return errorNode(std::move(n), "the block holds fewer than 26 samples");
   ensureCounted(ch, from, to);
   addGrid(n, ch);
-  const MaterialParameters m = materialParametersOf(channelTable[ch]);
+  const MaterialParameters m = materialParametersOf(task.channelTable[ch]);
   Node& material = n.add("material", Node::object());
   material.add("fatigue_limit", Node::number(m.fatigueLimit));
   material.add("cycles_to_fatigue_limit", Node::number(m.cyclesToFatigueLimit));
@@ -276,11 +276,11 @@ void applyOverrides(const Overrides& o) {
   if (o.segmentLengthChoice) spectrumSettings.segmentLengthChoice = *o.segmentLengthChoice;
   if (o.segmentStep) spectrumSettings.segmentStep = *o.segmentStep;
   if (o.averaged) spectrumSettings.averaged = *o.averaged;
-  if (o.window) spectrumWindow = *o.window;
+  if (o.window) task.spectrumWindow = *o.window;
   if (o.histogramBars) histogramSettings.histBarCount = *o.histogramBars;
-  if (o.stationarityDivisions) stationarityDivisions = *o.stationarityDivisions;
-  for (int ch = 1; ch <= adChannelCount; ++ch) {
-    ChannelRecord& r = channelTable[ch];
+  if (o.stationarityDivisions) task.stationarityDivisions = *o.stationarityDivisions;
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {
+    ChannelRecord& r = task.channelTable[ch];
     if (o.gridLevels) r.rainflowLevelCount = *o.gridLevels;
     if (o.gridLow) r.rainflowLowLevel = *o.gridLow;
     if (o.gridHigh) r.rainflowHighLevel = *o.gridHigh;
@@ -290,14 +290,14 @@ void applyOverrides(const Overrides& o) {
 
 bool channelBlock(int ch, std::optional<std::pair<int32_t, int32_t>> block, int32_t& from, int32_t& to) {
   if (block) {
-    blockStart = block->first;
-    blockEnd = block->second;
+    task.blockStart = block->first;
+    task.blockEnd = block->second;
   }
   // As the screens take it: the task's block put into the record, then cut to the samples.
   selectViewChannel(ch);
   clampBlock(ch);
-  from = std::max(blockStart, int32_t{0});
-  to = std::min(blockEnd, viewSampleCount - 1);
+  from = std::max(task.blockStart, int32_t{0});
+  to = std::min(task.blockEnd, task.viewSampleCount - 1);
   return to >= from;
 }
 

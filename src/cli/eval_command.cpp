@@ -13,12 +13,12 @@ namespace merak::cli {
 std::string selectedChannels(const Options& o, std::vector<int>& channels) {
   channels = o.channels;
   if (channels.empty())
-    for (int ch = 1; ch <= adChannelCount; ++ch) channels.push_back(ch);
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) channels.push_back(ch);
   for (int ch : channels)
-    if (ch > adChannelCount)
-      return "no channel " + std::to_string(ch) + " (the task has " + std::to_string(adChannelCount) + ")";
-  if (o.block && o.block->first >= sampleCount)
-    return "the block starts after the last sample (" + std::to_string(sampleCount - 1) + ")";
+    if (ch > task.adChannelCount)
+      return "no channel " + std::to_string(ch) + " (the task has " + std::to_string(task.adChannelCount) + ")";
+  if (o.block && o.block->first >= task.sampleCount)
+    return "the block starts after the last sample (" + std::to_string(task.sampleCount - 1) + ")";
   return "";
 }
 
@@ -100,7 +100,7 @@ int runEval(const Options& o) {
     run.failures.report("start", e);
     return 1;
   }
-  for (const std::string& task : o.tasks) run.evaluateTask(task);
+  for (const std::string& argument : o.tasks) run.evaluateTask(argument);
   if (!o.summary.empty()) {
     const std::string path = o.summary == "-" ? "" : o.summary;
     if (std::string e = writeOutput(path, summaryHeader() + run.summary); !e.empty())

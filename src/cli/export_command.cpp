@@ -27,10 +27,10 @@ std::string asciiSamples(const std::vector<int>& channels, int32_t from, int32_t
 // The samples to export: the block when --block is given, else the whole record.
 void exportRange(const Options& o, int32_t& from, int32_t& to) {
   from = 0;
-  to = sampleCount - 1;
+  to = task.sampleCount - 1;
   if (!o.block) return;
   from = o.block->first;
-  to = std::min(o.block->second, sampleCount - 1);
+  to = std::min(o.block->second, task.sampleCount - 1);
 }
 
 std::string exportTask(const Options& o, const TaskFile& t) {
@@ -42,9 +42,9 @@ std::string exportTask(const Options& o, const TaskFile& t) {
   if (o.format == "asc") return writeOutput(path, asciiSamples(channels, from, to));
   // The data file: every measured channel, in the layout of the task's own data file.
   if (o.block) {
-    blockStart = from;
-    blockEnd = to;
-    currentChannel = 1;
+    task.blockStart = from;
+    task.blockEnd = to;
+    task.currentChannel = 1;
   }
   const int code = writeDataFile(path, o.block ? 1 : 0);
   return code == 0 ? "" : path + ": " + ioReason(code);

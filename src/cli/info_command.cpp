@@ -12,7 +12,7 @@ namespace {
 
 // The physical range of the samples the channel holds (as the reading scanned them).
 std::pair<double, double> channelRange(int ch) {
-  const ChannelRecord& r = channelTable[ch];
+  const ChannelRecord& r = task.channelTable[ch];
   double a = levelToPhysical(ch, r.dataMin), b = levelToPhysical(ch, r.dataMax);
   return a <= b ? std::pair{a, b} : std::pair{b, a};
 }
@@ -21,15 +21,15 @@ Node infoNode(const TaskFile& t) {
   Node doc = Node::object();
   doc.add("schema", Node::text("merak-info"));
   doc.add("version", Node::integer(kSchemaVersion));
-  Node task = taskNode(t);
-  task.add("duration", Node::number(sampleRate > 0 ? sampleCount / sampleRate : 0.0));
-  doc.add("task", std::move(task));
+  Node about = taskNode(t);
+  about.add("duration", Node::number(task.sampleRate > 0 ? task.sampleCount / task.sampleRate : 0.0));
+  doc.add("task", std::move(about));
   Node& block = doc.add("block", Node::object());
-  block.add("from", Node::integer(blockStart));
-  block.add("to", Node::integer(blockEnd));
+  block.add("from", Node::integer(task.blockStart));
+  block.add("to", Node::integer(task.blockEnd));
   Node& channels = doc.add("channels", Node::array());
-  for (int ch = 1; ch <= adChannelCount; ++ch) {
-    const ChannelRecord& r = channelTable[ch];
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {
+    const ChannelRecord& r = task.channelTable[ch];
     Node c = Node::object();
     c.add("channel", Node::integer(ch));
     c.add("name", Node::text(r.name));
@@ -55,11 +55,11 @@ std::string infoText(const Node& doc) {
   s += "title:    " + shown(*t.find("title")) + "\n";
   for (const Node& r : t.find("remarks")->items())
     if (!r.textValue().empty()) s += "remark:   " + shown(r) + "\n";
-  s += "rate:     " + num(sampleRate) + " Hz\n";
-  s += "length:   " + std::to_string(sampleCount) + " samples per channel, " + num(t.find("duration")->numberValue()) +
+  s += "rate:     " + num(task.sampleRate) + " Hz\n";
+  s += "length:   " + std::to_string(task.sampleCount) + " samples per channel, " + num(t.find("duration")->numberValue()) +
        " s\n";
-  s += "block:    " + std::to_string(blockStart) + ".." + std::to_string(blockEnd) + "\n";
-  s += "channels: " + std::to_string(adChannelCount) + "\n";
+  s += "block:    " + std::to_string(task.blockStart) + ".." + std::to_string(task.blockEnd) + "\n";
+  s += "channels: " + std::to_string(task.adChannelCount) + "\n";
   for (const Node& c : doc.find("channels")->items())
     s += "  " + c.find("channel")->csvField() + "  " + shown(*c.find("name")) + "  [" + shown(*c.find("unit")) + "]  " + c.find("min")->csvField() + " .. " + c.find("max")->csvField() + "\n";
   return s;

@@ -32,8 +32,8 @@ std::string headerOf(std::initializer_list<const char*> columns) {
 }
 
 // A row: task and channel, the values, and the channel's error (empty when there is none).
-std::string rowOf(const std::string& task, const Node& ch, std::vector<std::string> values) {
-  std::vector<std::string> f{csvPath(task), field(ch, "channel")};
+std::string rowOf(const std::string& taskLabel, const Node& ch, std::vector<std::string> values) {
+  std::vector<std::string> f{csvPath(taskLabel), field(ch, "channel")};
   for (auto& v : values) f.push_back(std::move(v));
   f.push_back(field(ch, "error"));
   return join(f);
@@ -93,12 +93,12 @@ Node taskNode(const TaskFile& t) {
   Node n = Node::object();
   n.add("file", Node::path(t.config));
   n.add("name", Node::path(t.name));
-  n.add("title", Node::text(taskName));
+  n.add("title", Node::text(task.taskName));
   Node& remarks = n.add("remarks", Node::array());
-  for (const auto& r : taskRemarks) remarks.push(Node::text(r));
-  n.add("sample_rate", Node::number(sampleRate));
-  n.add("sample_count", Node::integer(sampleCount));
-  n.add("channel_count", Node::integer(adChannelCount));
+  for (const auto& r : task.taskRemarks) remarks.push(Node::text(r));
+  n.add("sample_rate", Node::number(task.sampleRate));
+  n.add("sample_count", Node::integer(task.sampleCount));
+  n.add("channel_count", Node::integer(task.adChannelCount));
   return n;
 }
 
@@ -163,8 +163,8 @@ std::string summaryLine(const TaskFile& t, int ch, const std::vector<std::pair<A
       if (which == a && !node.find("error")) return &node;
     return nullptr;
   };
-  std::vector<std::string> f{csvPath(t.name), csvPath(t.config), std::to_string(ch), csvText(channelTable[ch].name),
-                             csvText(channelTable[ch].unit)};
+  std::vector<std::string> f{csvPath(t.name), csvPath(t.config), std::to_string(ch), csvText(task.channelTable[ch].name),
+                             csvText(task.channelTable[ch].unit)};
   const Node* any = results.empty() ? nullptr : &results.front().second;
   f.push_back(any ? field(*any, "sample_rate") : "");
   f.push_back(any ? field(*any, "sample_count") : "");

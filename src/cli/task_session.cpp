@@ -40,7 +40,7 @@ std::string prepareHeadlessRun() {
   resetScreenState();
   resetKeyState();
   bindIdleAcquisitionServices();
-  daChannelCount = 0;
+  task.daChannelCount = 0;
   if (!reserveSamplePool(static_cast<std::size_t>(poolMiB()) << 20))
     return "no memory for a sample pool of " + std::to_string(poolMiB()) + " MiB";
   initialiseTask();
@@ -84,7 +84,7 @@ std::string loadTask(const std::string& argument, TaskFile& out) {
   }
   // Excitation channels are not evaluated; channels that could not all be read are.
   if (report.adCountDiffers) return "not all measured channels of the configuration can be read";
-  if (!haveData() || sampleCount <= 0) return "the task holds no measured samples";
+  if (!haveData() || task.sampleCount <= 0) return "the task holds no measured samples";
   return "";
 }
 

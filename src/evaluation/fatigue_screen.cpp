@@ -20,7 +20,7 @@ void writeLifeProtocol(const LifeEstimate& estimate) {
   int status = 0;
   writeRainflowHeader(file, status);
   if (status != 0) return;
-  const ChannelRecord& r = channelTable[rainflowChannel];
+  const ChannelRecord& r = task.channelTable[rainflowChannel];
   finishRainflowProtocol(file, lifeProtocolLines(estimate, materialParametersOf(r), r.ignoredRange,
                                                  unitText(rainflowChannel)));
 }
@@ -37,7 +37,7 @@ void lifeEstimateMenu() {
     pickList(7, 8, items, 17, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
     const Hypothesis h = static_cast<Hypothesis>(position);
-    const ChannelRecord& r = channelTable[rainflowChannel];
+    const ChannelRecord& r = task.channelTable[rainflowChannel];
     const LifeEstimate e =
         estimateLife(h, rainflowTables.amplitudeCounts, levelGrid, materialParametersOf(r), evaluatedSeconds());
     openWindow(24, 5, 80, 15, attr::window, " " + hypothesisName(h) + " ");

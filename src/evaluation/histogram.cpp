@@ -113,13 +113,13 @@ bool computeChannelHistogram(int channel, int32_t start, int32_t end) {
   histogram = Histogram{};
   selectViewChannel(channel);
   std::span<const int16_t> all = channelSamples(channel);
-  int64_t held = std::min<int64_t>(viewSampleCount, static_cast<int64_t>(all.size()));
+  int64_t held = std::min<int64_t>(task.viewSampleCount, static_cast<int64_t>(all.size()));
   int64_t from = std::max<int64_t>(start, 0);
   int64_t to = std::min<int64_t>(end, held - 1);
   if (to - from <= 1) return false;
   std::span<const int16_t> block =
       all.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from + 1));
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   LevelToPhysicalTable toPhysical(rec);
 
   HistogramInterval interval;

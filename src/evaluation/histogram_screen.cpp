@@ -21,6 +21,7 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -58,11 +59,11 @@ struct HistogramRun {
 
   void layout() {
     T = 24;
-    const ChannelRecord& r = channelTable[channel];
-    if (remarkDisplay & 1)
-      for (const auto& line : taskRemarks)
+    const ChannelRecord& r = task.channelTable[channel];
+    if (task.remarkDisplay & 1)
+      for (const auto& line : task.taskRemarks)
         if (!line.empty()) T += 10;
-    if (remarkDisplay & 2)
+    if (task.remarkDisplay & 2)
       for (const std::string* line : {&r.remark1, &r.remark2, &r.remark3})
         if (!line->empty()) T += 10;
     W = plat::getMaxX() + 1 - 65;
@@ -93,20 +94,20 @@ struct HistogramRun {
   }
 
   void drawFrame() {
-    const ChannelRecord& r = channelTable[channel];
+    const ChannelRecord& r = task.channelTable[channel];
     plotViewport(false);
     plat::setFillStyle(plat::solidFill, plat::getBkColor());
     plat::bar(-60, 11 - T, W + 5, H + 45);
     plat::setColor(plat::getMaxColor());
     int y = 11 - T;
-    if (remarkDisplay & 1)
-      for (const auto& line : taskRemarks)
+    if (task.remarkDisplay & 1)
+      for (const auto& line : task.taskRemarks)
         if (!line.empty()) {
           drawGraphText(-55, y + 9, " " + line);
           y += 10;
         }
     y += 2;
-    if (remarkDisplay & 2)
+    if (task.remarkDisplay & 2)
       for (const std::string* line : {&r.remark1, &r.remark2, &r.remark3})
         if (!line->empty()) {
           drawGraphText(-55, y + 9, " " + *line);
@@ -118,7 +119,7 @@ struct HistogramRun {
     plat::bar(-58, H + 2, W - 1, H + 43);
     plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
     plat::setTextJustify(plat::leftText, plat::topText);
-    plat::outTextXY(-50, H + 18, channelLabel(channel) + "  " + blockText(start, end, viewRate) + " ");
+    plat::outTextXY(-50, H + 18, channelLabel(channel) + "  " + blockText(start, end, task.viewRate) + " ");
     plat::outTextXY(-50, H + 30, histogramDescription(h(), start, end));
   }
 
@@ -156,7 +157,7 @@ struct HistogramRun {
     plotViewport(true);
     plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
     plat::setWriteMode(plat::copyPut);
-    plat::setColor(channelTable[channel].colour);
+    plat::setColor(task.channelTable[channel].colour);
     applyScale();
     int i0 = h().histClassOf(pixelToX(0));
     if (i0 > 1) --i0;
@@ -415,10 +416,10 @@ void HistogramRun::run() {
 
 // Opens the device the user chooses; false (after the error text) when nothing was opened.
 bool openListingDevice(plat::TextFile& file) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
-  protocolDevice = device;
+  task.protocolDevice = device;
   if (error > 0) showIoError(error);
   return error == 0;
 }
@@ -495,12 +496,13 @@ void selectionForm(int channel) {
 // ---- Entry points -------------------------------------------------------------------------
 
 void runHistogram(int32_t start, int32_t end) {
-  const int ch = currentChannel;
+  HelpScope help(HelpTopic::histogram);
+  const int ch = task.currentChannel;
   selectViewChannel(ch);
-  if (viewSampleCount <= 0 || !haveData()) return;
+  if (task.viewSampleCount <= 0 || !haveData()) return;
   clampBlock(ch);
   start = std::max<int32_t>(start, 0);
-  end = std::min<int32_t>(end, viewSampleCount - 1);
+  end = std::min<int32_t>(end, task.viewSampleCount - 1);
   if (end - start <= 1) return;
   fillRect(1, 1, kScreenColumns, kScreenRows, attr::screen);
   if (!enterGraphScreen()) {
@@ -520,9 +522,10 @@ void runHistogram(int32_t start, int32_t end) {
 }
 
 std::vector<std::string> histogramHeaderLines(int channel, int32_t start, int32_t end) {
-  const ChannelRecord& r = channelTable[channel];
-  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
-  for (const auto& remark : taskRemarks) lines.push_back("REM    :" + remark);
+  const ChannelRecord& r = task.channelTable[channel];
+  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+                                 task.taskName};
+  for (const auto& remark : task.taskRemarks) lines.push_back("REM    :" + remark);
   lines.push_back("Kanal   " + padRight(channelLabel(channel), 37));
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3}) lines.push_back("REM    :" + *remark);
   lines.push_back(histogramDescription(histogram, start, end));
@@ -637,7 +640,7 @@ void histogramParameterDialog() {
   if (s.histAxesUser != before.histAxesUser || s.histSmoothing != before.histSmoothing ||
       s.histBarCount != before.histBarCount || s.histLowerLimit != before.histLowerLimit ||
       s.histUpperLimit != before.histUpperLimit)
-    taskModified = true;
+    task.taskModified = true;
 }
 
 }  // namespace merak

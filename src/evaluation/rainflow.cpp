@@ -455,7 +455,7 @@ SelectedChannel selectedChannel;
 std::span<const int16_t> blockSamples(int channel, int32_t& start, int32_t& end) {
   selectViewChannel(channel);
   std::span<const int16_t> all = channelSamples(channel);
-  int64_t held = std::min<int64_t>(viewSampleCount, static_cast<int64_t>(all.size()));
+  int64_t held = std::min<int64_t>(task.viewSampleCount, static_cast<int64_t>(all.size()));
   int64_t from = std::max<int64_t>(start, 0);
   int64_t to = std::min<int64_t>(end, held - 1);
   if (to < from) {
@@ -514,7 +514,7 @@ std::vector<double> turningPointsOf(std::span<const double> values, double ignor
 }
 
 void startExtremeSelection(int channel, int32_t start, int32_t end) {
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   selectedChannel.samples = blockSamples(channel, start, end);
   selectedChannel.toPhysical = LevelToPhysicalTable(rec);
   selectedChannel.ignoredRange = rec.ignoredRange;
@@ -532,7 +532,7 @@ void nextExtreme(double& value, bool& found) {
 
 void countRainflow(int channel, int32_t start, int32_t end) {
   scanChannelExtremes(channel);
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   RainflowParameters p = rainflowParametersOf(rec);
   LevelToPhysicalTable toPhysical(rec);
   int32_t hiLevel = rec.dataMax, loLevel = rec.dataMin;
@@ -556,7 +556,7 @@ void countRainflow(int channel, int32_t start, int32_t end) {
 
 double evaluatedSeconds() {
   const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
-  return viewRate > 0 ? samples / viewRate : 0.0;
+  return task.viewRate > 0 ? samples / task.viewRate : 0.0;
 }
 
 }  // namespace merak

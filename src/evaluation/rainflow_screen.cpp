@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -95,7 +96,7 @@ void listScreen(const std::string& header, int top, std::string (*row)(int, cons
   const int ch = rainflowChannel;
   const std::string unit = unitOf(ch);
   openWindow(5, 4, 76, 23, attr::window,
-             " Kanal c. " + std::to_string(ch) + " - " + channelTable[ch].name + " ");
+             " Kanal c. " + std::to_string(ch) + " - " + task.channelTable[ch].name + " ");
   CellBuffer row1;
   saveRow(1, row1);
   topMenu(" Protokol");
@@ -241,7 +242,7 @@ void drawParameterTable(int ch) {
 }  // namespace
 
 std::vector<std::string> rainflowParameterRows(int ch) {
-  ChannelRecord& r = channelTable[ch];
+  ChannelRecord& r = task.channelTable[ch];
   const std::string unit = unitOf(ch);
   std::vector<std::string> rows;
   for (int row = 1; row <= 7; ++row) {
@@ -258,7 +259,7 @@ std::vector<std::string> rainflowParameterRows(int ch) {
 
 void rainflowParameterTable(int ch) {
   rainflowTables.countsValid = false;
-  ChannelRecord& r = channelTable[ch];
+  ChannelRecord& r = task.channelTable[ch];
   // Values from an older file beyond what the table accepts.
   if (r.ignoredRange < 0) r.ignoredRange = 0;
   if (r.rainflowLevelCount < 10) r.rainflowLevelCount = 0;
@@ -297,7 +298,7 @@ void rainflowParameterTable(int ch) {
       } else {
         r.rainflowLevelCount = static_cast<int16_t>(v);
       }
-      taskModified = true;
+      task.taskModified = true;
     }
     row = k == key::up ? (row == 1 ? 8 : row - 1) : (row == 8 ? 1 : row + 1);
   }
@@ -308,17 +309,18 @@ void rainflowParameterTable(int ch) {
 // ---- Menu ---------------------------------------------------------------------------------
 
 void rainflowMenu(int channel, int32_t start, int32_t end) {
+  HelpScope help(HelpTopic::rainflow);
   selectViewChannel(channel);
   clampBlock(channel);
   start = std::max<int32_t>(start, 0);
-  end = std::min<int32_t>(end, viewSampleCount - 1);
+  end = std::min<int32_t>(end, task.viewSampleCount - 1);
   if (end - start < 25) return;
   rainflowChannel = channel;
   startExtremeSelection(channel, start, end);
   CellBuffer row1, row25;
   saveRow(1, row1);
   saveRow(kStatusRow, row25);
-  openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + channelTable[channel].name);
+  openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + task.channelTable[channel].name);
   drawParameterTable(channel);
   openWindow(1, 2, 34, 10, attr::window, "");
   if (gMenuPosition < 1 || gMenuPosition > 7) gMenuPosition = 1;
@@ -367,10 +369,11 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
 // ---- Protocols ----------------------------------------------------------------------------
 
 std::vector<std::string> rainflowHeaderLines(int ch, int32_t first, int32_t last, double rate) {
-  const ChannelRecord& r = channelTable[ch];
+  const ChannelRecord& r = task.channelTable[ch];
   const std::string unit = unitOf(ch);
-  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
-  for (const auto& remark : taskRemarks)
+  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+                                 task.taskName};
+  for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back("        " + remark);
   lines.push_back("Kanal c. " + std::to_string(ch) + "  >  " + r.name);
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
@@ -384,9 +387,9 @@ std::vector<std::string> rainflowHeaderLines(int ch, int32_t first, int32_t last
 }
 
 void writeRainflowHeader(plat::TextFile& file, int& status) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   chooseOutputDevice(file, device, outputMode::dialog, status);
-  protocolDevice = device;
+  task.protocolDevice = device;
   if (status != 0) {
     // Any failure to open is reported, code 1 included.
     if (status > 0) {
@@ -404,7 +407,7 @@ void writeRainflowHeader(plat::TextFile& file, int& status) {
   }
   if (yesNoKey(answer) == 'N') return;
   for (const std::string& line : rainflowHeaderLines(rainflowChannel, extremeSelector.firstIndex,
-                                                     extremeSelector.lastIndex, viewRate)) {
+                                                     extremeSelector.lastIndex, task.viewRate)) {
     status = file.writeLine(line);
     if (status != 0) {
       int ignored = 0;

@@ -43,7 +43,7 @@ int writeValues(plat::BlockFile& f, int ch, int32_t first, int32_t last) {
   if (samples.empty() || last < first) return kOk;
   first = std::max<int32_t>(first, 0);
   last = std::min<int32_t>(last, static_cast<int32_t>(samples.size()) - 1);
-  ChannelRecord rec = channelTable[ch];
+  ChannelRecord rec = task.channelTable[ch];
   rec.decibels = 0;
   std::vector<uint8_t> bytes;
   for (int64_t k = first; k <= last;) {

@@ -15,7 +15,7 @@ std::array<std::atomic<int32_t>, kMaxDaChannels> daPosition{};
 int32_t daLastValue(int output) { return lastExcitationValue(output); }
 
 void playExcitationOutputs() {
-  int outputs = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  int outputs = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
   for (int j = 0; j < outputs; ++j) {
     auto slot = static_cast<std::size_t>(j);
     if ((daOutputMode[slot].load(std::memory_order_relaxed) & 1) == 0) continue;
@@ -23,7 +23,7 @@ void playExcitationOutputs() {
     std::span<int16_t> buffer = channelSamples(ch);
     // The foreground may have just shortened the buffer (a new size, a deletion): a position
     // at or past the defined count wraps before it is read, never reads past the buffer.
-    int32_t count = std::min<int32_t>(channelTable[ch].definedCount,
+    int32_t count = std::min<int32_t>(task.channelTable[ch].definedCount,
                                       static_cast<int32_t>(buffer.size()));
     if (count < 1) continue;
     int32_t pos = daPosition[slot].load(std::memory_order_relaxed);

@@ -22,7 +22,7 @@ int32_t daLastValue(int output);
 
 // Output j always plays the excitation channel 1 - daChannelCount + j, whether or not the other
 // outputs play: switching one output off never moves another output to a different buffer.
-inline int excitationChannelOfOutput(int output) { return 1 - daChannelCount + output; }
+inline int excitationChannelOfOutput(int output) { return 1 - task.daChannelCount + output; }
 
 // One value of every playing output, from the tick (bound to excitationStep) and from the
 // maximum-frequency measurement. Runs in the tick context.

@@ -25,6 +25,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -125,19 +126,19 @@ uint8_t runBar(int x, int y, const std::string& text, const std::string& hot, in
 // ---- Status ------------------------------------------------------------------------------
 
 int32_t channelLength(int ch) {
-  return ch <= 0 ? channelTable[ch].definedCount : std::max<int32_t>(sampleCount, 0);
+  return ch <= 0 ? task.channelTable[ch].definedCount : std::max<int32_t>(task.sampleCount, 0);
 }
 
 void drawStatus() {
-  const int ch = currentChannel;
-  const double rate = usableRate(viewRate);
+  const int ch = task.currentChannel;
+  const double rate = usableRate(task.viewRate);
   const int32_t n = channelLength(ch);
   const int w = kWinX2 - kWinX1 - 1;
   auto line = [&](int row, const std::string& text) {
     putText(kWinX1 + 1, kWinY1 + row, padRight(text, w), attr::window);
   };
   line(4, " Kanal     : " + channelLabel(ch));
-  line(5, " Frekvence : " + numText(viewRate, 12) + " Hz");
+  line(5, " Frekvence : " + numText(task.viewRate, 12) + " Hz");
   line(6, " Data      : " + intText(n, 1) + " vzorku, " + numText(n / rate, 12) + " sec.");
   line(7, " Model     :" + combineModeWord(generator.combineMode) + "     Funkce :" +
               waveformWord(generator.waveform));
@@ -145,19 +146,19 @@ void drawStatus() {
 
 // When an excitation channel becomes current, its whole buffer is the block.
 void selectChannel(int ch) {
-  currentChannel = static_cast<int16_t>(ch);
+  task.currentChannel = static_cast<int16_t>(ch);
   if (ch <= 0) {
-    blockStart = 0;
-    blockEnd = std::max<int32_t>(channelTable[ch].definedCount - 1, 0);
+    task.blockStart = 0;
+    task.blockEnd = std::max<int32_t>(task.channelTable[ch].definedCount - 1, 0);
   }
   selectViewChannel(ch);
 }
 
-int firstChannel() { return daChannelCount > 0 ? 1 - daChannelCount : 1; }
-int lastChannel() { return std::max<int>(adChannelCount, 1); }
+int firstChannel() { return task.daChannelCount > 0 ? 1 - task.daChannelCount : 1; }
+int lastChannel() { return std::max<int>(task.adChannelCount, 1); }
 
 // A block the generator may work on: samples are held there.
-bool blockHasSamples() { return viewSampleCount > 0 && blockEnd >= blockStart; }
+bool blockHasSamples() { return task.viewSampleCount > 0 && task.blockEnd >= task.blockStart; }
 
 // ---- Block files -------------------------------------------------------------------------
 
@@ -190,11 +191,12 @@ void writeBlock() {
     return;
   }
   if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
-  if (int e = writeBlockFile(text, currentChannel, blockStart, blockEnd)) showIoError(e);
+  if (int e = writeBlockFile(text, task.currentChannel, task.blockStart, task.blockEnd))
+    showIoError(e);
 }
 
 void readBlock() {
-  const int ch = currentChannel;
+  const int ch = task.currentChannel;
   std::string text = rememberedBlockFileName();
   if (text.empty()) text = "*.*";
   std::string chosen;
@@ -210,15 +212,17 @@ void readBlock() {
   }
   rememberedBlockFileName() = text;
   const int32_t available =
-      (ch <= 0 ? channelTable[ch].bufferCapacity : std::max<int32_t>(sampleCount, 0)) - blockStart;
-  const BlockFileRead r = readBlockFile(chosen, ch, blockStart, std::max<int32_t>(available, 0));
+      (ch <= 0 ? task.channelTable[ch].bufferCapacity : std::max<int32_t>(task.sampleCount, 0)) -
+      task.blockStart;
+  const BlockFileRead r =
+      readBlockFile(chosen, ch, task.blockStart, std::max<int32_t>(available, 0));
   if (r.valuesRead > 0) {
     if (ch <= 0) {
       plat::InterruptGuard guard;
-      ChannelRecord& rec = channelTable[ch];
-      rec.definedCount = std::max(rec.definedCount, blockStart + r.valuesRead);
+      ChannelRecord& rec = task.channelTable[ch];
+      rec.definedCount = std::max(rec.definedCount, task.blockStart + r.valuesRead);
     }
-    taskModified = true;
+    task.taskModified = true;
     selectViewChannel(ch);
   }
   if (r.error) showIoError(r.error);
@@ -226,8 +230,8 @@ void readBlock() {
 }
 
 void deleteBlock() {
-  const int ch = currentChannel;
-  const int32_t length = blockEnd - blockStart + 1;
+  const int ch = task.currentChannel;
+  const int32_t length = task.blockEnd - task.blockStart + 1;
   if (ch <= 0 && length <= 1) {
     timedBox("Zde nelze zrusit vsechna data.", attr::error, 3);
     return;
@@ -235,17 +239,17 @@ void deleteBlock() {
   if (length <= 1 || !blockHasSamples()) return;
   if (!confirm(length, 0)) return;
   if (ch <= 0) {
-    deleteChannelInsideBlock(static_cast<int16_t>(ch), blockStart, blockEnd);
+    deleteChannelInsideBlock(static_cast<int16_t>(ch), task.blockStart, task.blockEnd);
   } else {
-    deleteInsideBlock(blockStart, blockEnd);
-    taskModified = true;
+    deleteInsideBlock(task.blockStart, task.blockEnd);
+    task.taskModified = true;
   }
   selectViewChannel(ch);
 }
 
 void blockMenu() {
   for (;;) {
-    const bool da = currentChannel <= 0;
+    const bool da = task.currentChannel <= 0;
     const std::string& text = da ? kBlockMenu : kBlockMenuMeasured;
     statusLine(" Vyber proceduru z nabidky...");
     drawStatus();
@@ -264,14 +268,14 @@ void blockMenu() {
         break;
       case 4: {
         uint8_t last = 0;
-        blockDialog(blockStart, blockEnd, viewSampleCount, 1.0 / usableRate(viewRate), " sec.",
-                    "\x1b", last);
-        selectViewChannel(currentChannel);
+        blockDialog(task.blockStart, task.blockEnd, task.viewSampleCount,
+                    1.0 / usableRate(task.viewRate), " sec.", "\x1b", last);
+        selectViewChannel(task.currentChannel);
         break;
       }
       case 5: deleteBlock(); break;
       case 6:
-        if (da) insertIntoBuffer(currentChannel);
+        if (da) insertIntoBuffer(task.currentChannel);
         break;
       default: break;
     }
@@ -323,8 +327,8 @@ FieldPlace fieldPlace(int field) {
 
 struct ParameterForm {
   GeneratorParameters& g = generator;
-  double rate = usableRate(viewRate);
-  double sensitivity = channelTable[currentChannel].sensitivity;
+  double rate = usableRate(task.viewRate);
+  double sensitivity = task.channelTable[task.currentChannel].sensitivity;
   double m = std::fabs(16383 * sensitivity);
 
   double shiftSeconds() const { return g.frequencyFrom > 0 ? g.phaseShift / g.frequencyFrom : 0; }
@@ -465,7 +469,7 @@ void layOut() {
     plat::InterruptGuard guard;
     layoutSampleStore();
   }
-  if (memoryTooSmall) {
+  if (task.memoryTooSmall) {
     errorBox(" Buffer nelze umistit do pameti. Zkraceno na 1024 slov. ");
   }
 }
@@ -494,14 +498,14 @@ int32_t shiftSamples(double phaseShift, double frequency, double rate) {
 
 bool insertIntoBuffer(int ch) {
   if (ch > 0 || !ChannelTable::valid(ch)) return false;
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   std::span<int16_t> s = channelSamples(ch);
   const int32_t capacity = std::min<int32_t>(rec.bufferCapacity, static_cast<int32_t>(s.size()));
   if (capacity < 1) return false;
   const int32_t defined = std::clamp<int32_t>(rec.definedCount, 1, capacity);
   int32_t room = capacity - defined;
   if (room <= 0) return false;
-  const int32_t start = std::clamp<int32_t>(blockStart, 0, defined - 1);
+  const int32_t start = std::clamp<int32_t>(task.blockStart, 0, defined - 1);
   {
     // The tick must never see the new length before the samples have moved.
     plat::InterruptGuard guard;
@@ -513,8 +517,8 @@ bool insertIntoBuffer(int ch) {
     rec.definedCount = capacity;
   }
   selectViewChannel(ch);
-  blockStart = start;
-  blockEnd = start + room - 1;
+  task.blockStart = start;
+  task.blockEnd = start + room - 1;
   const int16_t mode = generator.combineMode;
   generator.combineMode = kReplace;
   generateBlock();
@@ -523,15 +527,15 @@ bool insertIntoBuffer(int ch) {
 }
 
 void bufferSizeDialog() {
-  const int da = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+  const int da = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
   if (da == 0) return;
-  if (sampleCount > 0 && !confirmRedefinition()) return;
+  if (task.sampleCount > 0 && !confirmRedefinition()) return;
   {
     plat::InterruptGuard guard;
-    for (int ch = 1 - da; ch <= 0; ++ch) channelTable[ch].definedCount = 1;
+    for (int ch = 1 - da; ch <= 0; ++ch) task.channelTable[ch].definedCount = 1;
   }
   layOut();
-  const double rate = usableRate(excitationRate);
+  const double rate = usableRate(task.excitationRate);
   openWindow(10, 5, 71, 8 + da, attr::window, " Velikosti bufferu pro budici signal ");
   auto label = [](int k) { return " Buffer DA" + intText(k, 1) + ":"; };
   auto place = [&](int field, int& column, int& row, int& width) {
@@ -548,14 +552,14 @@ void bufferSizeDialog() {
   };
   auto draw = [&] {
     for (int k = 1; k <= da; ++k) {
-      const ChannelRecord& rec = channelTable[k - da];
+      const ChannelRecord& rec = task.channelTable[k - da];
       gotoXY(1, k + 1);
       writeText(label(k) + " " + padRight(intText(rec.bufferCapacity, 6), 7) + "vzorku = " +
                 padRight(realFieldText(rec.bufferCapacity / rate, 10), 12) + "sek.");
     }
     gotoXY(1, da + 2);
     clearToLineEnd();
-    const uint64_t free = uint64_t{sampleStore.adPoolParagraphs} * kSamplesPerUnit;
+    const uint64_t free = uint64_t{task.sampleStore.adPoolParagraphs} * kSamplesPerUnit;
     writeText(" Volna pamet pro data AD : " + intText(static_cast<int64_t>(free), 7) + " vzorku");
   };
   int field = 1;
@@ -565,7 +569,7 @@ void bufferSizeDialog() {
     int column = 0, row = 0, width = 0;
     place(field, column, row, width);
     const int ch = (field - 1) % da + 1 - da;
-    int32_t& capacity = channelTable[ch].bufferCapacity;
+    int32_t& capacity = task.channelTable[ch].bufferCapacity;
     uint8_t k = 0;
     bool changed = false;
     if (field <= da) {
@@ -586,30 +590,31 @@ void bufferSizeDialog() {
     }
     if (changed) {
       layOut();
-      if (memoryTooSmall) {
+      if (task.memoryTooSmall) {
         capacity = 1024;
         layOut();
       }
-      selectViewChannel(currentChannel);
+      selectViewChannel(task.currentChannel);
     }
     if (k == key::esc) break;
     cycleValue(k, field, 1, 2 * da, da);
   }
   closeWindow();
-  selectViewChannel(currentChannel);
+  selectViewChannel(task.currentChannel);
 }
 
 void runGenerator() {
-  if (!ChannelTable::valid(currentChannel) || currentChannel < firstChannel() ||
-      currentChannel > lastChannel())
-    currentChannel = 1;
-  selectChannel(currentChannel);
+  HelpScope help(HelpTopic::generator);
+  if (!ChannelTable::valid(task.currentChannel) || task.currentChannel < firstChannel() ||
+      task.currentChannel > lastChannel())
+    task.currentChannel = 1;
+  selectChannel(task.currentChannel);
   openWindow(kWinX1, kWinY1, kWinX2, kWinY2, attr::window);
   const std::string exits = {static_cast<char>(key::up), static_cast<char>(key::down),
                              static_cast<char>(key::home), static_cast<char>(key::end),
                              static_cast<char>(key::esc)};
   for (;;) {
-    const bool buffers = daChannelCount > 0;
+    const bool buffers = task.daChannelCount > 0;
     const std::string& text = buffers ? kMenuWithBuffers : kMenuText;
     const std::string& hot = buffers ? kMenuHotWithBuffers : kMenuHot;
     if (!buffers && generatorMenuPosition > 6) generatorMenuPosition = 1;
@@ -619,11 +624,11 @@ void runGenerator() {
         runBar(kBarX, kBarY, text, hot, generatorMenuPosition, exits, kWinX2 - kWinX1 - 1);
     if (k == key::esc) break;
     if (k == key::up) {
-      if (currentChannel > firstChannel()) selectChannel(currentChannel - 1);
+      if (task.currentChannel > firstChannel()) selectChannel(task.currentChannel - 1);
       continue;
     }
     if (k == key::down) {
-      if (currentChannel < lastChannel()) selectChannel(currentChannel + 1);
+      if (task.currentChannel < lastChannel()) selectChannel(task.currentChannel + 1);
       continue;
     }
     if (k == key::home) {
@@ -639,12 +644,12 @@ void runGenerator() {
       case 2: parameterForm(); break;
       case 3: pick(kCombineList, kCombineWidth, kBarX + 17, generator.combineMode); break;
       case 4: pick(kWaveformList, kWaveformWidth, kBarX + 23, generator.waveform); break;
-      case 5: showChannelNumbers(currentChannel); break;
+      case 5: showChannelNumbers(task.currentChannel); break;
       case 6: openChannelView(false); break;
       case 7: bufferSizeDialog(); break;
       default: break;
     }
-    selectViewChannel(currentChannel);
+    selectViewChannel(task.currentChannel);
   }
   closeWindow();
 }

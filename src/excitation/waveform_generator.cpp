@@ -69,7 +69,7 @@ void combineSample(int ch, int32_t index, double value) {
   if (!ChannelTable::valid(ch)) return;
   std::span<int16_t> samples = channelSamples(ch);
   if (index < 0 || static_cast<std::size_t>(index) >= samples.size()) return;
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const int16_t decibels = rec.decibels;
   rec.decibels = 0;
   // The tick may be playing this buffer: the sample is read and stored whole.
@@ -100,11 +100,11 @@ void fillBlock(int ch, int32_t first, int32_t last, double rate) {
 
 void generateBlock() {
   seedNoiseFromClock();
-  if (0.5 * viewRate < generator.frequencyFrom)
+  if (0.5 * task.viewRate < generator.frequencyFrom)
     errorBox("Frekvence signalu je vysoka! Objevi se aliasing.");
   statusLine(" Vypocet funkcniho prubehu...");
-  fillBlock(currentChannel, blockStart, blockEnd, viewRate);
-  taskModified = true;
+  fillBlock(task.currentChannel, task.blockStart, task.blockEnd, task.viewRate);
+  task.taskModified = true;
 }
 
 }  // namespace merak

@@ -19,6 +19,7 @@
 #include "ui/number_text.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -97,11 +98,11 @@ void inks() {
   plat::setBkColor(graphBackColour);
 }
 
-int32_t spanOfBlock() { return std::max(blockEnd - blockStart, 1); }
+int32_t spanOfBlock() { return std::max(task.blockEnd - task.blockStart, 1); }
 
 std::span<const int16_t> heldSamples(int ch) {
   auto all = channelSamples(ch);
-  int32_t count = ch <= 0 ? viewSampleCount : sampleCount;
+  int32_t count = ch <= 0 ? task.viewSampleCount : task.sampleCount;
   std::size_t n = std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max(count, 0)));
   return {all.data(), n};
 }
@@ -118,17 +119,18 @@ void drawMenuLine() {
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(" " + blockText(blockStart, blockEnd, viewRate) + kKeyHelp, graphMenuColour);
+  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate) + kKeyHelp,
+                      graphMenuColour);
 }
 
 void computeLayout(int ch) {
   headerHeight = 12;
-  if (remarkDisplay & 1)
-    for (const auto& r : taskRemarks)
+  if (task.remarkDisplay & 1)
+    for (const auto& r : task.taskRemarks)
       if (!r.empty()) headerHeight = static_cast<int16_t>(headerHeight + 10);
   channelRemarkHeight = 0;
-  const ChannelRecord& rec = channelTable[ch];
-  if (remarkDisplay & 2)
+  const ChannelRecord& rec = task.channelTable[ch];
+  if (task.remarkDisplay & 2)
     for (const auto* r : {&rec.remark1, &rec.remark2, &rec.remark3})
       if (!r->empty()) channelRemarkHeight = static_cast<int16_t>(channelRemarkHeight + 10);
   graphPlotWidth = static_cast<int16_t>(graphScreenWidth() - 73);
@@ -146,8 +148,8 @@ void drawFrame(int ch) {
   plat::bar(0, 10, graphScreenWidth(), graphScreenHeight() - 10);
   textTopLeft();
   int y = 11;
-  if (remarkDisplay & 1)
-    for (const auto& r : taskRemarks)
+  if (task.remarkDisplay & 1)
+    for (const auto& r : task.taskRemarks)
       if (!r.empty()) {
         drawGraphText(0, y, " " + r);
         y += 10;
@@ -155,9 +157,9 @@ void drawFrame(int ch) {
   std::string description;
   describeChannel(description, 1, ch);
   drawGraphText(0, headerHeight + 1, fullGraphLine(" " + channelLabel(ch) + " " + description));
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   y = headerHeight + 11;
-  if (remarkDisplay & 2)
+  if (task.remarkDisplay & 2)
     for (const auto* r : {&rec.remark1, &rec.remark2, &rec.remark3})
       if (!r->empty()) {
         drawGraphText(0, y, " " + *r);
@@ -210,7 +212,7 @@ void redrawView(int ch) {
   drawFrame(ch);
   drawAxes(ch);
   drawStatusLine();
-  curveProgress = blockStart;
+  curveProgress = task.blockStart;
   curvePen = {};
   curvePending = true;
 }
@@ -224,7 +226,8 @@ int curveRow(int ch, int16_t level) {
 }
 
 int sampleX(int32_t i) {
-  return static_cast<int>(std::nearbyint(static_cast<double>(i - blockStart) * pixelsPerSample));
+  return static_cast<int>(
+      std::nearbyint(static_cast<double>(i - task.blockStart) * pixelsPerSample));
 }
 
 // Draws from `from` in the channel's colour; true when the curve reached the block end.
@@ -232,9 +235,9 @@ bool drawCurvePart(int ch, int32_t& from, CurvePen& pen, bool interruptible) {
   plotViewport(true);
   plat::setWriteMode(plat::copyPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
-  plat::setColor(channelTable[ch].colour);
+  plat::setColor(task.channelTable[ch].colour);
   auto samples = heldSamples(ch);
-  const int32_t last = std::min<int32_t>(blockEnd, static_cast<int32_t>(samples.size()) - 1);
+  const int32_t last = std::min<int32_t>(task.blockEnd, static_cast<int32_t>(samples.size()) - 1);
   from = drawCurveColumns(
       samples, from, last, sampleX, [ch](int16_t level) { return curveRow(ch, level); }, pen,
       [interruptible] { return interruptible && keyPressed(); });
@@ -269,7 +272,7 @@ void readoutViewport() {
 
 void drawReadout(int32_t index, int timeDigits, double value, int ch) {
   readoutViewport();
-  double t = viewRate > 0 ? index / viewRate : 0;
+  double t = task.viewRate > 0 ? index / task.viewRate : 0;
   if (!drawReadoutLine(2, "Cursor: #" + std::to_string(index), 22)) return;
   if (!drawReadoutLine(12, numText(roundToDigits(t, timeDigits), 10) + " sec.", 22)) return;
   drawReadoutLine(22, numText(roundToDigits(value, 4), 10) + " " + unitText(ch), 22);
@@ -314,7 +317,7 @@ void xorBand(const Corner& a, const Corner& b) {
 bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
   int32_t sampleStep = 1;
   int rowStep = 1;
-  const int32_t sampleLimit = (blockEnd - blockStart) / 20;
+  const int32_t sampleLimit = (task.blockEnd - task.blockStart) / 20;
   const int rowLimit = graphPlotHeight / 15;
   for (;;) {
     if (fixed)
@@ -343,7 +346,7 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
       if (rowStep < rowLimit) rowStep = rowStep * 4 / 3 + 1;
     }
     int64_t index = static_cast<int64_t>(c.index) + static_cast<int64_t>(dx) * sampleStep;
-    c.index = static_cast<int32_t>(std::clamp<int64_t>(index, blockStart, blockEnd));
+    c.index = static_cast<int32_t>(std::clamp<int64_t>(index, task.blockStart, task.blockEnd));
     c.row = std::clamp(c.row + dy * rowStep, 0, static_cast<int>(graphPlotHeight));
   }
 }
@@ -352,21 +355,21 @@ bool moveCorner(int ch, Corner& c, int timeDigits, const Corner* fixed) {
 bool rubberBandZoom(int ch) {
   setScale(viewTimeFrom, viewValueFrom, viewTimeTo, viewValueTo, graphPlotWidth - 1,
            graphPlotHeight, false, false);
-  Corner first{std::clamp(graphCursorIndex, blockStart, blockEnd), 0};
+  Corner first{std::clamp(graphCursorIndex, task.blockStart, task.blockEnd), 0};
   first.row = limitRow(yToPixel(valueAt(ch, first.index)));
   if (!moveCorner(ch, first, 6, nullptr)) return false;
   Corner second{0, 0};
-  int64_t index = static_cast<int64_t>(std::nearbyint(zoomCornerTime * viewRate));
-  second.index = static_cast<int32_t>(std::clamp<int64_t>(index, blockStart, blockEnd));
+  int64_t index = static_cast<int64_t>(std::nearbyint(zoomCornerTime * task.viewRate));
+  second.index = static_cast<int32_t>(std::clamp<int64_t>(index, task.blockStart, task.blockEnd));
   second.row = limitRow(yToPixel(zoomCornerValue));
   if (!moveCorner(ch, second, 5, &first)) return false;
 
-  zoomCornerTime = second.index / viewRate;
+  zoomCornerTime = second.index / task.viewRate;
   zoomCornerValue = pixelToY(second.row);
   int32_t a = std::min(first.index, second.index), b = std::max(first.index, second.index);
   int top = std::min(first.row, second.row), bottom = std::max(first.row, second.row);
   if (b == a) {
-    if (b < viewSampleCount - 1)
+    if (b < task.viewSampleCount - 1)
       ++b;
     else
       --a;
@@ -374,18 +377,18 @@ bool rubberBandZoom(int ch) {
   if (bottom == top) ++bottom;
   a = std::max(a, 0);
   top = std::max(top, 0);
-  viewTimeFrom = a / viewRate;
-  viewTimeTo = b / viewRate;
+  viewTimeFrom = a / task.viewRate;
+  viewTimeTo = b / task.viewRate;
   viewValueFrom = pixelToY(bottom);
   viewValueTo = pixelToY(top);
-  blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * viewRate));
-  blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * viewRate));
+  task.blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * task.viewRate));
+  task.blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * task.viewRate));
   clampBlock(ch);
   return true;
 }
 
 void printCursorValue(int ch) {
-  double t = viewRate > 0 ? graphCursorIndex / viewRate : 0;
+  double t = task.viewRate > 0 ? graphCursorIndex / task.viewRate : 0;
   std::string line = "Curs: " + numTextPadded(roundToDigits(t, 5), 10) + " " +
                      numTextPadded(roundToDigits(valueAt(ch, graphCursorIndex), 5), 10) + " " +
                      padRight(unitText(ch), 10) + " ";
@@ -394,7 +397,8 @@ void printCursorValue(int ch) {
 
 void printScreen() {
   drawHardcopyHeader("Uloha: ");
-  drawGraphStatusLine(" " + blockText(blockStart, blockEnd, viewRate), graphWindowColour);
+  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate),
+                      graphWindowColour);
   removeCursorLine();
   if (hardcopyService) hardcopyService();
   drawMenuLine();
@@ -404,16 +408,16 @@ void printScreen() {
 // "N": fresh extremes and the default ranges for the block.
 void normalise(int ch) {
   scanChannelExtremes(ch);
-  setViewFromData(ch, blockStart, blockEnd);
+  setViewFromData(ch, task.blockStart, task.blockEnd);
   redrawView(ch);
 }
 
 // "A": the whole record on the stored extremes.
 void showAll(int ch) {
-  blockStart = 0;
-  blockEnd = viewSampleCount - 1;
+  task.blockStart = 0;
+  task.blockEnd = task.viewSampleCount - 1;
   clampBlock(ch);
-  setViewFromData(ch, blockStart, blockEnd);
+  setViewFromData(ch, task.blockStart, task.blockEnd);
   redrawView(ch);
   compareChannel = -1;
 }
@@ -428,7 +432,7 @@ void backToGraphics(const GraphState* state) {
 
 bool enoughSamples(int ch) {
   selectViewChannel(ch);
-  return viewSampleCount >= 2;
+  return task.viewSampleCount >= 2;
 }
 
 // One command key; false when the view ends.
@@ -446,14 +450,15 @@ bool command(int ch, uint8_t k, bool printMode) {
       break;
     case 'Z':
       if (rubberBandZoom(ch)) redrawView(ch);
-      if (graphCursorIndex < blockStart || graphCursorIndex > blockEnd)
-        graphCursorIndex = static_cast<int32_t>((static_cast<int64_t>(blockStart) + blockEnd) / 2);
+      if (graphCursorIndex < task.blockStart || graphCursorIndex > task.blockEnd)
+        graphCursorIndex =
+            static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
       break;
     case 'N': normalise(ch); break;
     case 'A': showAll(ch); break;
     case 'I': {
-      int bits = ((remarkDisplay & 3) + 1) & 3;
-      remarkDisplay = static_cast<int16_t>((remarkDisplay & ~3) | bits);
+      int bits = ((task.remarkDisplay & 3) + 1) & 3;
+      task.remarkDisplay = static_cast<int16_t>((task.remarkDisplay & ~3) | bits);
       plat::clearDevice();
       cursorLineShown = false;
       drawMenuLine();
@@ -466,13 +471,13 @@ bool command(int ch, uint8_t k, bool printMode) {
       graphCursorIndex = graphlink::numericDataViewFrom(ch, graphCursorIndex);
       backToGraphics(nullptr);
       if (!enoughSamples(ch)) return false;
-      graphCursorIndex = std::clamp(graphCursorIndex, 0, viewSampleCount - 1);
+      graphCursorIndex = std::clamp(graphCursorIndex, 0, task.viewSampleCount - 1);
       normalise(ch);
       break;
     case 'V':
     case 'O':
       if (askDeletion()) {
-        const int32_t first = blockStart, last = blockEnd;
+        const int32_t first = task.blockStart, last = task.blockEnd;
         if (ch <= 0) {
           if (k == 'V')
             graphlink::deleteChannelInsideBlock(ch, first, last);
@@ -483,7 +488,7 @@ bool command(int ch, uint8_t k, bool printMode) {
         } else {
           graphlink::deleteOutsideBlock(first, last);
         }
-        taskModified = true;
+        task.taskModified = true;
         if (!enoughSamples(ch)) return false;
         showAll(ch);
       } else {
@@ -496,7 +501,7 @@ bool command(int ch, uint8_t k, bool printMode) {
         auto samples = heldSamples(ch);
         if (graphCursorIndex >= 0 && static_cast<std::size_t>(graphCursorIndex) < samples.size()) {
           if (!recalibrate(ch, samples[static_cast<std::size_t>(graphCursorIndex)], which - '0'))
-            taskModified = true;
+            task.taskModified = true;
         }
         normalise(ch);
       }
@@ -504,7 +509,7 @@ bool command(int ch, uint8_t k, bool printMode) {
     }
     case 'F':
       plat::restoreCrtMode();
-      entry::runFilterMenu(ch, blockStart, blockEnd);
+      entry::runFilterMenu(ch, task.blockStart, task.blockEnd);
       backToGraphics(nullptr);
       if (!enoughSamples(ch)) return false;
       normalise(ch);
@@ -512,7 +517,7 @@ bool command(int ch, uint8_t k, bool printMode) {
     case 'S': {
       GraphState state;
       saveGraphState(state);
-      entry::openSpectrum(blockStart, blockEnd);
+      entry::openSpectrum(task.blockStart, task.blockEnd);
       backToGraphics(&state);
       if (!enoughSamples(ch)) return false;
       redrawView(ch);
@@ -521,12 +526,12 @@ bool command(int ch, uint8_t k, bool printMode) {
     case 'L':
     case 'P':
       // A boundary on the other end would leave a block of one sample.
-      if (k == 'L' && graphCursorIndex < blockEnd) {
-        viewTimeFrom = graphCursorIndex / viewRate;
-        blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * viewRate));
-      } else if (k == 'P' && graphCursorIndex > blockStart) {
-        viewTimeTo = graphCursorIndex / viewRate;
-        blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * viewRate));
+      if (k == 'L' && graphCursorIndex < task.blockEnd) {
+        viewTimeFrom = graphCursorIndex / task.viewRate;
+        task.blockStart = static_cast<int32_t>(std::nearbyint(viewTimeFrom * task.viewRate));
+      } else if (k == 'P' && graphCursorIndex > task.blockStart) {
+        viewTimeTo = graphCursorIndex / task.viewRate;
+        task.blockEnd = static_cast<int32_t>(std::nearbyint(viewTimeTo * task.viewRate));
       } else {
         break;
       }
@@ -547,50 +552,52 @@ bool command(int ch, uint8_t k, bool printMode) {
 }  // namespace
 
 void setViewFromData(int channel, int32_t start, int32_t end) {
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   double hi = levelToPhysical(channel, rec.dataMax);
   double lo = levelToPhysical(channel, rec.dataMin);
   double m = (hi - lo) / 6;
   if (std::fabs(m) < 1e-12) m = 1;
-  viewTimeFrom = viewRate > 0 ? start / viewRate : 0;
-  viewTimeTo = viewRate > 0 ? end / viewRate : 1;
+  viewTimeFrom = task.viewRate > 0 ? start / task.viewRate : 0;
+  viewTimeTo = task.viewRate > 0 ? end / task.viewRate : 1;
   double a = lo - m, b = hi + m;
   viewValueFrom = std::min(a, b);
   viewValueTo = std::max(a, b);
 }
 
 void runChannelView(bool printMode) {
-  const int ch = currentChannel;
+  HelpScope help(HelpTopic::channelView);
+  const int ch = task.currentChannel;
   if (!ChannelTable::valid(ch) || ch == kTemplateIndex) return;
   selectViewChannel(ch);
-  if (blockStart == blockEnd) {
-    blockStart = 0;
-    blockEnd = viewSampleCount - 1;
+  if (task.blockStart == task.blockEnd) {
+    task.blockStart = 0;
+    task.blockEnd = task.viewSampleCount - 1;
     clampBlock(ch);
   }
-  if (viewSampleCount < 2 || blockStart >= blockEnd) return;
+  if (task.viewSampleCount < 2 || task.blockStart >= task.blockEnd) return;
   flushKeys();
   cursorLineShown = false;
   computeLayout(ch);
   drawMenuLine();
-  setViewFromData(ch, blockStart, blockEnd);
+  setViewFromData(ch, task.blockStart, task.blockEnd);
   redrawView(ch);
   graphCursorStep = 1;
-  if (keepGraphCursor != 0) {
+  if (task.keepGraphCursor != 0) {
     graphCursorShown = true;
   } else {
     graphCursorShown = false;
-    graphCursorIndex = static_cast<int32_t>((static_cast<int64_t>(blockStart) + blockEnd) / 2);
+    graphCursorIndex =
+        static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
   }
-  graphCursorIndex = std::clamp(graphCursorIndex, blockStart, blockEnd);
+  graphCursorIndex = std::clamp(graphCursorIndex, task.blockStart, task.blockEnd);
   compareChannel = -1;
   for (;;) {
     if (curvePending) {
-      if (keepGraphCursor == 0) graphCursorShown = false;
+      if (task.keepGraphCursor == 0) graphCursorShown = false;
       if (drawCurvePart(ch, curveProgress, curvePen, true)) curvePending = false;
     }
-    if (!curvePending && compareChannel >= 1 && compareChannel <= adChannelCount) {
-      int32_t from = blockStart;
+    if (!curvePending && compareChannel >= 1 && compareChannel <= task.adChannelCount) {
+      int32_t from = task.blockStart;
       CurvePen pen;
       drawCurvePart(compareChannel, from, pen, false);
       compareChannel = -1;
@@ -616,10 +623,10 @@ void runChannelView(bool printMode) {
       if (fresh) graphCursorStep = 1;
       int64_t next = static_cast<int64_t>(graphCursorIndex) +
                      static_cast<int64_t>(graphCursorStep) * dx;
-      if (graphCursorStep < (blockEnd - blockStart) / 25)
+      if (graphCursorStep < (task.blockEnd - task.blockStart) / 25)
         graphCursorStep = graphCursorStep * 4 / 3 + 1;
-      if (next < blockStart || next > blockEnd) {
-        next = std::clamp<int64_t>(next, blockStart, blockEnd);
+      if (next < task.blockStart || next > task.blockEnd) {
+        next = std::clamp<int64_t>(next, task.blockStart, task.blockEnd);
         graphCursorStep = 1;
       }
       graphCursorIndex = static_cast<int32_t>(next);
@@ -630,9 +637,9 @@ void runChannelView(bool printMode) {
 }
 
 void openChannelView(bool printMode) {
-  if (!ChannelTable::valid(currentChannel) || currentChannel == kTemplateIndex) return;
-  selectViewChannel(currentChannel);
-  if (viewSampleCount < 2) return;
+  if (!ChannelTable::valid(task.currentChannel) || task.currentChannel == kTemplateIndex) return;
+  selectViewChannel(task.currentChannel);
+  if (task.viewSampleCount < 2) return;
   fillRect(1, 1, 80, 25, attr::screen);
   if (!enterGraphScreen()) return;
   runChannelView(printMode);
@@ -640,12 +647,12 @@ void openChannelView(bool printMode) {
 }
 
 void printAllChannelGraphs() {
-  const int16_t previous = currentChannel;
-  for (int ch = 1; ch <= adChannelCount; ++ch) {
-    currentChannel = static_cast<int16_t>(ch);
+  const int16_t previous = task.currentChannel;
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {
+    task.currentChannel = static_cast<int16_t>(ch);
     openChannelView(true);
   }
-  currentChannel = previous;
+  task.currentChannel = previous;
 }
 
 }  // namespace merak

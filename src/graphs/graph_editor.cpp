@@ -19,6 +19,7 @@
 #include "ui/keys.h"
 #include "ui/number_text.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -54,7 +55,7 @@ const char* const kHelpText =
     " \x1b \x1a kurzor   PgUp/PgDn \x18\x19 stredeni  1..9 vyber kanalu  ^H tisk  ^F FormFeed";
 const std::string kCommandKeys = "123456789\bLPKNAMIGDVOT\x06\x1b";
 
-int channelCount() { return std::clamp<int>(adChannelCount, 1, kMaxAdChannels); }
+int channelCount() { return std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels); }
 
 void drawMenuLine() {
   drawGraphMenuLine(0, 0, fullGraphLine(kMenuText), graphMenuColour, graphMenuColour,
@@ -82,9 +83,9 @@ void textTopLeft() {
 
 void computeLayout() {
   remarkOffset = 0;
-  if (remarkDisplay & kEditorRemarkBit)
+  if (task.remarkDisplay & kEditorRemarkBit)
     for (int i = 2; i >= 0; --i)
-      if (!taskRemarks[static_cast<std::size_t>(i)].empty()) {
+      if (!task.taskRemarks[static_cast<std::size_t>(i)].empty()) {
         remarkOffset = static_cast<int16_t>(10 * (i + 1));
         break;
       }
@@ -103,10 +104,10 @@ void drawFrame() {
   plat::setBkColor(graphBackColour);
   plat::rectangle(-7, -remarkOffset - 4, plotWidth + 6, plotHeight + 19);
   textTopLeft();
-  if (remarkDisplay & kEditorRemarkBit)
+  if (task.remarkDisplay & kEditorRemarkBit)
     for (int i = 0; i < 3; ++i)
-      if (!taskRemarks[static_cast<std::size_t>(i)].empty())
-        drawGraphText(0, 10 * i - remarkOffset, taskRemarks[static_cast<std::size_t>(i)]);
+      if (!task.taskRemarks[static_cast<std::size_t>(i)].empty())
+        drawGraphText(0, 10 * i - remarkOffset, task.taskRemarks[static_cast<std::size_t>(i)]);
 }
 
 void drawChannelLine() {
@@ -117,10 +118,10 @@ void drawChannelLine() {
   plat::setBkColor(graphBackColour);
   textTopLeft();
   std::string description;
-  describeChannel(description, 1, currentChannel);
+  describeChannel(description, 1, task.currentChannel);
   drawGraphText(0, plotHeight + 7,
-                channelLabel(currentChannel) + " " + description + "  " +
-                    blockText(blockStart, blockEnd, sampleRate));
+                channelLabel(task.currentChannel) + " " + description + "  " +
+                    blockText(task.blockStart, task.blockEnd, task.sampleRate));
 }
 
 void drawGrid() {
@@ -151,10 +152,10 @@ void drawGrid() {
   gridDrawn = true;
 }
 
-int blockSpan() { return std::max(blockEnd - blockStart, 1); }
+int blockSpan() { return std::max(task.blockEnd - task.blockStart, 1); }
 
 int cursorX() {
-  return static_cast<int>(std::nearbyint(static_cast<double>(cursorIndex - blockStart) *
+  return static_cast<int>(std::nearbyint(static_cast<double>(cursorIndex - task.blockStart) *
                                          plotWidth / blockSpan()));
 }
 
@@ -191,10 +192,10 @@ void drawCursorBox() {
   plat::rectangle(0, 0, 131, n * 10 + 24);
   textTopLeft();
   if (!drawReadoutLine(2, "Cursor: #" + std::to_string(cursorIndex), 21)) return;
-  double t = sampleRate > 0 ? cursorIndex / sampleRate : 0;
+  double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
   if (!drawReadoutLine(12, "T = " + numText(roundToDigits(t, 5), 10) + " sec.", 21)) return;
   for (int ch = 1; ch <= n; ++ch) {
-    plat::setColor(channelTable[ch].colour);
+    plat::setColor(task.channelTable[ch].colour);
     std::string line = intText(ch, 2) + ":" +
                        numText(roundToDigits(sampleValue(ch, cursorIndex), 4), 9) + " " +
                        unitText(ch);
@@ -249,36 +250,36 @@ void eraseChannel(int ch) {
 void drawingPass() {
   const int n = channelCount();
   for (int ch = 1; ch <= n; ++ch) {
-    if (ch == currentChannel || !channelNeedsDraw[static_cast<std::size_t>(ch)]) continue;
+    if (ch == task.currentChannel || !channelNeedsDraw[static_cast<std::size_t>(ch)]) continue;
     if (keyPressed()) continue;
-    drawChannelCurve(ch, channelTable[ch].colour, 0);
+    drawChannelCurve(ch, task.channelTable[ch].colour, 0);
     channelNeedsDraw[static_cast<std::size_t>(ch)] = false;
   }
-  if (channelNeedsDraw[static_cast<std::size_t>(currentChannel)] && !keyPressed()) {
-    drawChannelCurve(currentChannel, channelTable[currentChannel].colour, 0);
-    drawChannelCurve(currentChannel, channelTable[currentChannel].colour, 1);
-    channelNeedsDraw[static_cast<std::size_t>(currentChannel)] = false;
+  if (channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] && !keyPressed()) {
+    drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 0);
+    drawChannelCurve(task.currentChannel, task.channelTable[task.currentChannel].colour, 1);
+    channelNeedsDraw[static_cast<std::size_t>(task.currentChannel)] = false;
   }
   if (!gridDrawn && !keyPressed()) drawGrid();
 }
 
 void chooseChannelOnScreen() {
   const int n = channelCount();
-  const int atEntry = currentChannel;
+  const int atEntry = task.currentChannel;
   drawGraphStatusLine("\x18\x19 Home End  1..9  volba kanalu  Enter = potvrzeni a navrat",
                       graphMenuColour);
   for (;;) {
     drawingPass();
     uint8_t k = readCommandKey();
-    int candidate = currentChannel;
+    int candidate = task.currentChannel;
     bool done = false;
     switch (k) {
       case key::home: candidate = 1; break;
       case key::end: candidate = n; break;
       case key::up:
-      case key::pgUp: candidate = currentChannel <= 1 ? n : currentChannel - 1; break;
+      case key::pgUp: candidate = task.currentChannel <= 1 ? n : task.currentChannel - 1; break;
       case key::down:
-      case key::pgDn: candidate = currentChannel >= n ? 1 : currentChannel + 1; break;
+      case key::pgDn: candidate = task.currentChannel >= n ? 1 : task.currentChannel + 1; break;
       case key::esc:
         candidate = atEntry;
         done = true;
@@ -288,9 +289,9 @@ void chooseChannelOnScreen() {
         if (k >= '1' && k <= '9' && k - '0' <= n) candidate = k - '0';
         break;
     }
-    if (candidate != currentChannel) {
-      eraseChannel(currentChannel);
-      currentChannel = static_cast<int16_t>(candidate);
+    if (candidate != task.currentChannel) {
+      eraseChannel(task.currentChannel);
+      task.currentChannel = static_cast<int16_t>(candidate);
       drawChannelLine();
     }
     if (done) break;
@@ -306,7 +307,7 @@ void scaleDialog() {
   drawGraphStatusLine(
       " \x18\x19 PgUp/PgDn: zvetseni/zmenseni  U-nahoru D-dolu N-normal   Enter=OK  Esc=ukoncit",
       graphMenuColour);
-  ChannelRecord& rec = channelTable[currentChannel];
+  ChannelRecord& rec = task.channelTable[task.currentChannel];
   constexpr double z = 0.025;
   for (;;) {
     drawingPass();
@@ -321,7 +322,7 @@ void scaleDialog() {
       default: break;
     }
     if (dy == 0 && k != 'U' && k != 'D' && k != 'N') continue;
-    eraseChannel(currentChannel);
+    eraseChannel(task.currentChannel);
     const int64_t high = rec.viewHigh, low = rec.viewLow;
     const int64_t step = static_cast<int64_t>(std::nearbyint((high - low) / 20.0 + 1));
     int64_t newHigh = high, newLow = low;
@@ -330,11 +331,11 @@ void scaleDialog() {
       newHigh += shift;
       newLow += shift;
     } else if (k == 'N') {
-      newLow = adLevelMin;
-      newHigh = adLevelMax;
+      newLow = converterFacts.adLevelMin;
+      newHigh = converterFacts.adLevelMax;
     } else {
       while (std::abs(dy) > plotHeight / 8 && std::abs(dy) > 1) dy /= 2;
-      auto samples = channelSamples(currentChannel);
+      auto samples = channelSamples(task.currentChannel);
       double s = cursorIndex >= 0 && static_cast<std::size_t>(cursorIndex) < samples.size()
                      ? samples[static_cast<std::size_t>(cursorIndex)]
                      : 0;
@@ -343,12 +344,12 @@ void scaleDialog() {
     }
     rec.viewHigh = clampToInt32(newHigh);
     rec.viewLow = clampToInt32(newLow);
-    taskModified = true;
+    task.taskModified = true;
   }
 }
 
 void printCursorValues() {
-  double t = sampleRate > 0 ? cursorIndex / sampleRate : 0;
+  double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
   std::string line = "Graf: " + numTextPadded(roundToDigits(t, 5), 10);
   for (int ch = 1; ch <= channelCount(); ++ch)
     line += numTextPadded(roundToDigits(sampleValue(ch, cursorIndex), 5), 10) + " ";
@@ -370,8 +371,8 @@ void redrawAll(int32_t start, int32_t end) {
   cursorLineShown = false;
   drawMenuLine();
   drawStatusLine();
-  setGraphView(currentChannel, start, end);
-  cursorIndex = std::clamp(cursor, blockStart, blockEnd);
+  setGraphView(task.currentChannel, start, end);
+  cursorIndex = std::clamp(cursor, task.blockStart, task.blockEnd);
 }
 
 void moveCursor(int dx, bool fresh) {
@@ -381,33 +382,33 @@ void moveCursor(int dx, bool fresh) {
     editorCursorStep = 1;
   int64_t next = static_cast<int64_t>(cursorIndex) + static_cast<int64_t>(dx) * editorCursorStep;
   cursorVisible = true;
-  const int32_t span = blockEnd - blockStart;
+  const int32_t span = task.blockEnd - task.blockStart;
   if (span / 20 / std::abs(dx) < editorCursorStep) editorCursorStep = span / std::abs(dx) / 20;
-  if (next < blockStart) {
-    next = blockStart;
+  if (next < task.blockStart) {
+    next = task.blockStart;
     editorCursorStep = 1;
-  } else if (next > blockEnd) {
-    next = blockEnd;
+  } else if (next > task.blockEnd) {
+    next = task.blockEnd;
     editorCursorStep = 1;
   }
   cursorIndex = static_cast<int32_t>(next);
 }
 
 void shiftWindow(int dy) {
-  eraseChannel(currentChannel);
+  eraseChannel(task.currentChannel);
   editorCursorStep = 1;
-  ChannelRecord& rec = channelTable[currentChannel];
+  ChannelRecord& rec = task.channelTable[task.currentChannel];
   if (rec.sensitivity < 0) dy = -dy;
   int64_t shift = (static_cast<int64_t>(rec.viewHigh) - rec.viewLow) * dy / plotHeight;
   rec.viewLow = clampToInt32(rec.viewLow + shift);
   rec.viewHigh = clampToInt32(rec.viewHigh + shift);
-  taskModified = true;
+  task.taskModified = true;
 }
 
 // One command key; false when the editor ends.
 bool command(uint8_t k) {
-  const int ch = currentChannel;
-  const int32_t start = blockStart, end = blockEnd;
+  const int ch = task.currentChannel;
+  const int32_t start = task.blockStart, end = task.blockEnd;
   switch (k) {
     case key::esc: return false;
     case key::backspace: printScreen(); break;
@@ -430,7 +431,7 @@ bool command(uint8_t k) {
       break;
     case 'N': {
       scanChannelExtremes(ch);
-      ChannelRecord& rec = channelTable[ch];
+      ChannelRecord& rec = task.channelTable[ch];
       if (rec.viewHigh < rec.dataMax) rec.viewHigh = rec.dataMax;
       if (rec.viewLow > rec.dataMin) rec.viewLow = rec.dataMin;
       setGraphView(ch, start, end);
@@ -438,7 +439,7 @@ bool command(uint8_t k) {
       break;
     }
     case 'A':
-      setGraphView(ch, 0, sampleCount - 1);
+      setGraphView(ch, 0, task.sampleCount - 1);
       cursorVisible = false;
       break;
     case 'M':
@@ -447,16 +448,16 @@ bool command(uint8_t k) {
       redrawAll(start, end);
       break;
     case 'I':
-      remarkDisplay = static_cast<int16_t>(remarkDisplay ^ kEditorRemarkBit);
+      task.remarkDisplay = static_cast<int16_t>(task.remarkDisplay ^ kEditorRemarkBit);
       redrawAll(start, end);
       break;
     case 'G': {
       plat::clearDevice();
       cursorLineShown = false;
       runChannelView(false);
-      blockStart = start;
-      blockEnd = end;
-      if (sampleCount >= 2) redrawAll(start, end);
+      task.blockStart = start;
+      task.blockEnd = end;
+      if (task.sampleCount >= 2) redrawAll(start, end);
       break;
     }
     case 'D': {
@@ -470,17 +471,17 @@ bool command(uint8_t k) {
       break;
     }
     case 'V':
-      if (cursorVisible && end - start < sampleCount - 10 && confirmDeletion()) {
+      if (cursorVisible && end - start < task.sampleCount - 10 && confirmDeletion()) {
         graphlink::deleteInsideBlock(start, end);
-        taskModified = true;
-        setGraphView(ch, 0, sampleCount - 1);
+        task.taskModified = true;
+        setGraphView(ch, 0, task.sampleCount - 1);
       }
       break;
     case 'O':
       if (cursorVisible && end - start > 10 && confirmDeletion()) {
         graphlink::deleteOutsideBlock(start, end);
-        taskModified = true;
-        setGraphView(ch, 0, sampleCount - 1);
+        task.taskModified = true;
+        setGraphView(ch, 0, task.sampleCount - 1);
       }
       break;
     case 'T':
@@ -492,50 +493,50 @@ bool command(uint8_t k) {
     default:
       if (k >= '1' && k <= '9') {
         int digit = k - '0';
-        if (digit <= channelCount() && digit != currentChannel) {
-          eraseChannel(currentChannel);
-          currentChannel = static_cast<int16_t>(digit);
+        if (digit <= channelCount() && digit != task.currentChannel) {
+          eraseChannel(task.currentChannel);
+          task.currentChannel = static_cast<int16_t>(digit);
           drawChannelLine();
         }
       }
       break;
   }
-  return sampleCount >= 2;
+  return task.sampleCount >= 2;
 }
 
 }  // namespace
 
 void setGraphView(int channel, int32_t newStart, int32_t newEnd) {
-  blockStart = newStart;
-  blockEnd = newEnd;
+  task.blockStart = newStart;
+  task.blockEnd = newEnd;
   selectViewChannel(channel);
   drawFrame();
   cursorLineShown = false;  // the frame's bar covered it
   drawChannelLine();
-  const double t0 = sampleRate > 0 ? blockStart / sampleRate : 0;
-  const double t1 = sampleRate > 0 ? blockEnd / sampleRate : 1;
+  const double t0 = task.sampleRate > 0 ? task.blockStart / task.sampleRate : 0;
+  const double t1 = task.sampleRate > 0 ? task.blockEnd / task.sampleRate : 1;
   setScale(t0, 0, t1, plotHeight, plotWidth - 1, plotHeight, false, false);
   int count = plotWidth / 80;
   niceStep(t0, t1, count, timeGridFirst, timeGridStep);
   setGrid(timeGridStep, 25, count + 1, plotHeight / 25, t0, 0, t1, plotHeight, t0, 2);
   gridDrawn = false;
   channelNeedsDraw.fill(true);
-  cursorIndex = static_cast<int32_t>((static_cast<int64_t>(blockStart) + blockEnd) / 2);
+  cursorIndex = static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
 }
 
 void drawChannelCurve(int channel, int colour, int yOffset) {
-  const ChannelRecord& rec = channelTable[channel];
+  const ChannelRecord& rec = task.channelTable[channel];
   double top = rec.viewHigh, bottom = rec.viewLow;
   if (rec.sensitivity < 0) std::swap(top, bottom);
   const double f = top == bottom ? 1.0 : plotHeight / (top - bottom);
-  const int64_t start = blockStart, span = blockSpan(), w = plotWidth;
+  const int64_t start = task.blockStart, span = blockSpan(), w = plotWidth;
   curveViewport();
   plat::setWriteMode(plat::copyPut);
   plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
   plat::setColor(colour);
   CurvePen pen;
   drawCurveColumns(
-      channelSamples(channel), blockStart, std::min(blockEnd, sampleCount - 1),
+      channelSamples(channel), task.blockStart, std::min(task.blockEnd, task.sampleCount - 1),
       [&](int32_t i) { return static_cast<int>((i - start) * w / span); },
       [&](int16_t level) {
         double d = std::clamp((top - level) * f, -1.0, 1024.0);
@@ -545,20 +546,22 @@ void drawChannelCurve(int channel, int colour, int yOffset) {
 }
 
 void runGraphEditor() {
-  if (adChannelCount < 1) return;
-  currentChannel = static_cast<int16_t>(std::clamp<int>(currentChannel, 1, channelCount()));
-  selectViewChannel(currentChannel);
-  if (sampleCount < 2 || !haveData()) return;
-  if (blockStart >= blockEnd) {
-    blockStart = 0;
-    blockEnd = sampleCount - 1;
+  HelpScope help(HelpTopic::graphEditor);
+  if (task.adChannelCount < 1) return;
+  task.currentChannel =
+      static_cast<int16_t>(std::clamp<int>(task.currentChannel, 1, channelCount()));
+  selectViewChannel(task.currentChannel);
+  if (task.sampleCount < 2 || !haveData()) return;
+  if (task.blockStart >= task.blockEnd) {
+    task.blockStart = 0;
+    task.blockEnd = task.sampleCount - 1;
   }
   if (!enterGraphScreen()) return;
   cursorLineShown = false;
   computeLayout();
   drawStatusLine();
   drawMenuLine();
-  setGraphView(currentChannel, blockStart, blockEnd);
+  setGraphView(task.currentChannel, task.blockStart, task.blockEnd);
   editorCursorStep = 1;
   cursorVisible = false;
   for (;;) {

@@ -94,7 +94,7 @@ namespace {
 // The device question of a standard device named by a task file is a text-mode box: the text
 // screen is shown for it, and the graphics picture, left untouched, comes back afterwards.
 void openProtocolDevice(plat::TextFile& file, int& error) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   if (!protocolDeviceNeedsConfirmation()) {
     chooseOutputDevice(file, device, outputMode::append, error);
     return;
@@ -127,7 +127,7 @@ void printCursorLine(const std::string& line) {
 }
 
 void drawHardcopyHeader(const std::string& prefix) {
-  std::string text = prefix + taskDir + taskFileName + " > " + taskName;
+  std::string text = prefix + task.taskDir + task.taskFileName + " > " + task.taskName;
   drawGraphTextAt(0, 0, fullGraphLine(text),
                   static_cast<uint8_t>((graphBackColour & 0x0F) * 16 + (graphDrawColour & 0x0F)));
 }

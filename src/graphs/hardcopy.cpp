@@ -79,11 +79,11 @@ uint8_t bandColumn(int x, int top, int y2, int background) {
 // One printer line per band of 8 rows; a band is sent only while it starts inside the area,
 // so an area whose height is a multiple of 8 is not followed by a blank line.
 void sendBitImage(int x1, int y1, int x2, int y2, int background, uint8_t density) {
-  for (int i = 0; i < graphTopMargin; ++i) sendBytes("\r\n");
+  for (int i = 0; i < task.graphTopMargin; ++i) sendBytes("\r\n");
   sendBytes("\033A\b\0332\033A\b");  // line spacing 8/72 inch
   const int w = x2 - x1 + 1;
   for (int top = y1; top <= y2; top += 8) {
-    for (int i = 0; i < graphLeftMargin; ++i) sendPrinterByte(' ');
+    for (int i = 0; i < task.graphLeftMargin; ++i) sendPrinterByte(' ');
     const std::array<uint8_t, 5> command = {0x1B, '*', density, static_cast<uint8_t>(w % 256),
                                             static_cast<uint8_t>(w / 256)};
     for (uint8_t b : command) sendPrinterByte(b);
@@ -104,8 +104,8 @@ int rasterResolution(int requested) {
 }
 
 void sendPageSetUp() {
-  pclTopMargin = graphTopMargin > 0 ? graphTopMargin : int16_t{1};
-  pclLeftMargin = graphLeftMargin > 0 ? graphLeftMargin : int16_t{1};
+  pclTopMargin = task.graphTopMargin > 0 ? task.graphTopMargin : int16_t{1};
+  pclLeftMargin = task.graphLeftMargin > 0 ? task.graphLeftMargin : int16_t{1};
   sendBytes("\033E");
   sendCommand("\033&l", kPageSizeA4, 'A');
   sendCommand("\033&l", kPortrait, 'O');

@@ -23,8 +23,8 @@ constexpr int kItemWidth = 28;
 // The measured channels' first..last cut to the samples held; false when nothing is left of it.
 // The callers promise a valid block; a stale one must still never move memory outside a channel.
 bool measuredRange(int32_t& first, int32_t& last, int32_t& length) {
-  int64_t held = std::max<int32_t>(sampleCount, 0);
-  for (int k = 1; k <= adChannelCount; ++k)
+  int64_t held = std::max<int32_t>(task.sampleCount, 0);
+  for (int k = 1; k <= task.adChannelCount; ++k)
     held = std::min<int64_t>(held, static_cast<int64_t>(channelSamples(k).size()));
   if (held <= 0) return false;
   first = std::max<int32_t>(first, 0);
@@ -34,19 +34,20 @@ bool measuredRange(int32_t& first, int32_t& last, int32_t& length) {
 }
 
 bool triggerUsable() {
-  return triggerMode > 0 && triggerChannel >= 1 && triggerChannel <= adChannelCount;
+  return task.triggerMode > 0 && task.triggerChannel >= 1 &&
+         task.triggerChannel <= task.adChannelCount;
 }
 
 // The measured view after a cut: the new length and the block within it; the task is changed.
 // A record cut to nothing holds no data.
 void settleMeasured() {
-  viewSampleCount = sampleCount;
+  task.viewSampleCount = task.sampleCount;
   // clampBlock takes the measured block from here when an excitation channel was viewed last.
-  adBlockStart = blockStart;
-  adBlockEnd = blockEnd;
+  task.adBlockStart = task.blockStart;
+  task.adBlockEnd = task.blockEnd;
   clampBlock(1);
-  taskModified = true;
-  if (sampleCount <= 0) clearData();
+  task.taskModified = true;
+  if (task.sampleCount <= 0) clearData();
 }
 
 // Moves first..last of ch's samples to the front (keep) or closes them up (drop); the new length.
@@ -63,11 +64,11 @@ void cutMeasured(int32_t first, int32_t last, bool keep) {
   int32_t length = 0;
   if (!measuredRange(first, last, length)) return;
   int32_t remaining = length;
-  for (int k = 1; k <= adChannelCount; ++k)
+  for (int k = 1; k <= task.adChannelCount; ++k)
     remaining = cutSamples(channelSamples(k), length, first, last, keep);
-  sampleCount = remaining;
-  blockStart = 0;
-  blockEnd = remaining - 1;
+  task.sampleCount = remaining;
+  task.blockStart = 0;
+  task.blockEnd = remaining - 1;
   settleMeasured();
 }
 
@@ -75,7 +76,7 @@ void cutExcitation(int16_t ch, int32_t first, int32_t last, bool keep) {
   if (ch > 0 || !ChannelTable::valid(ch)) return;
   auto s = channelSamples(ch);
   const int32_t length =
-      static_cast<int32_t>(std::min<int64_t>(viewSampleCount, static_cast<int64_t>(s.size())));
+      static_cast<int32_t>(std::min<int64_t>(task.viewSampleCount, static_cast<int64_t>(s.size())));
   first = std::max<int32_t>(first, 0);
   last = std::min<int32_t>(last, length - 1);
   if (length <= 0 || first > last) return;
@@ -83,18 +84,18 @@ void cutExcitation(int16_t ch, int32_t first, int32_t last, bool keep) {
   plat::InterruptGuard guard;
   int32_t remaining = cutSamples(s, length, first, last, keep);
   // A buffer is never empty: the player wraps at its defined count.
-  viewSampleCount = std::max<int32_t>(remaining, 1);
+  task.viewSampleCount = std::max<int32_t>(remaining, 1);
   clampBlock(ch);
-  channelTable[ch].definedCount = viewSampleCount;
-  taskModified = true;
+  task.channelTable[ch].definedCount = task.viewSampleCount;
+  task.taskModified = true;
 }
 
 void cutByTrigger(int32_t first, int32_t last, bool dropMatching) {
   int32_t length = 0;
   if (!triggerUsable() || !measuredRange(first, last, length)) return;
   std::span<int16_t> channels[kMaxAdChannels];
-  for (int k = 1; k <= adChannelCount; ++k) channels[k - 1] = channelSamples(k);
-  const auto trigger = channels[triggerChannel - 1];
+  for (int k = 1; k <= task.adChannelCount; ++k) channels[k - 1] = channelSamples(k);
+  const auto trigger = channels[task.triggerChannel - 1];
   int32_t d = first;
   int32_t s = first;
   // One pass over the trigger channel decides for every channel, so its level is read at s
@@ -102,12 +103,12 @@ void cutByTrigger(int32_t first, int32_t last, bool dropMatching) {
   for (; s <= last; ++s) {
     bool stays = meetsTriggerCondition(trigger[static_cast<size_t>(s)]) != dropMatching;
     if (!stays) continue;
-    for (int k = 0; k < adChannelCount; ++k) channels[k][static_cast<size_t>(d)] = channels[k][static_cast<size_t>(s)];
+    for (int k = 0; k < task.adChannelCount; ++k) channels[k][static_cast<size_t>(d)] = channels[k][static_cast<size_t>(s)];
     ++d;
   }
   for (; s < length; ++s, ++d)
-    for (int k = 0; k < adChannelCount; ++k) channels[k][static_cast<size_t>(d)] = channels[k][static_cast<size_t>(s)];
-  sampleCount = d;
+    for (int k = 0; k < task.adChannelCount; ++k) channels[k][static_cast<size_t>(d)] = channels[k][static_cast<size_t>(s)];
+  task.sampleCount = d;
   settleMeasured();
 }
 
@@ -132,10 +133,10 @@ void openListWindow() {
 
 bool meetsTriggerCondition(int16_t level) {
   if (!triggerUsable()) return false;
-  const ChannelRecord& rec = channelTable[triggerChannel];
+  const ChannelRecord& rec = task.channelTable[task.triggerChannel];
   // Signed levels: bipolar cards have negative ones, and for the others this changes nothing.
   const bool inside = level >= rec.trigger0Level && level <= rec.trigger1Level;
-  return triggerMode == 1 ? inside : !inside;
+  return task.triggerMode == 1 ? inside : !inside;
 }
 
 void deleteInsideBlock(int32_t first, int32_t last) { cutMeasured(first, last, false); }
@@ -152,24 +153,24 @@ void deleteTriggerNonMatching(int32_t first, int32_t last) { cutByTrigger(first,
 std::string regionDeletionInfo() {
   std::string t;
   if (triggerUsable()) {
-    const ChannelRecord& rec = channelTable[triggerChannel];
-    t += " Pasmo triggeru na kanale c. " + intText(triggerChannel, 1) + ":\n";
+    const ChannelRecord& rec = task.channelTable[task.triggerChannel];
+    t += " Pasmo triggeru na kanale c. " + intText(task.triggerChannel, 1) + ":\n";
     t += " " + intText(rec.trigger0Level, 1) + " .. " + intText(rec.trigger1Level, 1) + " (" +
-         numText(levelToPhysical(triggerChannel, rec.trigger0Level), 10) + " .. " +
-         numText(levelToPhysical(triggerChannel, rec.trigger1Level), 10) + " " +
-         unitText(triggerChannel) + ")\n";
-    t += triggerMode == 1 ? " Vnitrni pasmo\n" : " Vnejsi pasmo\n";
+         numText(levelToPhysical(task.triggerChannel, rec.trigger0Level), 10) + " .. " +
+         numText(levelToPhysical(task.triggerChannel, rec.trigger1Level), 10) + " " +
+         unitText(task.triggerChannel) + ")\n";
+    t += task.triggerMode == 1 ? " Vnitrni pasmo\n" : " Vnejsi pasmo\n";
   }
-  t += " Vybrany usek: " + intText(blockStart, 1) + " az " + intText(blockEnd, 1) + " (" +
-       numText(blockStart / sampleRate, 10) + " az " + numText(blockEnd / sampleRate, 10) +
-       " s.)";
+  t += " Vybrany usek: " + intText(task.blockStart, 1) + " az " + intText(task.blockEnd, 1) + " (" +
+       numText(task.blockStart / task.sampleRate, 10) + " az " +
+       numText(task.blockEnd / task.sampleRate, 10) + " s.)";
   return t;
 }
 
 void regionDeletionDialog() {
-  if (sampleCount <= 0) return;
+  if (task.sampleCount <= 0) return;
   // The block the deletions use is the measured channels' one.
-  selectViewChannel(currentChannel >= 1 ? currentChannel : 1);
+  selectViewChannel(task.currentChannel >= 1 ? task.currentChannel : 1);
   openWindow(10, 13, 71, 21, true, attr::window, true, attr::window,
              " Ruseni dat probiha na vsech kanalech synchronne ", attr::window, "", attr::window);
   writeInfo();
@@ -181,7 +182,7 @@ void regionDeletionDialog() {
     pickList(51, 3, items, kItemWidth, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
     putText(1, kStatusRow, alignText("Probiha ruseni dat ", kScreenColumns, 1), attr::hot);
-    const int32_t first = blockStart, last = blockEnd;
+    const int32_t first = task.blockStart, last = task.blockEnd;
     switch (position) {
       case 1: deleteInsideBlock(first, last); break;
       case 2: deleteOutsideBlock(first, last); break;
@@ -190,7 +191,7 @@ void regionDeletionDialog() {
       default: break;
     }
     closeWindow();
-    if (sampleCount <= 0) {
+    if (task.sampleCount <= 0) {
       closeWindow();
       return;
     }

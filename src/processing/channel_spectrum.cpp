@@ -15,7 +15,7 @@ namespace {
 
 const ChannelRecord& spectrumRecord() {
   const int ch = ChannelTable::valid(spectrumChannel) ? spectrumChannel : 1;
-  return channelTable[ch];
+  return task.channelTable[ch];
 }
 
 }  // namespace
@@ -23,21 +23,21 @@ const ChannelRecord& spectrumRecord() {
 void computeSpectrum(int ch, int32_t left, int32_t right) {
   selectViewChannel(ch);
   spectrumChannel = static_cast<int16_t>(ch);
-  spectrumRate = viewRate;
-  const ChannelRecord& rec = channelTable[ch];
+  spectrumRate = task.viewRate;
+  const ChannelRecord& rec = task.channelTable[ch];
   SpectrumInput in;
   in.settings = spectrumSettings;
-  in.window = spectrumWindow;
-  in.gainCorrection = windowGainCorrection != 0;
-  in.weighting = weightingFilter;
-  in.rms = rmsSpectrum != 0;
+  in.window = task.spectrumWindow;
+  in.gainCorrection = task.windowGainCorrection != 0;
+  in.weighting = task.weightingFilter;
+  in.rms = task.rmsSpectrum != 0;
   in.zeroLevel = rec.zeroLevel;
   in.sensitivity = rec.sensitivity;
-  in.fs = viewRate;
+  in.fs = task.viewRate;
   // Only the record: samples after it are left-overs of an earlier measurement.
   std::span<const int16_t> samples = channelSamples(ch);
   samples = samples.first(std::min<std::size_t>(samples.size(),
-                                                static_cast<std::size_t>(std::max(viewSampleCount, 0))));
+                                                static_cast<std::size_t>(std::max(task.viewSampleCount, 0))));
   computeSpectrumOf(samples, left, right, in, spectrumResult, [](const std::string& text) {
     if (plat::graphicsOpen()) drawGraphTextAt(0, 0, text, graphTextColour);
   });
@@ -47,7 +47,7 @@ double spectrumValue(double amplitude) {
   const ChannelRecord& rec = spectrumRecord();
   SpectrumValueContext c;
   c.spectrumKind = spectrumSettings.spectrumKind;
-  c.amplitudeAxis = amplitudeAxis;
+  c.amplitudeAxis = task.amplitudeAxis;
   c.rmsFactor = spectrumResult.rmsFactor;
   c.sensitivity = rec.sensitivity;
   c.dbReference = rec.dbReference;
@@ -58,7 +58,8 @@ double spectrumValue(double amplitude) {
 }
 
 std::string spectrumUnitText() {
-  return spectrumUnitTextOf(spectrumRecord().unit, spectrumSettings.spectrumKind, amplitudeAxis);
+  return spectrumUnitTextOf(spectrumRecord().unit, spectrumSettings.spectrumKind,
+                            task.amplitudeAxis);
 }
 
 double lineFrequency(int k) {

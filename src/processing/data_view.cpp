@@ -28,7 +28,7 @@ constexpr size_t kColumnWidth = 9;
 // another number: a column is shown only when it fits whole.
 int shownColumns(int firstChannel) {
   const int fitting = static_cast<int>((kAllRowWidth - 9) / kColumnWidth);
-  return std::max(0, std::min({kChannelColumns, fitting, adChannelCount - firstChannel + 1}));
+  return std::max(0, std::min({kChannelColumns, fitting, task.adChannelCount - firstChannel + 1}));
 }
 constexpr int kMaxStep = 32;
 const std::string kArrows = "\x18\x19";
@@ -40,9 +40,9 @@ std::string trimmed(const std::string& text) {
   return text.substr(from, text.find_last_not_of(' ') - from + 1);
 }
 
-bool isChannel(int ch) { return ch >= 1 - daChannelCount && ch <= adChannelCount && ch <= kMaxAdChannels; }
+bool isChannel(int ch) { return ch >= 1 - task.daChannelCount && ch <= task.adChannelCount && ch <= kMaxAdChannels; }
 
-double channelRate(int ch) { return ch <= 0 ? excitationRate : sampleRate; }
+double channelRate(int ch) { return ch <= 0 ? task.excitationRate : task.sampleRate; }
 
 // Sample n of a channel; 0 outside what the channel can hold.
 int16_t sampleAt(int ch, int64_t n) {
@@ -76,14 +76,14 @@ void writeRow(int row, const std::string& text) {
 void writeListing(const std::function<int(plat::TextFile&)>& head, int64_t lines,
                   const std::function<std::string(int64_t)>& line) {
   plat::TextFile file;
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
   if (error != 0) {
     if (error > 0) showIoError(error);
     return;
   }
-  protocolDevice = device;
+  task.protocolDevice = device;
   int code = head(file);
   for (int64_t n = 0; n < lines && code == 0; ++n) {
     if (keyPressed() && readCommandKey() == key::esc) break;
@@ -101,8 +101,8 @@ std::string frequencyLine(double rate) {
 
 // On opening a view the cursor comes into the block.
 void cursorIntoBlock(int32_t count) {
-  if (dataCursor > blockEnd) dataCursor = blockEnd;
-  if (dataCursor < blockStart) dataCursor = blockStart;
+  if (dataCursor > task.blockEnd) dataCursor = task.blockEnd;
+  if (dataCursor < task.blockStart) dataCursor = task.blockStart;
   dataCursor = std::clamp<int32_t>(dataCursor, 0, std::max<int32_t>(count - 1, 0));
 }
 
@@ -158,37 +158,40 @@ std::string channelListingLine(int ch, int32_t n) {
 }
 
 std::string allChannelsListingLine(int32_t n) {
-  std::string t = intText(n, 1) + "," + autoTextTrimmed(timeOf(n, sampleRate), 10) + ",";
-  for (int c = 1; c <= adChannelCount; ++c)
+  std::string t = intText(n, 1) + "," + autoTextTrimmed(timeOf(n, task.sampleRate), 10) + ",";
+  for (int c = 1; c <= task.adChannelCount; ++c)
     t += (showPhysical ? autoTextTrimmed(physicalAt(c, n), 10) : intText(sampleAt(c, n), 1)) + ",";
   return t;
 }
 
 void listChannelNumbers(int ch) {
   if (!isChannel(ch)) return;
-  const int32_t count = std::min<int32_t>(ch <= 0 ? channelTable[ch].definedCount : sampleCount,
-                                          channelCapacity(ch));
+  const int32_t count = std::min<int32_t>(
+      ch <= 0 ? task.channelTable[ch].definedCount : task.sampleCount, channelCapacity(ch));
   writeListing(
       [ch](plat::TextFile& f) {
-        int e = f.writeLine("Uloha:  " + std::string(taskDir) + std::string(taskFileName));
-        if (!e) e = f.writeLine("Nazev:  " + std::string(taskName));
+        int e =
+            f.writeLine("Uloha:  " + std::string(task.taskDir) + std::string(task.taskFileName));
+        if (!e) e = f.writeLine("Nazev:  " + std::string(task.taskName));
         if (!e) e = f.writeLine("Kanal:  " + padRight(channelLabel(ch), 37));
         if (!e) e = f.writeLine(frequencyLine(channelRate(ch)));
         if (!e) e = f.writeLine(" Cislo:    cas [s]    ADC " + alignText(unitText(ch), 15, 1));
         return e;
       },
-      std::max<int32_t>(count, 0), [ch](int64_t n) { return channelListingLine(ch, static_cast<int32_t>(n)); });
+      std::max<int32_t>(count, 0),
+      [ch](int64_t n) { return channelListingLine(ch, static_cast<int32_t>(n)); });
 }
 
 void listAllChannelNumbers() {
   writeListing(
       [](plat::TextFile& f) {
-        int e = f.writeLine("Uloha:  " + std::string(taskDir) + std::string(taskFileName));
-        if (!e) e = f.writeLine("Nazev:  " + std::string(taskName));
-        if (!e) e = f.writeLine(frequencyLine(sampleRate));
+        int e =
+            f.writeLine("Uloha:  " + std::string(task.taskDir) + std::string(task.taskFileName));
+        if (!e) e = f.writeLine("Nazev:  " + std::string(task.taskName));
+        if (!e) e = f.writeLine(frequencyLine(task.sampleRate));
         if (!e) e = f.writeLine("Kanal:  " + std::string(32, ' ') + "Cejch 0  zesileni");
-        for (int i = 1; i <= adChannelCount && !e; ++i) {
-          const ChannelRecord& r = channelTable[i];
+        for (int i = 1; i <= task.adChannelCount && !e; ++i) {
+          const ChannelRecord& r = task.channelTable[i];
           e = f.writeLine(intText(i, 1) + ":  " + padRight(r.name, 32) + intText(r.zeroLevel, 7) +
                           " " + sciText(r.sensitivity, 12) + " " + padRight(unitText(i), 10));
         }
@@ -196,7 +199,7 @@ void listAllChannelNumbers() {
         if (!e) e = f.writeLine("Cislo vzorku, cas, data na kanalech...,");
         return e;
       },
-      std::max<int32_t>(sampleCount, 0),
+      std::max<int32_t>(task.sampleCount, 0),
       [](int64_t n) { return allChannelsListingLine(static_cast<int32_t>(n)); });
 }
 
@@ -204,7 +207,7 @@ void showChannelNumbers(int ch) {
   if (!isChannel(ch)) return;
   selectViewChannel(ch);
   // Never past what the channel's storage holds, whatever the counts say.
-  const int32_t count = std::min<int32_t>(viewSampleCount, channelCapacity(ch));
+  const int32_t count = std::min<int32_t>(task.viewSampleCount, channelCapacity(ch));
   if (count <= 0) return;
   cursorIntoBlock(count);
   SavedRow top(1);
@@ -250,8 +253,8 @@ void showChannelNumbers(int ch) {
           break;
         }
         auto samples = channelSamples(ch);
-        ChannelRecord& rec = channelTable[ch];
-        if (samples[static_cast<size_t>(dataCursor)] != value) taskModified = true;
+        ChannelRecord& rec = task.channelTable[ch];
+        if (samples[static_cast<size_t>(dataCursor)] != value) task.taskModified = true;
         samples[static_cast<size_t>(dataCursor)] = static_cast<int16_t>(value);
         rec.dataMax = std::max(rec.dataMax, value);
         rec.dataMin = std::min(rec.dataMin, value);
@@ -271,8 +274,8 @@ void showChannelNumbers(int ch) {
 }
 
 void showAllChannelNumbers() {
-  if (!haveData() || sampleCount < 1) return;
-  const int32_t count = std::min<int32_t>(sampleCount, maxSamplesPerChannel);
+  if (!haveData() || task.sampleCount < 1) return;
+  const int32_t count = std::min<int32_t>(task.sampleCount, task.maxSamplesPerChannel);
   if (count < 1) return;
   cursorIntoBlock(count);
   SavedRow top(1);
@@ -302,8 +305,8 @@ void showAllChannelNumbers() {
     }
     if (!keyPressed()) {
       drawTopLine(" Protokol  Real  Integer  Kanal", "PRIK");
-      statusLine("Cas:" + numText(roundToDigits(timeOf(first, sampleRate), 5), 10) + " az " +
-                 numText(roundToDigits(timeOf(first + kDataViewRows - 1, sampleRate), 5), 10) +
+      statusLine("Cas:" + numText(roundToDigits(timeOf(first, task.sampleRate), 5), 10) + " az " +
+                 numText(roundToDigits(timeOf(first + kDataViewRows - 1, task.sampleRate), 5), 10) +
                  " s.  Cislo vzorku, sipky+PgUp/Down");
     }
 
@@ -334,25 +337,25 @@ void showAllChannelNumbers() {
       case 'R': showPhysical = 1; break;
       case 'I': showPhysical = 0; break;
       case 'K': {
-        const int16_t saved = currentChannel;
+        const int16_t saved = task.currentChannel;
         openWindow(1, kChannelListTop - 1, kScreenColumns, kChannelListTop + kChannelListRows, true,
                    attr::screen, true, attr::screen, "", attr::screen, "", attr::screen);
         for (;;) {
           statusLine(kArrows + " PgUp, PgDown - volba kanalu  Enter=zobrazit data");
           uint8_t choice = 0;
-          chooseChannel(currentChannel, choice, "\x0d\x1b");
+          chooseChannel(task.currentChannel, choice, "\x0d\x1b");
           if (choice != key::enter) break;
-          showChannelNumbers(currentChannel);
+          showChannelNumbers(task.currentChannel);
         }
         closeWindow();
-        currentChannel = saved;
-        selectViewChannel(currentChannel);
+        task.currentChannel = saved;
+        selectViewChannel(task.currentChannel);
         break;
       }
       default: break;
     }
     first = std::max<int64_t>(std::min<int64_t>(first, int64_t{count} - kDataViewRows), 0);
-    firstChannel = std::max<int64_t>(std::min<int64_t>(firstChannel, int64_t{adChannelCount} - 6), 1);
+    firstChannel = std::max<int64_t>(std::min<int64_t>(firstChannel, int64_t{task.adChannelCount} - 6), 1);
     dataCursor = static_cast<int32_t>(first + kDataViewRows / 2);
     if (k == key::esc) break;
   }

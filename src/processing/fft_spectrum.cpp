@@ -40,6 +40,12 @@ double wrapDegrees(double a) {
   return a;
 }
 
+// Just below 180 a phase can round up to 180 as a float: that is -180.
+float phaseAsStored(double degrees) {
+  const float f = static_cast<float>(degrees);
+  return f >= 180.0f ? -180.0f : f;
+}
+
 double phaseOf(int32_t re, int32_t im) {
   if (re > 0) return std::atan(static_cast<double>(im) / re) * kDegrees;
   if (re < 0) return std::atan(static_cast<double>(im) / re) * kDegrees + (im > 0 ? 180 : -180);
@@ -74,11 +80,12 @@ double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
     for (int i = 0; i < n; ++i) x[i] -= static_cast<int32_t>(m);
   }
   applyWindow(in.window, x);
-  // Centring and the Kaiser-Bessel window (peak 2.49) can leave the +-16383 the transform
-  // needs; halve once more for each bit over, instead of letting the 16-bit values wrap.
+  // The Kaiser-Bessel window (peak 2.49) can take a value beyond 16 bits; halve once more for
+  // each bit over, instead of letting it wrap. Anything within 16 bits the transform takes as
+  // it stands, since its sums are 32 bits wide.
   int32_t peak = 0;
   for (int32_t value : x) peak = std::max(peak, std::abs(value));
-  while (peak > 16383) {
+  while (peak > 32767) {
     for (int32_t& value : x) value = static_cast<int32_t>(std::rint(value * 0.5));
     peak = (peak + 1) / 2;
     scale *= 2;
@@ -136,8 +143,8 @@ void realFft(std::span<int32_t> x) {
   const int half = N / 2;
   int32_t* z = x.data();  // z_n = (z[2n], z[2n + 1])
   // Decimation in frequency. Sums and the twiddle products are formed in 32 bits and halved
-  // before they are stored: with inputs within +-16383 every stored value then fits 16 bits,
-  // and wherever 16-bit arithmetic would not have wrapped the result is the same.
+  // before they are stored: wherever 16-bit arithmetic would not have wrapped the result is the
+  // same.
   for (int s = 1; s <= L - 1; ++s) {
     const int H = N >> (s + 1);
     const int shift = s + 12 - L;
@@ -183,8 +190,9 @@ void realFft(std::span<int32_t> x) {
 
 namespace {
 
-// q14 in 32 bits: with inputs within +-16383 no factor exceeds 46341 * 16384 < 2^31, so the
-// product is the one the 64-bit form gives. Unsigned, so that inputs outside the range wrap
+// q14 in 32 bits: with 16-bit inputs a stage never grows a complex value's magnitude (beyond
+// rounding), so parts stay within 46400 and differences within 92800, and 92800 * 16384 < 2^31:
+// the product is the one the 64-bit form gives. Unsigned, so that inputs outside the range wrap
 // instead of being undefined.
 inline int32_t q14w(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b) + 8192u) >> 14;
@@ -397,6 +405,7 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
   out.lineCount = static_cast<int16_t>(M);
   out.lineAmplitude.assign(M, 0.0f);
   out.linePhase.assign(M, 0.0f);
+  out.exactPhase.assign(M, 0.0);
   out.segmentCount = 0;
   out.smoothingDone = 0;
   out.maxAmplitude = 0;
@@ -426,7 +435,10 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
     // A negative sensitivity must not make every line's phase count.
     const double floor = 3 * std::abs(in.sensitivity);
     for (int k = 0; k < M; ++k)
-      if (out.lineAmplitude[k] > floor) out.linePhase[k] = static_cast<float>(phaseOf(x[2 * k], x[2 * k + 1]));
+      if (out.lineAmplitude[k] > floor) {
+        out.exactPhase[k] = phaseOf(x[2 * k], x[2 * k + 1]);
+        out.linePhase[k] = phaseAsStored(out.exactPhase[k]);
+      }
   }
 
   if (status) status("Smooth & average");
@@ -450,10 +462,12 @@ void smoothSpectrumOf(SpectrumResult& r) {
     for (int k = 1; k <= M - 2; ++k)
       r.lineAmplitude[k] = static_cast<float>(0.25 * a[k - 1] + 0.5 * a[k] + 0.25 * a[k + 1]);
     if (r.segmentCount == 1 && static_cast<int>(r.linePhase.size()) == M) {
-      std::vector<float> f = r.linePhase;
+      if (static_cast<int>(r.exactPhase.size()) != M) r.exactPhase.assign(r.linePhase.begin(), r.linePhase.end());
+      const std::vector<double> f = r.exactPhase;
       for (int k = 1; k <= M - 2; ++k) {
-        double step = wrapDegrees(f[k] - f[k - 1]) + wrapDegrees(f[k] - f[k + 1]);
-        r.linePhase[k] = static_cast<float>(wrapDegrees(f[k] - 0.25 * step));
+        const double step = wrapDegrees(f[k] - f[k - 1]) + wrapDegrees(f[k] - f[k + 1]);
+        r.exactPhase[k] = wrapDegrees(f[k] - 0.25 * step);
+        r.linePhase[k] = phaseAsStored(r.exactPhase[k]);
       }
     }
   }

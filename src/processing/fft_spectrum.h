@@ -31,8 +31,12 @@ struct SpectrumResult {
   int16_t lineCount = 0;      // N / 2; line k lies at k fs / N
   std::vector<float> lineAmplitude;  // physical units; the mean for line 0
   std::vector<float> linePhase;      // degrees, only for a single segment
-  int16_t segmentCount = 0;
-  int16_t smoothingDone = 0;
+  // linePhase in double, which the smoothing works on: a difference of neighbours within a
+  // float's rounding of +-180 would otherwise land on the wrong side of the seam.
+  std::vector<double> exactPhase;
+  // 32 bits: one segment per sample of the longest block the pool holds still fits.
+  int32_t segmentCount = 0;
+  int32_t smoothingDone = 0;
   double maxAmplitude = 0;
   double sampleScale = 1;  // physical units per FFT unit of the current segment
   double rmsFactor = 1;
@@ -67,11 +71,12 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
 // maxAmplitude the largest line.
 void smoothSpectrumOf(SpectrumResult& r);
 
-// Fixed-point real FFT of x (N = x.size(), a power of two 64..4096), in place. Inputs must lie
-// within +-16383. On return x[2k], x[2k+1] hold line k (k < N/2) as 2 X_k / N, line 0 as X_0 / N,
-// X_k = sum x_n e^(-j 2 pi k n / N). Every stage halves, so no intermediate leaves 16 bits.
+// Fixed-point real FFT of x (N = x.size(), a power of two 64..4096), in place, for inputs within
+// 16 bits. On return x[2k], x[2k+1] hold line k (k < N/2) as 2 X_k / N, line 0 as X_0 / N,
+// X_k = sum x_n e^(-j 2 pi k n / N). Every stage halves; sums and products are formed in 32 bits,
+// so nothing wraps, and wherever 16-bit arithmetic would not have wrapped the results are its own.
 void realFft(std::span<int32_t> x);
-// The same transform, bit for bit, for inputs within +-16383: the stages go in pairs over
+// The same transform, bit for bit, for any 16-bit input: the stages go in pairs over
 // separate real and imaginary rows, so that the butterflies run in vector registers. The
 // spectrum uses this one; realFft above is the plain form it is checked against.
 void realFftRadix4(std::span<int32_t> x);

@@ -139,17 +139,17 @@ void parameterForm(double fs) {
                  barFlag::arrows | barFlag::hotLetters, attr::window, attr::selected, attr::hot, k, position);
       if (k == key::enter && position >= 1 && filterAllChannels != position - 1) {
         filterAllChannels = static_cast<int16_t>(position - 1);
-        taskModified = true;
+        task.taskModified = true;
       }
     } else {
       std::string text;
       int width = 11;
       switch (row) {
-        case 1: text = autoTextTrimmed(filterFrequency, 11); break;
-        case 2: text = autoTextTrimmed(2 * bandHalfWidth, 11); break;
-        case 3: text = intText(butterworthOrder, 3), width = 3; break;
-        case 4: text = autoTextTrimmed(outlierWidth, 11); break;
-        default: text = intText(summationWidth, 3), width = 3; break;
+        case 1: text = autoTextTrimmed(task.filterFrequency, 11); break;
+        case 2: text = autoTextTrimmed(2 * task.bandHalfWidth, 11); break;
+        case 3: text = intText(task.butterworthOrder, 3), width = 3; break;
+        case 4: text = autoTextTrimmed(task.outlierWidth, 11); break;
+        default: text = intText(task.summationWidth, 3), width = 3; break;
       }
       editLine(text, width, kValueColumn, panelRow, row == 3 || row == 5 ? kIntegerChars : kRealChars, exits, k);
       if (k == key::enter) {
@@ -158,7 +158,7 @@ void parameterForm(double fs) {
           errorBox(message);
           continue;
         }
-        taskModified = true;
+        task.taskModified = true;
       }
     }
     if (k == key::esc) break;
@@ -172,12 +172,12 @@ void parameterForm(double fs) {
 
 std::string filterPanelRow(int row, double fs) {
   switch (row) {
-    case 1: return " Rezova/stred. frekv.filt.: " + hz(filterFrequency);
-    case 2: return " Sirka pasma pro pasmovy f. " + hz(2 * bandHalfWidth);
-    case 3: return " Rad Butterworthova filtru: " + intText(butterworthOrder, 3);
-    case 4: return " Sirka pasma OHS (0.1-10) : " + fixedText(outlierWidth, 11, 2);
-    case 5: return " Sirka sumacniho pasma f. : " + intText(summationWidth, 3);
-    case 6: return "   odpovida rez. frekvenci  " + hz(summationWidth > 0 ? 0.443 * fs / summationWidth : 0.0);
+    case 1: return " Rezova/stred. frekv.filt.: " + hz(task.filterFrequency);
+    case 2: return " Sirka pasma pro pasmovy f. " + hz(2 * task.bandHalfWidth);
+    case 3: return " Rad Butterworthova filtru: " + intText(task.butterworthOrder, 3);
+    case 4: return " Sirka pasma OHS (0.1-10) : " + fixedText(task.outlierWidth, 11, 2);
+    case 5: return " Sirka sumacniho pasma f. : " + intText(task.summationWidth, 3);
+    case 6: return "   odpovida rez. frekvenci  " + hz(task.summationWidth > 0 ? 0.443 * fs / task.summationWidth : 0.0);
     default:
       return " Filtrace kanalu          : " + padRight(listItem(kScopeItems, filterAllChannels == 1 ? 2 : 1, " "), 16);
   }
@@ -189,9 +189,9 @@ std::string applyFilterFormEntry(int row, const std::string& text, double fs) {
     long v = 0;
     if (!readInteger(text, v)) return unreadable;
     if (row == 3)
-      butterworthOrder = static_cast<int16_t>(std::clamp<long>(v, 1, 20));
+      task.butterworthOrder = static_cast<int16_t>(std::clamp<long>(v, 1, 20));
     else
-      summationWidth = static_cast<int16_t>(std::clamp<long>(v, 1, 999));
+      task.summationWidth = static_cast<int16_t>(std::clamp<long>(v, 1, 999));
     return "";
   }
   double v = 0;
@@ -201,16 +201,16 @@ std::string applyFilterFormEntry(int row, const std::string& text, double fs) {
     case 1:
       if (v == 0) return shown + " Hz" + " - frekvenci nelze zadat rovnu nule";
       if (!(v > 0 && v < 0.49 * fs)) return shown + " Hz" + " - nelze, je nad Nyquistovou frekvenci";
-      filterFrequency = v;
+      task.filterFrequency = v;
       return "";
     case 2:
       if (v == 0) return shown + " Hz" + " - frekvenci nelze zadat rovnu nule";
       if (!(v > 0 && v < 0.48 * fs)) return shown + " Hz" + " - prilis velka sirka pasma";
-      bandHalfWidth = v / 2;
+      task.bandHalfWidth = v / 2;
       return "";
     default:
       if (v > 0 && v < 10) {
-        outlierWidth = v;
+        task.outlierWidth = v;
         return "";
       }
       return v > 0 ? shown + " - prilis velke pasmo" : shown + " - nelze zadat pasmo <= nule";

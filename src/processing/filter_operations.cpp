@@ -23,7 +23,7 @@ std::size_t slot(int ch) { return static_cast<std::size_t>(ch - kFirstChannelInd
 std::vector<int> blockChannels(const FilterSession& s) {
   std::vector<int> channels;
   if (filterAllChannels == 1 && s.channel >= 1)
-    for (int ch = 1; ch <= adChannelCount; ++ch) channels.push_back(ch);
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) channels.push_back(ch);
   else
     channels.push_back(s.channel);
   return channels;
@@ -37,23 +37,23 @@ std::span<int16_t> recordOf(int ch, int32_t right) {
 }
 
 FilterStatus decimateAll(FilterSession& s, DecimationKind kind, const ProgressFn& progress) {
-  const int factor = summationWidth;
+  const int factor = task.summationWidth;
   if (factor < 2) return FilterStatus::done;
-  for (int ch = 1; ch <= adChannelCount; ++ch) {
+  for (int ch = 1; ch <= task.adChannelCount; ++ch) {
     std::span<int16_t> samples = channelSamples(ch);
-    const int32_t count = std::min<int32_t>(sampleCount, static_cast<int32_t>(samples.size()));
+    const int32_t count = std::min<int32_t>(task.sampleCount, static_cast<int32_t>(samples.size()));
     decimate(samples, count, factor, kind, channelLevelScale(ch), progress);
     s.touched.set(slot(ch));
   }
-  sampleCount /= factor;
-  if (excitationRate == sampleRate) excitationRate /= factor;
-  sampleRate /= factor;
-  viewRate /= factor;
+  task.sampleCount /= factor;
+  if (task.excitationRate == task.sampleRate) task.excitationRate /= factor;
+  task.sampleRate /= factor;
+  task.viewRate /= factor;
   selectViewChannel(s.channel);
-  s.fs = viewRate;
+  s.fs = task.viewRate;
   // Later operations of the same menu must not reach past the shortened record.
-  if (s.channel >= 1) s.right = std::min(s.right, sampleCount - 1);
-  taskModified = true;
+  if (s.channel >= 1) s.right = std::min(s.right, task.sampleCount - 1);
+  task.taskModified = true;
   return FilterStatus::done;
 }
 
@@ -63,8 +63,8 @@ FilterSession openFilterSession(int channel, int32_t left, int32_t right) {
   FilterSession s;
   s.channel = channel;
   selectViewChannel(channel);
-  s.fs = viewRate;
-  const int32_t n = viewSampleCount;
+  s.fs = task.viewRate;
+  const int32_t n = task.viewSampleCount;
   if (n <= 0) {
     left = right = 0;
   } else {
@@ -79,17 +79,17 @@ FilterSession openFilterSession(int channel, int32_t left, int32_t right) {
   s.right = right;
   // Without a sample rate there is nothing to limit against; the settings are kept.
   if (s.fs > 0) {
-    if (filterFrequency > 0.49 * s.fs) {
-      filterFrequency = 0.49 * s.fs;
+    if (task.filterFrequency > 0.49 * s.fs) {
+      task.filterFrequency = 0.49 * s.fs;
       s.frequencyLimited = true;
-    } else if (filterFrequency < 0) {
-      filterFrequency = 0;
+    } else if (task.filterFrequency < 0) {
+      task.filterFrequency = 0;
     }
-    if (bandHalfWidth > 0.24 * s.fs) {
-      bandHalfWidth = 0.24 * s.fs;
+    if (task.bandHalfWidth > 0.24 * s.fs) {
+      task.bandHalfWidth = 0.24 * s.fs;
       s.bandLimited = true;
-    } else if (bandHalfWidth < 0) {
-      bandHalfWidth = 0;
+    } else if (task.bandHalfWidth < 0) {
+      task.bandHalfWidth = 0;
     }
   }
   return s;
@@ -115,7 +115,7 @@ FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const Prog
     if (samples.empty()) continue;
     std::span<int16_t> block = samples.subspan(static_cast<std::size_t>(left),
                                                static_cast<std::size_t>(right - left) + 1);
-    ChannelRecord& rec = channelTable[ch];
+    ChannelRecord& rec = task.channelTable[ch];
     const LevelScale scale = channelLevelScale(ch);
     FilterOutcome outcome = FilterOutcome::done;
     switch (op) {
@@ -123,33 +123,34 @@ FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const Prog
         nearNyquistLowPass(samples, left, right, scale, progress);
         break;
       case FilterOperation::butterworthLowPass:
-        outcome = butterworthLowPass(block, scale, fs, filterFrequency, butterworthOrder, progress);
+        outcome = butterworthLowPass(block, scale, fs, task.filterFrequency, task.butterworthOrder,
+                                     progress);
         break;
       case FilterOperation::butterworthHighPass:
-        outcome = butterworthHighPass(block, scale, fs, filterFrequency, butterworthOrder, progress);
+        outcome = butterworthHighPass(block, scale, fs, task.filterFrequency, task.butterworthOrder, progress);
         break;
       case FilterOperation::butterworthBandPass:
-        outcome = butterworthBandPass(block, scale, fs, filterFrequency, bandHalfWidth,
-                                      butterworthOrder, progress);
+        outcome = butterworthBandPass(block, scale, fs, task.filterFrequency, task.bandHalfWidth,
+                                      task.butterworthOrder, progress);
         break;
       case FilterOperation::butterworthBandStop:
-        outcome = butterworthBandStop(block, scale, fs, filterFrequency, bandHalfWidth,
-                                      butterworthOrder, progress);
+        outcome = butterworthBandStop(block, scale, fs, task.filterFrequency, task.bandHalfWidth,
+                                      task.butterworthOrder, progress);
         break;
       case FilterOperation::summationLowPass:
-        summationLowPass(samples, left, right, summationWidth, scale, progress);
+        summationLowPass(samples, left, right, task.summationWidth, scale, progress);
         break;
       case FilterOperation::summationHighPass:
-        summationHighPass(samples, left, right, summationWidth, scale, progress);
+        summationHighPass(samples, left, right, task.summationWidth, scale, progress);
         break;
       case FilterOperation::movingAverage:
-        movingAverage(samples, left, right, summationWidth, scale, progress);
+        movingAverage(samples, left, right, task.summationWidth, scale, progress);
         break;
       case FilterOperation::movingDifference:
-        movingDifference(samples, left, right, summationWidth, scale, progress);
+        movingDifference(samples, left, right, task.summationWidth, scale, progress);
         break;
       case FilterOperation::movingStdDeviation:
-        movingStdDeviation(samples, left, right, summationWidth, rec.zeroLevel, progress);
+        movingStdDeviation(samples, left, right, task.summationWidth, rec.zeroLevel, progress);
         break;
       case FilterOperation::centre:
         centreBlock(samples, left, right, scale, progress);
@@ -175,10 +176,11 @@ FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const Prog
         repairDropOuts(samples, left, right, rec.trigger0Level, rec.trigger1Level, progress);
         break;
       case FilterOperation::compressOutliers:
-        compressOutliers(samples, left, right, outlierWidth, scale, progress);
+        compressOutliers(samples, left, right, task.outlierWidth, scale, progress);
         break;
       case FilterOperation::rescaleOutlierRuns:
-        rescaleOutlierRuns(samples, left, right, outlierWidth, summationWidth, scale, progress);
+        rescaleOutlierRuns(samples, left, right, task.outlierWidth, task.summationWidth, scale,
+                           progress);
         break;
       default:
         break;
@@ -188,7 +190,7 @@ FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const Prog
     if (outcome == FilterOutcome::refusedFrequency) return FilterStatus::refusedFrequency;
     if (outcome == FilterOutcome::refusedBand) return FilterStatus::refusedBand;
     s.touched.set(slot(ch));
-    taskModified = true;
+    task.taskModified = true;
   }
   return result;
 }

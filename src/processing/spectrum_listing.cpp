@@ -30,14 +30,14 @@ namespace {
 const SpectrumResult& result() { return spectrumResult; }
 double absSensitivity() {
   const int ch = ChannelTable::valid(spectrumChannel) ? spectrumChannel : 1;
-  return std::fabs(channelTable[ch].sensitivity);
+  return std::fabs(task.channelTable[ch].sensitivity);
 }
 double topFrequency() { return lineFrequency(result().lineCount); }
 
 }  // namespace
 
 void setFullFrequencyRange() {
-  spectrumRange.frequencyFrom = frequencyAxisLog ? lineFrequency(1) : 0.0;
+  spectrumRange.frequencyFrom = task.frequencyAxisLog ? lineFrequency(1) : 0.0;
   spectrumRange.frequencyTo = topFrequency();
   if (!(spectrumRange.frequencyTo > spectrumRange.frequencyFrom))
     spectrumRange.frequencyTo = spectrumRange.frequencyFrom + 1;
@@ -46,7 +46,7 @@ void setFullFrequencyRange() {
 void setNormRange() {
   const double max = result().maxAmplitude, s = absSensitivity();
   double from = 0, to = 0;
-  switch (amplitudeAxis) {
+  switch (task.amplitudeAxis) {
     case 1:
       from = spectrumValue(s) / 2;
       to = spectrumValue(3 * max);
@@ -61,7 +61,7 @@ void setNormRange() {
       break;
   }
   // A spectrum of zeros still needs a range to draw in.
-  if (!(to > from)) to = amplitudeAxis == 1 ? from * 10 : from + 1;
+  if (!(to > from)) to = task.amplitudeAxis == 1 ? from * 10 : from + 1;
   if (!(to > from)) to = from + 1;
   spectrumRange.valueFrom = from;
   spectrumRange.valueTo = to;
@@ -70,18 +70,18 @@ void setNormRange() {
 }
 
 double linearSpectrumValue(double amplitude) {
-  const int16_t axis = amplitudeAxis;
-  amplitudeAxis = 0;
+  const int16_t axis = task.amplitudeAxis;
+  task.amplitudeAxis = 0;
   const double v = spectrumValue(amplitude);
-  amplitudeAxis = axis;
+  task.amplitudeAxis = axis;
   return v;
 }
 
 std::string linearSpectrumUnitText() {
-  const int16_t axis = amplitudeAxis;
-  amplitudeAxis = 0;
+  const int16_t axis = task.amplitudeAxis;
+  task.amplitudeAxis = 0;
   std::string t = spectrumUnitText();
-  amplitudeAxis = axis;
+  task.amplitudeAxis = axis;
   return t;
 }
 
@@ -115,13 +115,13 @@ std::string spectrumPrintLine(int line, bool withPhase) {
 }
 
 std::string spectrumChannelTitle(int ch, int32_t first, int32_t last) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   std::string t = channelLabel(ch) + "  " + blockText(first, last, spectrumRate) + " ";
-  if (amplitudeAxis == 2)
+  if (task.amplitudeAxis == 2)
     t += numText(rec.dbAtReference, 8) + " dB = " + numText(linearSpectrumValue(rec.dbReference), 10) + " " +
          linearSpectrumUnitText();
   static const char* const kFilters[] = {"", "  Filt.A", "  Filt.B", "  Filt.C"};
-  t += kFilters[std::clamp<int>(weightingFilter, 0, 3)];
+  t += kFilters[std::clamp<int>(task.weightingFilter, 0, 3)];
   return t;
 }
 
@@ -131,7 +131,7 @@ std::string spectrumKindTitle() {
   switch (spectrumSettings.spectrumKind) {
     case 1: t = "Vykonove spektrum "; break;
     case 2: t = "Vykon.spektr.hustota "; break;
-    default: t = rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "; break;
+    default: t = task.rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "; break;
   }
   t += " - prumer z " + intText(r.segmentCount, 1);
   if (spectrumSettings.centreSegments == 2) t += " centr.";
@@ -140,21 +140,22 @@ std::string spectrumKindTitle() {
 }
 
 std::string spectrumProcessingTitle() {
-  const int window = std::clamp<int>(spectrumWindow, 0, 10);
+  const int window = std::clamp<int>(task.spectrumWindow, 0, 10);
   std::string t = " " + intText(result().smoothingDone, 1) + "x vyhlazeno, " + windowName(window) + " okenko";
-  if (windowGainCorrection && window != 0) t += ", zesileno";
+  if (task.windowGainCorrection && window != 0) t += ", zesileno";
   return t;
 }
 
 std::vector<std::string> spectrumProtocolHeader(int ch) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   const double fs = spectrumRate;
-  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
-  for (const auto& remark : taskRemarks) lines.push_back("REM    :" + remark);
+  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+                                 task.taskName};
+  for (const auto& remark : task.taskRemarks) lines.push_back("REM    :" + remark);
   lines.push_back("Kanal   " + padRight(channelLabel(ch), 37));
   for (const std::string* remark : {&rec.remark1, &rec.remark2, &rec.remark3}) lines.push_back("REM    :" + *remark);
-  lines.push_back("Oblast: vzorky  # " + intText(blockStart, 1) + " az " + intText(blockEnd, 1) + " = " +
-                  numText(roundToDigits((blockEnd - blockStart) / fs, 4), 10) + " sec.");
+  lines.push_back("Oblast: vzorky  # " + intText(task.blockStart, 1) + " az " + intText(task.blockEnd, 1) + " = " +
+                  numText(roundToDigits((task.blockEnd - task.blockStart) / fs, 4), 10) + " sec.");
   lines.push_back("Frekvence  : " + numText(roundToDigits(fs, 5), 10) + " Hz");
   lines.push_back(numText(rec.dbAtReference, 8) + " dB = " + numText(linearSpectrumValue(rec.dbReference), 10) + " " +
                   linearSpectrumUnitText());

@@ -65,11 +65,11 @@ int choiceOf(int row) {
     case 2: return s.averaged + 1;
     case 3: return s.segmentLengthChoice;
     case 6: return s.centreSegments;
-    case 8: return frequencyAxisLog + 1;
-    case 9: return amplitudeAxis + 1;
-    case 10: return weightingFilter + 1;
-    case 11: return rmsSpectrum + 1;
-    default: return windowGainCorrection + 1;
+    case 8: return task.frequencyAxisLog + 1;
+    case 9: return task.amplitudeAxis + 1;
+    case 10: return task.weightingFilter + 1;
+    case 11: return task.rmsSpectrum + 1;
+    default: return task.windowGainCorrection + 1;
   }
 }
 
@@ -81,11 +81,11 @@ void setChoice(int row, int item) {
     case 2: s.averaged = static_cast<uint8_t>(v); break;
     case 3: s.segmentLengthChoice = static_cast<int16_t>(item); break;
     case 6: s.centreSegments = static_cast<int16_t>(item); break;
-    case 8: frequencyAxisLog = v; break;
-    case 9: amplitudeAxis = v; break;
-    case 10: weightingFilter = v; break;
-    case 11: rmsSpectrum = v; break;
-    default: windowGainCorrection = v; break;
+    case 8: task.frequencyAxisLog = v; break;
+    case 9: task.amplitudeAxis = v; break;
+    case 10: task.weightingFilter = v; break;
+    case 11: task.rmsSpectrum = v; break;
+    default: task.windowGainCorrection = v; break;
   }
 }
 
@@ -108,26 +108,26 @@ void clampSettings() {
   s.centreSegments = std::clamp<int16_t>(s.centreSegments, 1, 2);
   s.smoothingPasses = std::clamp<int16_t>(s.smoothingPasses, 0, 99);
   s.averaged = s.averaged ? 1 : 0;
-  spectrumWindow = std::clamp<int16_t>(spectrumWindow, 0, 10);
-  frequencyAxisLog = frequencyAxisLog ? 1 : 0;
-  amplitudeAxis = std::clamp<int16_t>(amplitudeAxis, 0, 2);
-  weightingFilter = std::clamp<int16_t>(weightingFilter, 0, 3);
-  rmsSpectrum = rmsSpectrum ? 1 : 0;
-  windowGainCorrection = windowGainCorrection ? 1 : 0;
+  task.spectrumWindow = std::clamp<int16_t>(task.spectrumWindow, 0, 10);
+  task.frequencyAxisLog = task.frequencyAxisLog ? 1 : 0;
+  task.amplitudeAxis = std::clamp<int16_t>(task.amplitudeAxis, 0, 2);
+  task.weightingFilter = std::clamp<int16_t>(task.weightingFilter, 0, 3);
+  task.rmsSpectrum = task.rmsSpectrum ? 1 : 0;
+  task.windowGainCorrection = task.windowGainCorrection ? 1 : 0;
 }
 
 // Left and Right step through the windows until a key that leaves the row.
 uint8_t chooseWindow(int column, int line) {
-  const int16_t before = spectrumWindow;
+  const int16_t before = task.spectrumWindow;
   for (;;) {
     gotoXY(column, line);
     writeText(spectrumSettingText(5));
     clearToLineEnd();
     const uint8_t k = readCommandKey();
-    if (k == key::left) spectrumWindow = static_cast<int16_t>((spectrumWindow + 10) % 11);
-    if (k == key::right) spectrumWindow = static_cast<int16_t>((spectrumWindow + 1) % 11);
+    if (k == key::left) task.spectrumWindow = static_cast<int16_t>((task.spectrumWindow + 10) % 11);
+    if (k == key::right) task.spectrumWindow = static_cast<int16_t>((task.spectrumWindow + 1) % 11);
     if (k == key::up || k == key::down || k == key::enter || k == key::esc) {
-      if (k != key::enter) spectrumWindow = before;
+      if (k != key::enter) task.spectrumWindow = before;
       return k;
     }
   }
@@ -143,7 +143,7 @@ std::string spectrumSettingText(int row) {
       return s.segmentLengthChoice > 1 ? t + " vzorku" : t;
     }
     case 4: return stepEditable() ? intText(s.segmentStep, 1) + " vzorku" : "";
-    case 5: return windowName(std::clamp<int>(spectrumWindow, 0, 10));
+    case 5: return windowName(std::clamp<int>(task.spectrumWindow, 0, 10));
     case 7: return intText(s.smoothingPasses, 1) + " krat vyhlazeno";
     default: return listItem(kPicks[row - 1].items, choiceOf(row), " ");
   }
@@ -152,8 +152,8 @@ std::string spectrumSettingText(int row) {
 void editSpectrumSettings() {
   clampSettings();
   const SpectrumSettings settingsBefore = spectrumSettings;
-  const int16_t task[6] = {spectrumWindow, frequencyAxisLog, amplitudeAxis, weightingFilter, rmsSpectrum,
-                           windowGainCorrection};
+  const int16_t taskBefore[6] = {task.spectrumWindow, task.frequencyAxisLog, task.amplitudeAxis, task.weightingFilter, task.rmsSpectrum,
+                           task.windowGainCorrection};
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(10, 4, 71, 19, attr::window, " Parametry frekvencni analyzy ");
@@ -201,13 +201,13 @@ void editSpectrumSettings() {
   closeWindow();
   restoreRow(kStatusRow, row25);
   const SpectrumSettings& s = spectrumSettings;
-  const int16_t taskAfter[6] = {spectrumWindow, frequencyAxisLog, amplitudeAxis, weightingFilter, rmsSpectrum,
-                                windowGainCorrection};
+  const int16_t taskAfter[6] = {task.spectrumWindow, task.frequencyAxisLog, task.amplitudeAxis, task.weightingFilter, task.rmsSpectrum,
+                                task.windowGainCorrection};
   // The run settings (averaged, showPhase) are not saved with the task.
   if (s.spectrumKind != settingsBefore.spectrumKind || s.segmentLengthChoice != settingsBefore.segmentLengthChoice ||
       s.segmentStep != settingsBefore.segmentStep || s.centreSegments != settingsBefore.centreSegments ||
-      s.smoothingPasses != settingsBefore.smoothingPasses || !std::equal(task, task + 6, taskAfter))
-    taskModified = true;
+      s.smoothingPasses != settingsBefore.smoothingPasses || !std::equal(taskBefore, taskBefore + 6, taskAfter))
+    task.taskModified = true;
 }
 
 }  // namespace merak

@@ -22,6 +22,7 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -52,12 +53,12 @@ struct SpectrumScreen {
   int M() const { return r().lineCount; }
 
   void layout() {
-    const ChannelRecord& rec = channelTable[channel];
+    const ChannelRecord& rec = task.channelTable[channel];
     top = 24;
-    if (remarkDisplay & 1)
-      for (const auto& line : taskRemarks)
+    if (task.remarkDisplay & 1)
+      for (const auto& line : task.taskRemarks)
         if (!line.empty()) top += 10;
-    if (remarkDisplay & 2)
+    if (task.remarkDisplay & 2)
       for (const std::string* line : {&rec.remark1, &rec.remark2, &rec.remark3})
         if (!line->empty()) top += 10;
     W = plat::getMaxX() - 65;
@@ -76,12 +77,12 @@ struct SpectrumScreen {
   void phaseView(bool clip) { plat::setViewPort(60, phaseTop, 60 + W, phaseTop + phaseHeight, clip); }
   void amplitudeScale() {
     const SpectrumRange& s = spectrumRange;
-    setScale(s.frequencyFrom, s.valueFrom, s.frequencyTo, s.valueTo, W, amplitudeHeight, frequencyAxisLog != 0,
-             amplitudeAxis == 1);
+    setScale(s.frequencyFrom, s.valueFrom, s.frequencyTo, s.valueTo, W, amplitudeHeight, task.frequencyAxisLog != 0,
+             task.amplitudeAxis == 1);
   }
   void phaseScale() {
     const SpectrumRange& s = spectrumRange;
-    setScale(s.frequencyFrom, s.phaseFrom, s.frequencyTo, s.phaseTo, W, phaseHeight, frequencyAxisLog != 0, false);
+    setScale(s.frequencyFrom, s.phaseFrom, s.frequencyTo, s.phaseTo, W, phaseHeight, task.frequencyAxisLog != 0, false);
   }
 
   std::string menuText() const { return std::string(kMenuText) + (r().segmentCount == 1 ? " fazE" : ""); }
@@ -95,7 +96,7 @@ struct SpectrumScreen {
   }
 
   void drawFrame() {
-    const ChannelRecord& rec = channelTable[channel];
+    const ChannelRecord& rec = task.channelTable[channel];
     plat::setViewPort(0, 0, plat::getMaxX(), plat::getMaxY(), true);
     plat::setFillStyle(plat::solidFill, plat::getBkColor());
     plat::bar(0, 11, plat::getMaxX(), plat::getMaxY() - 10);
@@ -103,13 +104,13 @@ struct SpectrumScreen {
     plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
     plat::setTextJustify(plat::leftText, plat::topText);
     int y = 14;
-    if (remarkDisplay & 1)
-      for (const auto& line : taskRemarks)
+    if (task.remarkDisplay & 1)
+      for (const auto& line : task.taskRemarks)
         if (!line.empty()) {
           drawGraphText(5, y, " " + line);
           y += 10;
         }
-    if (remarkDisplay & 2)
+    if (task.remarkDisplay & 2)
       for (const std::string* line : {&rec.remark1, &rec.remark2, &rec.remark3})
         if (!line->empty()) {
           drawGraphText(5, y, " " + *line);
@@ -118,7 +119,7 @@ struct SpectrumScreen {
     const int bottom = top + T;
     plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
     plat::rectangle(2, top - 8, plat::getMaxX() - 2, bottom + 44);
-    plat::outTextXY(10, bottom + 18, spectrumChannelTitle(channel, blockStart, blockEnd));
+    plat::outTextXY(10, bottom + 18, spectrumChannelTitle(channel, task.blockStart, task.blockEnd));
     plat::outTextXY(10, bottom + 30, spectrumKindTitle() + spectrumProcessingTitle());
   }
 
@@ -184,9 +185,9 @@ struct SpectrumScreen {
     plat::rectangle(0, 0, W, height);
     plat::setTextStyle(plat::smallFont, plat::horizDir, 4);
     const double vFrom = phase ? s.phaseFrom : s.valueFrom, vTo = phase ? s.phaseTo : s.valueTo;
-    axisGrid(vFrom, vTo, !phase && amplitudeAxis == 1, false, height, W, 0x1010,
+    axisGrid(vFrom, vTo, !phase && task.amplitudeAxis == 1, false, height, W, 0x1010,
              std::max(1, height / std::max(18, (plat::getMaxY() + 1) / 12)), phase);
-    axisGrid(s.frequencyFrom, s.frequencyTo, frequencyAxisLog != 0, true, W, height, 0x1111, std::max(1, W / 80),
+    axisGrid(s.frequencyFrom, s.frequencyTo, task.frequencyAxisLog != 0, true, W, height, 0x1111, std::max(1, W / 80),
              false);
     plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
     plat::setTextJustify(plat::leftText, plat::topText);
@@ -204,10 +205,10 @@ struct SpectrumScreen {
       amplitudeView(true);
       amplitudeScale();
     }
-    plat::setColor(channelTable[channel].colour);
+    plat::setColor(task.channelTable[channel].colour);
     plat::setLineStyle(plat::solidLn, 0, plat::normWidth);
     int k0 = std::max(0, lineOfFrequency(s.frequencyFrom) - 1);
-    if (frequencyAxisLog && k0 < 1) k0 = 1;
+    if (task.frequencyAxisLog && k0 < 1) k0 = 1;
     const int k1 = std::min(M() - 1, lineOfFrequency(s.frequencyTo) + 1);
     auto y = [&](int k) {
       const double a = (phase ? r().linePhase : r().lineAmplitude)[static_cast<std::size_t>(k)];
@@ -368,10 +369,10 @@ void SpectrumScreen::zoom() {
 // ---- Protocols ------------------------------------------------------------------------------
 
 bool openListingDevice(plat::TextFile& file) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
-  protocolDevice = device;
+  task.protocolDevice = device;
   if (error > 0) showIoError(error);
   return error == 0;
 }
@@ -462,7 +463,7 @@ void SpectrumScreen::protocolMenu() {
 void SpectrumScreen::hardcopy() {
   if (cursorShown) toggleCursor();
   plat::setViewPort(0, 0, plat::getMaxX(), plat::getMaxY(), true);
-  drawGraphTextAt(0, 0, padRight(taskDir + taskFileName + " > " + taskName, screenColumns()), graphMenuColour);
+  drawGraphTextAt(0, 0, padRight(task.taskDir + task.taskFileName + " > " + task.taskName, screenColumns()), graphMenuColour);
   drawGraphTextAt(0, plat::getMaxY() - 9, padRight("", screenColumns()), graphMenuColour);
   if (hardcopyService) hardcopyService();
   toggleCursor();
@@ -507,11 +508,11 @@ void SpectrumScreen::command(uint8_t k) {
       break;
     }
     case 'F':
-      frequencyAxisLog = frequencyAxisLog ? 0 : 1;
+      task.frequencyAxisLog = task.frequencyAxisLog ? 0 : 1;
       reDraw();
       break;
     case 'O':
-      amplitudeAxis = static_cast<int16_t>((amplitudeAxis + 1) % 3);
+      task.amplitudeAxis = static_cast<int16_t>((task.amplitudeAxis + 1) % 3);
       norm();
       break;
     case 'E':
@@ -526,8 +527,8 @@ void SpectrumScreen::command(uint8_t k) {
     case key::pgUp: {
       const double a = r().lineAmplitude[static_cast<std::size_t>(cursorLine)];
       if (a > 0) {
-        channelTable[channel].dbReference = a;
-        taskModified = true;
+        task.channelTable[channel].dbReference = a;
+        task.taskModified = true;
         norm();
       }
       break;
@@ -559,11 +560,12 @@ void SpectrumScreen::run() {
 }  // namespace
 
 void runSpectrumScreen(int32_t left, int32_t right) {
-  const int ch = currentChannel;
+  HelpScope help(HelpTopic::spectrum);
+  const int ch = task.currentChannel;
   selectViewChannel(ch);
   clampBlock(ch);
   left = std::max(left, int32_t{0});
-  right = std::min(right, viewSampleCount - 1);
+  right = std::min(right, task.viewSampleCount - 1);
   if (int64_t{right} - left < 20) return;
   SpectrumScreen screen;
   screen.channel = ch;
@@ -578,8 +580,8 @@ void runSpectrumScreen(int32_t left, int32_t right) {
 }
 
 void openSpectrum(int32_t left, int32_t right) {
-  selectViewChannel(currentChannel);
-  if (viewSampleCount <= 0) return;
+  selectViewChannel(task.currentChannel);
+  if (task.viewSampleCount <= 0) return;
   openWindow(1, 1, kScreenColumns, kScreenRows, true, attr::screen, false, attr::screen, "", attr::screen, "",
              attr::screen);
   if (enterGraphScreen()) {

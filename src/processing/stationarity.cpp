@@ -41,7 +41,7 @@ StationarityResult stationarityOf(std::span<const int16_t> block, int K, const L
 StationarityResult computeStationarity(int ch, int32_t left, int32_t right, int divisions) {
   selectViewChannel(ch);
   left = std::max(left, int32_t{0});
-  right = std::min(right, viewSampleCount - 1);
+  right = std::min(right, task.viewSampleCount - 1);
   std::span<int16_t> samples = channelSamples(ch);
   if (right < left || static_cast<int64_t>(samples.size()) <= right) return {};
   return stationarityOf(samples.subspan(left, static_cast<std::size_t>(right - left) + 1), divisions,

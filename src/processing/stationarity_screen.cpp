@@ -20,7 +20,7 @@ const char* const kColumnHeading = " Zakladni interval:   Stredni hodnota       
 const char* const kRowHeading = " ## interval od..do               rozdil                   rozdil";
 constexpr int kListRows = 8;
 
-double rateOrOne() { return viewRate > 0 ? viewRate : 1.0; }
+double rateOrOne() { return task.viewRate > 0 ? task.viewRate : 1.0; }
 
 void writeAt(int x, int y, const std::string& text) {
   gotoXY(x, y);
@@ -125,7 +125,7 @@ void writeStationarityProtocol(int channel, int32_t left, int32_t right, const S
 void runStationarityTest(int channel, int32_t left, int32_t right) {
   selectViewChannel(channel);
   left = std::max(left, int32_t{0});
-  right = std::min(right, viewSampleCount - 1);
+  right = std::min(right, task.viewSampleCount - 1);
   if (right < left) return;
   const int32_t N = right - left + 1;
   const int maxK = maxStationarityDivisions(N);
@@ -144,7 +144,7 @@ void runStationarityTest(int channel, int32_t left, int32_t right) {
     for (;;) {
       statusLine(" Zadej pocet deleni zakladniho intervalu...");
       writeAt(2, 16, prompt);
-      std::string text = intText(std::clamp<int>(stationarityDivisions, 0, 99), 2);
+      std::string text = intText(std::clamp<int>(task.stationarityDivisions, 0, 99), 2);
       uint8_t k = 0;
       editLine(text, 2, 2 + static_cast<int>(prompt.size()), 16, kIntegerChars, "\r\x1b", k);
       if (k == key::esc) {
@@ -157,9 +157,9 @@ void runStationarityTest(int channel, int32_t left, int32_t right) {
       timedBox(trimLeft(text) + " - chybne zadani cisla", attr::error, 3);
     }
     if (leave) break;
-    if (stationarityDivisions != K) {
-      stationarityDivisions = static_cast<int16_t>(K);
-      taskModified = true;
+    if (task.stationarityDivisions != K) {
+      task.stationarityDivisions = static_cast<int16_t>(K);
+      task.taskModified = true;
     }
     writeAt(37, 2, "  " + intText(K, 1) + " interv. po " + intText(N / K, 1) + " vzorcich");
     statusLine("Probiha vypocet parametru stacionarity ...");

@@ -67,7 +67,7 @@ StatisticsResult statisticsOf(std::span<const int16_t> block, const LevelScale& 
 }
 
 LevelScale channelLevelScale(int ch) {
-  const ChannelRecord rec = channelTable[ch];
+  const ChannelRecord rec = task.channelTable[ch];
   // Without the decibel presentation the conversions are the linear calibration, which gives
   // the same levels as physicalToLevel.
   if (rec.decibels == 0) return LevelScale::linear(rec.zeroLevel, rec.sensitivity);
@@ -78,14 +78,14 @@ LevelScale channelLevelScale(int ch) {
 bool computeStatistics(int ch, int32_t left, int32_t right) {
   selectViewChannel(ch);
   left = std::max(left, int32_t{0});
-  right = std::min(right, viewSampleCount - 1);
+  right = std::min(right, task.viewSampleCount - 1);
   if (int64_t{right} - left < 2) return false;
   std::span<int16_t> samples = channelSamples(ch);
   if (static_cast<int64_t>(samples.size()) <= right) return false;
   const StatisticsResult& r = statisticsResult =
       statisticsOf(samples.subspan(left, static_cast<std::size_t>(right - left) + 1), channelLevelScale(ch));
 
-  const double fs = viewRate;
+  const double fs = task.viewRate;
   const int32_t N = right - left + 1;
   const std::string unit = unitText(ch);
   auto value = [](double v) { return numTextPadded(v, 12); };

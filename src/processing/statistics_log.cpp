@@ -38,18 +38,18 @@ double loggedValue(const StatisticsResult& r) {
 
 std::string statisticsLogLine() {
   // A remark shorter than the stamp keeps the columns of the values in place.
-  std::string line = padRight(taskRemarks[0], 20) + " ";
-  const int16_t remembered = currentChannel;
-  if (blockStart == 0 && blockEnd == 0) blockEnd = sampleCount - 1;
-  currentChannel = 1;
+  std::string line = padRight(task.taskRemarks[0], 20) + " ";
+  const int16_t remembered = task.currentChannel;
+  if (task.blockStart == 0 && task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
+  task.currentChannel = 1;
   selectViewChannel(1);
   clampBlock(1);
   const int width = std::clamp<int>(statLogWidth, 1, 48);
   const int decimals = std::clamp<int>(statLogDecimals, 0, 30);
-  if (int64_t{blockEnd} - blockStart > 1) {
-    for (int ch = 1; ch <= adChannelCount; ++ch) {
-      currentChannel = static_cast<int16_t>(ch);
-      std::string value = computeStatistics(ch, blockStart, blockEnd)
+  if (int64_t{task.blockEnd} - task.blockStart > 1) {
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) {
+      task.currentChannel = static_cast<int16_t>(ch);
+      std::string value = computeStatistics(ch, task.blockStart, task.blockEnd)
                               ? realTextUnlimited(loggedValue(statisticsResult), width, decimals)
                               : std::string(static_cast<std::size_t>(width), ' ');
       // A value as wide as its field would run into the one before it.
@@ -60,13 +60,13 @@ std::string statisticsLogLine() {
   } else {
     line += " ...nejsou data";
   }
-  currentChannel = remembered;
+  task.currentChannel = remembered;
   return line;
 }
 
 void writeStatisticsLog() {
   const std::string line = statisticsLogLine();
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   plat::TextFile file;
   chooseOutputDevice(file, device, outputMode::append, error);
@@ -75,7 +75,7 @@ void writeStatisticsLog() {
     closeOutputDevice(file, error);
   }
   // Only compared in upper case: the stored name may be a Linux path whose case matters.
-  std::string name = normaliseDeviceName(protocolDevice);
+  std::string name = normaliseDeviceName(task.protocolDevice);
   if (!name.empty() && name.back() == ':') name.pop_back();
   if (name.empty()) name = "PRN";
   if (name == "PRN" && statLogCopyToFile != 0) {

@@ -14,10 +14,11 @@
 namespace merak {
 
 std::vector<std::string> protocolHeaderLines(int ch, int32_t left, int32_t right) {
-  const ChannelRecord& r = channelTable[ch];
-  const double fs = viewRate;
-  std::vector<std::string> lines{"Uloha:  " + taskDir + taskFileName + "  >  " + taskName};
-  for (const auto& remark : taskRemarks)
+  const ChannelRecord& r = task.channelTable[ch];
+  const double fs = task.viewRate;
+  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+                                 task.taskName};
+  for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back("        " + remark);
   lines.push_back("Kanal " + padRight(channelLabel(ch), 37));
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
@@ -29,10 +30,10 @@ std::vector<std::string> protocolHeaderLines(int ch, int32_t left, int32_t right
 }
 
 int writeProtocolHeader(int ch, int32_t left, int32_t right, plat::TextFile& file) {
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
-  protocolDevice = device;
+  task.protocolDevice = device;
   if (error != 0) {
     // Every failure is reported, code 1 included; -1 is the user's cancel.
     if (error > 0) showIoError(error);
@@ -73,11 +74,11 @@ void writeStatisticsProtocol(int ch, int32_t left, int32_t right) {
 }
 
 void showStatistics() {
-  const int ch = currentChannel;
+  const int ch = task.currentChannel;
   selectViewChannel(ch);
   clampBlock(ch);
-  const int32_t left = std::max(blockStart, int32_t{0});
-  const int32_t right = std::min(blockEnd, viewSampleCount - 1);
+  const int32_t left = std::max(task.blockStart, int32_t{0});
+  const int32_t right = std::min(task.blockEnd, task.viewSampleCount - 1);
   if (int64_t{right} - left < 2) return;
 
   openWindow(24, 11, 57, 13, attr::info, "");

@@ -34,24 +34,25 @@ int wrap(int position) {
 
 void blockBoundaries() {
   // A zero rate (a damaged task) has no sample period; one second keeps the form usable.
-  const double period = viewRate > 0 ? 1.0 / viewRate : 1.0;
+  const double period = task.viewRate > 0 ? 1.0 / task.viewRate : 1.0;
   uint8_t lastKey = 0;
-  blockDialog(blockStart, blockEnd, viewSampleCount, period, " sec.", "\x1b", lastKey);
+  blockDialog(task.blockStart, task.blockEnd, task.viewSampleCount, period, " sec.", "\x1b",
+              lastKey);
 }
 
 void dispatch(int item) {
-  const int ch = currentChannel;
+  const int ch = task.currentChannel;
   switch (item) {
-    case 1: entry::runFilterMenu(ch, blockStart, blockEnd); break;
-    case 2: entry::openSpectrum(blockStart, blockEnd); break;
+    case 1: entry::runFilterMenu(ch, task.blockStart, task.blockEnd); break;
+    case 2: entry::openSpectrum(task.blockStart, task.blockEnd); break;
     case 3: entry::showStatistics(); break;
-    case 4: entry::runStationarityTest(ch, blockStart, blockEnd); break;
+    case 4: entry::runStationarityTest(ch, task.blockStart, task.blockEnd); break;
     case 5: entry::numericDataView(ch); break;
     case 6: entry::channelGraph(ch); break;
     case 7: blockBoundaries(); break;
     case 8: entry::regionDeletionDialog(); break;
-    case 9: entry::rainflowMenu(ch, blockStart, blockEnd); break;
-    case 10: entry::runHistogram(blockStart, blockEnd); break;
+    case 9: entry::rainflowMenu(ch, task.blockStart, task.blockEnd); break;
+    case 10: entry::runHistogram(task.blockStart, task.blockEnd); break;
     default: break;
   }
 }
@@ -66,11 +67,11 @@ void analysisMenu() {
   const std::string status = std::string("Analyza: ") + '\x18' + '\x19' + "  volba kanalu   Enter";
   if (analysisMenuPosition < 1 || analysisMenuPosition > kItemCount) analysisMenuPosition = 1;
   for (;;) {
-    selectViewChannel(currentChannel);
+    selectViewChannel(task.currentChannel);
     statusLine(status);
     drawMenuBarRow(kAnalysisMenuText, analysisMenuPosition);
     uint8_t k = 0;
-    chooseChannel(currentChannel, k, exitKeys);
+    chooseChannel(task.currentChannel, k, exitKeys);
     k = static_cast<uint8_t>(std::toupper(k));
     if (k == key::esc) return;
     if (k == key::left) {
@@ -88,7 +89,7 @@ void analysisMenu() {
     } else if (k != key::enter) {
       continue;
     }
-    selectViewChannel(currentChannel);
+    selectViewChannel(task.currentChannel);
     dispatch(analysisMenuPosition);
     drawTaskSummary();
   }

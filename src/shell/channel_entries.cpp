@@ -15,14 +15,14 @@ double signalViewLevel(int ch) { return runSignalView(ch, false); }
 void channelScope(int ch) { runSignalView(ch, true); }
 void numericDataView(int ch) { showChannelNumbers(ch); }
 void channelGraph(int ch) {
-  currentChannel = static_cast<int16_t>(ch);
+  task.currentChannel = static_cast<int16_t>(ch);
   openChannelView(false);
 }
 // The channel chosen in the meter becomes the current one.
 void digitalMeter(int ch) {
   uint8_t lastKey = 0;
   runDigitalMeter(ch, lastKey, std::string(1, static_cast<char>(key::esc)));
-  currentChannel = static_cast<int16_t>(ch);
+  task.currentChannel = static_cast<int16_t>(ch);
 }
 
 }  // namespace merak::entry

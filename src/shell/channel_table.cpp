@@ -11,6 +11,7 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -52,10 +53,10 @@ void rowOneText(const std::string& text) {
 }
 
 void copyChannels() {
-  const ChannelRecord source = channelTable[currentChannel];
+  const ChannelRecord source = task.channelTable[task.currentChannel];
   rowOneText(" kopirovani vybranych parametru do zvolenych kanalu");
   statusLine("Vyber umisteni kopie kanalu v tabulce. Enter=potvrzeni ...");
-  int target = currentChannel;
+  int target = task.currentChannel;
   for (;;) {
     uint8_t k = 0;
     chooseChannel(target, k, "\r\x1b");
@@ -63,12 +64,12 @@ void copyChannels() {
     copyChannelRecord(source, target);
     drawChannelList(target, attr::screen, attr::listHighlight);
   }
-  selectViewChannel(currentChannel);
+  selectViewChannel(task.currentChannel);
   converterAction(7);
 }
 
 void runMenuItem(int item) {
-  const int ch = currentChannel;
+  const int ch = task.currentChannel;
   switch (item) {
     case 1: {
       uint8_t k = 0;
@@ -76,23 +77,23 @@ void runMenuItem(int item) {
         rowOneText(" [Ctrl T] testuje cejchovni a triggerove hodnoty merenim");
         k = entry::channelParameterDialog(ch);
       } while (k != key::pgUp && k != key::pgDn && k != key::esc);
-      taskModified = true;
+      task.taskModified = true;
       break;
     }
     case 2: converterAction(2); break;
     case 3:
-      if (adChannelCount < kMaxAdChannels && confirm(sampleCount, 1)) {
-        insertChannel(adChannelCount + 1);
-        currentChannel = adChannelCount;
+      if (task.adChannelCount < kMaxAdChannels && confirm(task.sampleCount, 1)) {
+        insertChannel(task.adChannelCount + 1);
+        task.currentChannel = task.adChannelCount;
       }
       break;
     case 4:
       // An excitation channel has no place in the AD table to insert at.
-      if (adChannelCount < kMaxAdChannels && ch >= 1 && confirm(sampleCount, 1))
+      if (task.adChannelCount < kMaxAdChannels && ch >= 1 && confirm(task.sampleCount, 1))
         insertChannel(ch);
       break;
     case 5:
-      if (adChannelCount > 1 && ch >= 1 && confirm(1, 0)) deleteChannel(ch);
+      if (task.adChannelCount > 1 && ch >= 1 && confirm(1, 0)) deleteChannel(ch);
       break;
     case 6: copyChannels(); break;
     case 7:
@@ -146,10 +147,10 @@ int scrolledPick(int x, int y, const std::string& text, int width, int visible, 
 }  // namespace
 
 std::string channelRowText(int e) {
-  if (e > adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
+  if (e > task.adChannelCount) return intText(e, 3) + "   " + padRight("nedefinovan", 70);
   std::string t = e >= 1 ? intText(e, 3) : " B" + std::to_string(daChannelNumber(e));
-  t += triggerMode > 0 && e == triggerChannel ? " Tr " : "    ";
-  t += padRight(channelTable[e].name, 32);
+  t += task.triggerMode > 0 && e == task.triggerChannel ? " Tr " : "    ";
+  t += padRight(task.channelTable[e].name, 32);
   t += padRight(channelRangeText(e, false), 21);
   t += ' ';
   std::string hardware;
@@ -158,8 +159,8 @@ std::string channelRowText(int e) {
 }
 
 int channelListFirst(int current) {
-  int first = std::min(current - 4, adChannelCount - (kChannelListRows - 1));
-  return std::max(first, 1 - daChannelCount);
+  int first = std::min(current - 4, task.adChannelCount - (kChannelListRows - 1));
+  return std::max(first, 1 - task.daChannelCount);
 }
 
 void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
@@ -168,14 +169,14 @@ void drawChannelList(int current, uint8_t normalAttr, uint8_t highlightAttr) {
     const int ch = first + i;
     const int y = kChannelListTop + i;
     putCell(1, y, 0xB3, normalAttr);
-    std::string text = ch <= adChannelCount ? channelRowText(ch) : std::string();
+    std::string text = ch <= task.adChannelCount ? channelRowText(ch) : std::string();
     putText(2, y, padRight(text, kScreenColumns - 2), ch == current ? highlightAttr : normalAttr);
     putCell(kScreenColumns, y, 0xB3, normalAttr);
   }
 }
 
 void chooseChannel(int& channel, uint8_t& exitKey, const std::string& exitKeys) {
-  const int lo = 1 - daChannelCount, hi = adChannelCount;
+  const int lo = 1 - task.daChannelCount, hi = task.adChannelCount;
   openWindow(1, kChannelListTop, kScreenColumns, kChannelListTop + 9, false, attr::screen, false,
              attr::screen, "", attr::screen, "", attr::screen);
   if (channel < lo || channel > hi) channel = 1;
@@ -212,21 +213,22 @@ void chooseChannel(int16_t& channel, uint8_t& exitKey, const std::string& exitKe
 }
 
 void copyChannelRecord(const ChannelRecord& source, int dst) {
-  ChannelRecord& target = channelTable[dst];
+  ChannelRecord& target = task.channelTable[dst];
   ChannelRecord copy = source;
   copy.sampleSegment = target.sampleSegment;
-  copy.controlWord = static_cast<uint16_t>((target.controlWord & ~controlInputMask) |
-                                           (source.controlWord & controlInputMask));
+  copy.controlWord = static_cast<uint16_t>((target.controlWord & ~converterFacts.controlInputMask) |
+                                           (source.controlWord & converterFacts.controlInputMask));
   // The buffer was carved for the target's capacity, and the extremes describe its samples.
   copy.bufferCapacity = target.bufferCapacity;
   copy.definedCount = target.definedCount;
   copy.dataMax = target.dataMax;
   copy.dataMin = target.dataMin;
   target = copy;
-  taskModified = true;
+  task.taskModified = true;
 }
 
 void channelTableMenu() {
+  HelpScope help(HelpTopic::channelTable);
   if (!haveData()) layoutSampleStore();
   converterAction(0);
   if (channelMenuPosition < 1 || channelMenuPosition > kMenuItems) channelMenuPosition = 1;
@@ -237,7 +239,7 @@ void channelTableMenu() {
     statusLine("Kanaly: \x18\x19  1..9 P A N V Z K O D G  Enter", attr::window);
     drawMenuBar(channelMenuPosition);
     uint8_t k = 0;
-    chooseChannel(currentChannel, k, kMenuExitKeys);
+    chooseChannel(task.currentChannel, k, kMenuExitKeys);
     if (k == key::esc) break;
     if (k == key::right) {
       channelMenuPosition = channelMenuPosition % kMenuItems + 1;
@@ -254,7 +256,7 @@ void channelTableMenu() {
     }
     if (k != key::enter) continue;
     runMenuItem(channelMenuPosition);
-    if (currentChannel > adChannelCount) currentChannel = adChannelCount;
+    if (task.currentChannel > task.adChannelCount) task.currentChannel = task.adChannelCount;
     redraw = true;
   }
   if (!haveData()) layoutSampleStore();
@@ -262,34 +264,35 @@ void channelTableMenu() {
 
 void triggerSetting() {
   std::string items = " nedefinovan ";
-  for (int k = 1; k <= adChannelCount; ++k) items += alignText("Kanal c. " + intText(k, 2), 13, 1);
-  const int count = adChannelCount + 1;
+  for (int k = 1; k <= task.adChannelCount; ++k)
+    items += alignText("Kanal c. " + intText(k, 2), 13, 1);
+  const int count = task.adChannelCount + 1;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   statusLine("Vyber triggerovany kanal ze seznamu ...");
-  int p = std::clamp(triggerChannel + 1, 1, count);
+  int p = std::clamp(task.triggerChannel + 1, 1, count);
   // A long channel list does not fit below row 5: it scrolls in a window of the screen's height.
-  const bool fits = adChannelCount + 7 <= kStatusRow - 1;
+  const bool fits = task.adChannelCount + 7 <= kStatusRow - 1;
   if (fits) {
-    openWindow(5, 5, 21, adChannelCount + 7, attr::window, "");
+    openWindow(5, 5, 21, task.adChannelCount + 7, attr::window, "");
     pickList(7, 6, items, 13, attr::window, attr::selected, attr::hot, p);
   } else {
     openWindow(5, 2, 21, kStatusRow - 1, attr::window, "");
     p = scrolledPick(7, 3, items, 13, kStatusRow - 4, p);
   }
-  if (p > 1) triggerChannel = static_cast<int16_t>(p - 1);
-  if (p == 1) triggerMode = 0;
-  if (p > 0) taskModified = true;
+  if (p > 1) task.triggerChannel = static_cast<int16_t>(p - 1);
+  if (p == 1) task.triggerMode = 0;
+  if (p > 0) task.taskModified = true;
   if (p > 1) {
     statusLine("Zadej pasmo aktivity triggeru vzhledem k hladinam");
-    const int top = std::min(triggerChannel + 6, kStatusRow - 4);
+    const int top = std::min(task.triggerChannel + 6, kStatusRow - 4);
     openWindow(19, top, 37, top + 3, attr::window, " aktivni pro ");
-    int band = std::clamp<int>(triggerMode, 1, 2);
+    int band = std::clamp<int>(task.triggerMode, 1, 2);
     pickList(21, top + 1, " vnitrni pasmo  vnejsi  pasmo ", 15, attr::window, attr::selected,
              attr::hot, band);
     if (band > 0) {
-      triggerMode = static_cast<int16_t>(band);
-      taskModified = true;
+      task.triggerMode = static_cast<int16_t>(band);
+      task.taskModified = true;
     }
     closeWindow();
   }

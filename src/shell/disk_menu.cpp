@@ -38,7 +38,7 @@ int importAndLog(int mode) {
 }  // namespace
 
 bool askSaveModified() {
-  if (!taskModified) return false;
+  if (!task.taskModified) return false;
   uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
   if (answer == key::esc) return true;
   if (answer == 'A') return entry::saveTaskDialog() != 0;

@@ -5,6 +5,7 @@
 #include "ui/keys.h"
 #include "ui/menu_bar.h"
 #include "ui/messages.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -32,9 +33,10 @@ bool dispatch(int item) {
 }  // namespace
 
 void mainMenu() {
+  HelpScope help(HelpTopic::mainMenu);
   bool quit = false;
   while (!quit) {
-    clampBlock(currentChannel >= 1 ? currentChannel : 1);
+    clampBlock(task.currentChannel >= 1 ? task.currentChannel : 1);
     entry::drawTaskSummary();
     statusLine("Konfigurace: vyber cinnost z nabidky ...");
     int held = mainMenuPosition;
@@ -42,7 +44,7 @@ void mainMenu() {
     menuBar(1, 1, kMainMenuText, attr::window, attr::selected, attr::hot, position);
     mainMenuPosition = position < 1 ? held : position;
     quit = dispatch(position);
-    if (quit && taskModified) {
+    if (quit && task.taskModified) {
       uint8_t answer = askYesNo("Soucasna uloha neni ulozena. Ulozit? [a/n]");
       if (answer == key::esc || (answer == 'A' && entry::saveTaskDialog() != 0)) quit = false;
     }

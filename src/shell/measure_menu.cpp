@@ -28,23 +28,23 @@ const std::string kMemoryFull = " Pamet zaplnena!!! ";
 
 // Runs one measurement; false when it was refused because appending has no room left.
 bool startMeasurement(int64_t capacity) {
-  if (sampleCount >= capacity && resetBeforeStart == 1) {
+  if (task.sampleCount >= capacity && task.resetBeforeStart == 1) {
     errorBox(kMemoryFull);
     return false;
   }
-  if (sampleRate != excitationRate) {
+  if (task.sampleRate != task.excitationRate) {
     releaseConverter();
     initConverter();
     converterAction(7);
   }
   runMeasurement();
   flushKeys();
-  taskModified = true;
+  task.taskModified = true;
   setBlock({0, 0});
-  if (sampleCount > 0) {
-    dataValid = 1;
-    blockEnd = sampleCount - 1;
-    if (sampleCount >= capacity) timedBox(kMemoryFull, attr::error, 3);
+  if (task.sampleCount > 0) {
+    task.dataValid = 1;
+    task.blockEnd = task.sampleCount - 1;
+    if (task.sampleCount >= capacity) timedBox(kMemoryFull, attr::error, 3);
   } else {
     // A run that discarded the old samples and was then cancelled holds nothing: the task must
     // not claim valid data any more.
@@ -54,15 +54,15 @@ bool startMeasurement(int64_t capacity) {
 }
 
 void resetData() {
-  if (sampleCount <= 0) return;
+  if (task.sampleCount <= 0) return;
   if (askYesNo("Opravdu zrusit data? [a/n]") == 'A') layoutSampleStore();
 }
 
 }  // namespace
 
 void measureMenu() {
-  if (sampleCount <= 0) layoutSampleStore();
-  const int64_t capacity = int64_t{8} * sampleStore.paragraphsPerAdChannel;
+  if (task.sampleCount <= 0) layoutSampleStore();
+  const int64_t capacity = int64_t{8} * task.sampleStore.paragraphsPerAdChannel;
   converterAction(8);
   converterAction(5);
   const std::string items = kMeasureMenuItems;
@@ -84,15 +84,15 @@ void measureMenu() {
       case 3: resetData(); break;
       case 4: converterAction(6); break;
       case 5: converterSettingsItem(); break;
-      case 6: entry::digitalMeter(currentChannel); break;
+      case 6: entry::digitalMeter(task.currentChannel); break;
       default: break;
     }
     redrawMainScreen();
   }
   converterAction(9);
-  if (sampleCount > 0 && measured) {
+  if (task.sampleCount > 0 && measured) {
     statusLine(" Probiha predzpracovani dat ...");
-    for (int ch = 1; ch <= adChannelCount; ++ch) scanChannelExtremes(ch);
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) scanChannelExtremes(ch);
   }
 }
 

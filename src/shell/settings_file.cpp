@@ -137,16 +137,16 @@ void parsePrinterLine(const std::string& line) {
   if (text.empty()) {
     setPrinterType(0);
     printerPort = 0;
-    graphLeftMargin = 0;
-    graphTopMargin = 0;
-    keepGraphCursor = 0;
+    task.graphLeftMargin = 0;
+    task.graphTopMargin = 0;
+    task.keepGraphCursor = 0;
     return;
   }
   setPrinterType(clamped(digitAt(text, 2), printer::epson9, printer::bj230));
   printerPort = clamped(digitAt(text, 4), 0, 2);
-  graphLeftMargin = clamped(columnNumber(text, 5, 7), 0, 99);
-  graphTopMargin = clamped(columnNumber(text, 8, 10), 0, 99);
-  keepGraphCursor = clamped(columnNumber(text, 11, 13), 0, 1);
+  task.graphLeftMargin = clamped(columnNumber(text, 5, 7), 0, 99);
+  task.graphTopMargin = clamped(columnNumber(text, 8, 10), 0, 99);
+  task.keepGraphCursor = clamped(columnNumber(text, 11, 13), 0, 1);
 }
 
 void parseStatisticsLine(const std::string& line) {
@@ -161,7 +161,7 @@ void parseStatisticsLine(const std::string& line) {
 
 std::string printerLine() {
   return kPrinterKey + rightAligned(getPrinterType(), 2) + rightAligned(printerPort, 2) +
-         rightAligned(graphLeftMargin, 3) + rightAligned(graphTopMargin, 3) + rightAligned(keepGraphCursor, 3);
+         rightAligned(task.graphLeftMargin, 3) + rightAligned(task.graphTopMargin, 3) + rightAligned(task.keepGraphCursor, 3);
 }
 
 std::string statisticsLine() {
@@ -195,8 +195,8 @@ bool readSettingsFile(const std::string& fileName, const std::vector<std::string
       converterConfigSection(config, configOp::readSettings);
       std::string device = readLine(file);
       if (device.compare(0, kDeviceKey.size(), kDeviceKey) == 0) {
-        protocolDevice = device.substr(kDeviceKey.size());
-        if (protocolDevice.empty()) protocolDevice = "PRN";
+        task.protocolDevice = device.substr(kDeviceKey.size());
+        if (task.protocolDevice.empty()) task.protocolDevice = "PRN";
         protocolDeviceFromUser();
       }
       parsePrinterLine(readLine(file));
@@ -205,20 +205,20 @@ bool readSettingsFile(const std::string& fileName, const std::vector<std::string
       converter.emulation = false;
     }
   }
-  std::string task = args.empty() ? lastTask : args[0].substr(0, kMaxPathLength);
-  if (task != kNoTaskWord) directTaskCall(task, !args.empty());
+  std::string taskPath = args.empty() ? lastTask : args[0].substr(0, kMaxPathLength);
+  if (taskPath != kNoTaskWord) directTaskCall(taskPath, !args.empty());
   return settingsRead;
 }
 
 int writeSettingsFile(const std::string& fileName) {
   syncClock();
   std::ostringstream text;
-  text << taskDir << taskFileName << kEol;
+  text << task.taskDir << task.taskFileName << kEol;
   ConfigText config;
   config.out = &text;
   int error = converterConfigSection(config, configOp::writeSettings);
   if (error == 0) {
-    text << kDeviceKey << protocolDevice << kEol;
+    text << kDeviceKey << task.protocolDevice << kEol;
     text << printerLine() << kEol;
     text << statisticsLine() << kEol;
     error = replaceFile(fileName, text.str());

@@ -52,7 +52,7 @@ void systemMenu() {
       case 5: writeConfigurationProtocol(); break;
       case 6: entry::runOscilloscope('X'); break;
       case 7: converterSettingsItem(); break;
-      case 8: entry::digitalMeter(currentChannel); break;
+      case 8: entry::digitalMeter(task.currentChannel); break;
       case 9: entry::printAllChannelGraphs(); break;
       default: break;
     }

@@ -43,9 +43,9 @@ std::string axisCode(int code) {
 }
 
 std::string triggerText() {
-  if (triggerMode != 1 && triggerMode != 2) return "nedefinovan";
-  return "kan." + std::to_string(triggerChannel) +
-         (triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+  if (task.triggerMode != 1 && task.triggerMode != 2) return "nedefinovan";
+  return "kan." + std::to_string(task.triggerChannel) +
+         (task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
 }
 
 // A rate of zero (a foreign task file) must not divide: the time is then shown as unknown.
@@ -56,29 +56,30 @@ double seconds(double samples, double rate) {
 }  // namespace
 
 std::string summaryTaskLine() {
-  return " Uloha    : " + std::string(taskName) + " : " + std::string(taskDir) +
-         std::string(taskFileName);
+  return " Uloha    : " + std::string(task.taskName) + " : " + std::string(task.taskDir) +
+         std::string(task.taskFileName);
 }
 
 std::string summaryRateLine() {
-  return " Fr. vzorkovani " + numText(sampleRate, 9) + " Hz, filtrace " +
-         numText(filterFrequency, 10) + " Hz, trigger " + triggerText();
+  return " Fr. vzorkovani " + numText(task.sampleRate, 9) + " Hz, filtrace " +
+         numText(task.filterFrequency, 10) + " Hz, trigger " + triggerText();
 }
 
 std::string summarySpectrumLine() {
-  std::string text = " Spektrum: " + windowName(spectrumWindow) + " vah.ok." + ", " +
-                     (spectrumEqualize != 0 ? "s vyrovnanim. " : "bez vyrovnani.");
-  text = padRight(text, 50) + " Osy: " + axisCode(frequencyAxisLog) + "-" + axisCode(amplitudeAxis);
-  if (weightingFilter != 0) text += ", filtr " + std::string(1, static_cast<char>(64 + weightingFilter));
+  std::string text = " Spektrum: " + windowName(task.spectrumWindow) + " vah.ok." + ", " +
+                     (task.spectrumEqualize != 0 ? "s vyrovnanim. " : "bez vyrovnani.");
+  text = padRight(text, 50) + " Osy: " + axisCode(task.frequencyAxisLog) + "-" +
+         axisCode(task.amplitudeAxis);
+  if (task.weightingFilter != 0) text += ", filtr " + std::string(1, static_cast<char>(64 + task.weightingFilter));
   return text;
 }
 
 std::string summaryMemoryLine() {
-  const double capacity = 8.0 * sampleStore.paragraphsPerAdChannel;
-  const double percent = capacity > 0 ? std::nearbyint(sampleCount * 100.0 / capacity) : 0.0;
-  return " Max " + std::to_string(maxSamplesPerChannel) + " vz./kan = " +
-         numText(seconds(maxSamplesPerChannel, sampleRate), 8) + " sek., namereno " +
-         std::to_string(sampleCount) + " vz./kan. = " +
+  const double capacity = 8.0 * task.sampleStore.paragraphsPerAdChannel;
+  const double percent = capacity > 0 ? std::nearbyint(task.sampleCount * 100.0 / capacity) : 0.0;
+  return " Max " + std::to_string(task.maxSamplesPerChannel) + " vz./kan = " +
+         numText(seconds(task.maxSamplesPerChannel, task.sampleRate), 8) + " sek., namereno " +
+         std::to_string(task.sampleCount) + " vz./kan. = " +
          std::to_string(static_cast<int64_t>(percent)) + "% pameti.";
 }
 
@@ -88,17 +89,17 @@ void drawTaskSummary() {
   edgeRow(y++, kTopLeft, kTopRight);
   textRow(y++, summaryTaskLine());
   edgeRow(y++, kTeeLeft, kTeeRight);
-  for (const auto& remark : taskRemarks) textRow(y++, " Poznamka : " + std::string(remark));
+  for (const auto& remark : task.taskRemarks) textRow(y++, " Poznamka : " + std::string(remark));
   textRow(y++, summaryRateLine());
   textRow(y++, summarySpectrumLine());
   edgeRow(y++, kTeeLeft, kTeeRight);
   textRow(y++, " ##    Merena velicina                 Rozsah                Analogovy kanal");
   edgeRow(y++, kTeeLeft, kTeeRight);
-  drawChannelList(currentChannel, attr::screen, attr::screen);
+  drawChannelList(task.currentChannel, attr::screen, attr::screen);
   y = kSummaryMemoryRow;
   textRow(y++, summaryMemoryLine());
-  if (adBlockStart != 0 || adBlockEnd != 0)
-    textRow(y++, " Hlavni " + blockText(adBlockStart, adBlockEnd, sampleRate));
+  if (task.adBlockStart != 0 || task.adBlockEnd != 0)
+    textRow(y++, " Hlavni " + blockText(task.adBlockStart, task.adBlockEnd, task.sampleRate));
   edgeRow(y, kBottomLeft, kBottomRight);
 }
 

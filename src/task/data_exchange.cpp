@@ -56,10 +56,10 @@ bool editName(std::string& text) {
 // the measured channels even while an excitation channel is viewed.
 void exportRange(int mode, int64_t& first, int64_t& count) {
   first = 0;
-  count = std::max<int32_t>(sampleCount, 0);
+  count = std::max<int32_t>(task.sampleCount, 0);
   if (mode != 1) return;
-  int64_t from = currentChannel >= 1 ? blockStart : adBlockStart;
-  int64_t to = currentChannel >= 1 ? blockEnd : adBlockEnd;
+  int64_t from = task.currentChannel >= 1 ? task.blockStart : task.adBlockStart;
+  int64_t to = task.currentChannel >= 1 ? task.blockEnd : task.adBlockEnd;
   from = std::clamp<int64_t>(from, 0, std::max<int64_t>(count - 1, 0));
   to = std::clamp<int64_t>(to, from, std::max<int64_t>(count - 1, 0));
   first = from;
@@ -68,7 +68,7 @@ void exportRange(int mode, int64_t& first, int64_t& count) {
 
 int writeSamplesTo(plat::BlockFile& f, int64_t first, int64_t count) {
   int error = kOk;
-  for (int k = 1; k <= adChannelCount && error == kOk; ++k)
+  for (int k = 1; k <= task.adChannelCount && error == kOk; ++k)
     writeSamples(f, channelSamples(k), count, first, error);
   return error;
 }
@@ -135,10 +135,10 @@ int readBinaryDataFile(const std::string& path, int32_t start,
   if (int e = f.openRead(path)) return e;
   uint64_t size = 0;
   int error = f.size(&size);
-  const int channels = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
+  const int channels = std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels);
   const uint64_t perChannel = size / static_cast<uint64_t>(channels) / 2u;
-  start = std::clamp<int32_t>(start, 0, std::max<int32_t>(maxSamplesPerChannel, 0));
-  const int64_t room = std::max<int64_t>(int64_t{maxSamplesPerChannel} - start, 0);
+  start = std::clamp<int32_t>(start, 0, std::max<int32_t>(task.maxSamplesPerChannel, 0));
+  const int64_t room = std::max<int64_t>(int64_t{task.maxSamplesPerChannel} - start, 0);
   int64_t n = static_cast<int64_t>(std::min<uint64_t>(perChannel, static_cast<uint64_t>(room)));
   if (error == kOk && static_cast<uint64_t>(n) < perChannel && tooLittleRoom)
     tooLittleRoom(static_cast<int32_t>(n));
@@ -163,22 +163,22 @@ int readBinaryDataFile(const std::string& path, int32_t start,
   for (int k = 1; k <= channels; ++k)
     std::copy_n(scratch.begin() + static_cast<std::ptrdiff_t>((k - 1) * n), n,
                 channelSamples(k).begin() + start);
-  sampleCount = static_cast<int32_t>(start + n);
+  task.sampleCount = static_cast<int32_t>(start + n);
   return kOk;
 }
 
 int readAsciiDataFile(const std::string& path) {
   plat::BlockFile f;
   if (int e = f.openRead(path)) return e;
-  const int channels = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
-  int64_t limit = std::max<int32_t>(maxSamplesPerChannel, 0);
+  const int channels = std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels);
+  int64_t limit = std::max<int32_t>(task.maxSamplesPerChannel, 0);
   for (int k = 1; k <= channels; ++k)
     limit = std::min<int64_t>(limit, static_cast<int64_t>(channelSamples(k).size()));
   TokenReader tokens(f);
   std::string token;
   int error = kOk;
   bool atEnd = false;
-  int64_t i = std::max<int32_t>(sampleCount, 0);
+  int64_t i = std::max<int32_t>(task.sampleCount, 0);
   while (!atEnd && error == kOk && i < limit) {
     for (int k = 1; k <= channels; ++k) {
       if (!tokens.next(&token)) {
@@ -194,7 +194,7 @@ int readAsciiDataFile(const std::string& path) {
       // Samples past sampleCount are free room: an incomplete group there is never counted.
       channelSamples(k)[static_cast<size_t>(i)] = physicalToLevel(k, value);
       if (k == channels) {
-        sampleCount = static_cast<int32_t>(i + 1);
+        task.sampleCount = static_cast<int32_t>(i + 1);
         ++i;
       }
     }
@@ -206,20 +206,20 @@ int readAsciiDataFile(const std::string& path) {
 void finishDataImport() {
   // Pick the measured channels' block before moving its end.
   selectViewChannel(1);
-  blockEnd = sampleCount;
+  task.blockEnd = task.sampleCount;
   clampBlock(1);
-  if (sampleCount > 0) {
-    dataValid = 1;
-    for (int k = 1; k <= adChannelCount; ++k) scanChannelExtremes(k);
+  if (task.sampleCount > 0) {
+    task.dataValid = 1;
+    for (int k = 1; k <= task.adChannelCount; ++k) scanChannelExtremes(k);
   } else {
     clearData();
   }
-  if (ChannelTable::valid(currentChannel)) selectViewChannel(currentChannel);
+  if (ChannelTable::valid(task.currentChannel)) selectViewChannel(task.currentChannel);
 }
 
 void exportData(int mode, int& error) {
   error = -1;
-  if (sampleCount <= 0) return;
+  if (task.sampleCount <= 0) return;
   DialogWindow window("");
   statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
   std::string text = rememberedDataFileName();
@@ -249,8 +249,8 @@ void importData(int mode, int& error) {
   }
   rememberedDataFileName() = text;
 
-  const int32_t before = sampleCount;
-  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(sampleCount, 0);
+  const int32_t before = task.sampleCount;
+  const int32_t start = mode == 0 ? 0 : std::max<int32_t>(task.sampleCount, 0);
   if (mode == 2) {
     error = readAsciiDataFile(chosen);
   } else {
@@ -260,9 +260,9 @@ void importData(int mode, int& error) {
   }
   if (error) showIoError(error);
   // A failed open or binary read left the task as it was; complete ASCII groups count.
-  if (error == 0 || sampleCount != before) {
+  if (error == 0 || task.sampleCount != before) {
     finishDataImport();
-    if (mode != 0 && sampleCount != before) taskModified = true;
+    if (mode != 0 && task.sampleCount != before) task.taskModified = true;
   }
 }
 

@@ -155,7 +155,7 @@ void changeStandard(std::string& deviceName) {
   if (k != key::enter) return;
   deviceName = normaliseDeviceName(text);
   if (deviceName.empty()) deviceName = "PRN";
-  protocolDevice = deviceName;
+  task.protocolDevice = deviceName;
   gStandardFromFile = false;
 }
 
@@ -226,7 +226,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
 
   if (mode == outputMode::rewrite || mode == outputMode::append) {
     // A file named by a task file is not appended to before the user has agreed once.
-    if (gStandardFromFile && deviceName == normaliseDeviceName(protocolDevice) &&
+    if (gStandardFromFile && deviceName == normaliseDeviceName(task.protocolDevice) &&
         !plat::isDeviceName(deviceName)) {
       if (askYesNo("Protokol zapsat do " + shortName(deviceName) + "? [a/n]") != 'A') {
         error = -1;
@@ -291,26 +291,26 @@ void closeOutputDevice(plat::TextFile& file, int& error) { error = file.close();
 
 std::string configurationProtocolHead() {
   std::string t = "Protokol nastaveni parametru systemu :  \n\n\n";
-  t += "Uloha: " + taskName + " : " + taskDir + taskFileName + "\n";
-  for (const auto& r : taskRemarks)
+  t += "Uloha: " + task.taskName + " : " + task.taskDir + task.taskFileName + "\n";
+  for (const auto& r : task.taskRemarks)
     if (!r.empty()) t += r + "\n";
-  t += "Frekvence vzorkovani " + fixedTextCompact(sampleRate, 12, 3) +
-       " Hz     Frekv. cislic. filtru " + fixedTextCompact(filterFrequency, 11, 3) + " Hz\n";
-  t += padRight(windowName(spectrumWindow), 15) + " vahove okenko";
-  if (spectrumEqualize) t += ", vyrovnani spektra po analyze.";
+  t += "Frekvence vzorkovani " + fixedTextCompact(task.sampleRate, 12, 3) +
+       " Hz     Frekv. cislic. filtru " + fixedTextCompact(task.filterFrequency, 11, 3) + " Hz\n";
+  t += padRight(windowName(task.spectrumWindow), 15) + " vahove okenko";
+  if (task.spectrumEqualize) t += ", vyrovnani spektra po analyze.";
   t += "\n";
   t += "Trigger: ";
-  if (triggerMode == 0)
+  if (task.triggerMode == 0)
     t += "nedefinovan";
   else
-    t += "kanal c. " + std::to_string(triggerChannel) +
-         (triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+    t += "kanal c. " + std::to_string(task.triggerChannel) +
+         (task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
   t += "\n";
-  if (daChannelCount > 0) {
+  if (task.daChannelCount > 0) {
     t += " Parametry budicich kanalu:\n";
-    t += " Frekvence buzeni: " + fixedTextCompact(excitationRate, 10, 3) + " Hz\n";
-    for (int ch = 1 - daChannelCount; ch <= 0; ++ch) {
-      const ChannelRecord& r = channelTable[ch];
+    t += " Frekvence buzeni: " + fixedTextCompact(task.excitationRate, 10, 3) + " Hz\n";
+    for (int ch = 1 - task.daChannelCount; ch <= 0; ++ch) {
+      const ChannelRecord& r = task.channelTable[ch];
       t += " DA" + intText(daChannelNumber(ch), 2) + ": Buffer " +
            std::to_string(r.bufferCapacity) + " vz., definovano " +
            std::to_string(r.definedCount) + " vz.\n";
@@ -320,7 +320,7 @@ std::string configurationProtocolHead() {
 }
 
 std::string configurationProtocolChannel(int ch) {
-  const ChannelRecord& r = channelTable[ch];
+  const ChannelRecord& r = task.channelTable[ch];
   std::string hardware;
   describeChannel(hardware, 2, ch);
   const std::string unit = unitText(ch);
@@ -347,14 +347,14 @@ std::string configurationProtocolChannel(int ch) {
 
 void writeConfigurationProtocol() {
   plat::TextFile file;
-  std::string device = protocolDevice;
+  std::string device = task.protocolDevice;
   int error = 0;
   chooseOutputDevice(file, device, outputMode::dialog, error);
   if (error != 0) {
     if (error > 0) showIoError(error);
     return;
   }
-  protocolDevice = lastOutputDeviceName();
+  task.protocolDevice = lastOutputDeviceName();
 
   CellBuffer row25;
   saveRow(kStatusRow, row25);
@@ -369,7 +369,7 @@ void writeConfigurationProtocol() {
   }
   if (code == 0 && !keyPressed()) {
     code = file.writeLine();
-    for (int ch = 1 - daChannelCount; ch <= adChannelCount && code == 0; ++ch) {
+    for (int ch = 1 - task.daChannelCount; ch <= task.adChannelCount && code == 0; ++ch) {
       code = writeLines(file, configurationProtocolChannel(ch));
       if (code == 0) code = file.writeLine();
       if (keyPressed()) break;

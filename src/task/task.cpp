@@ -19,68 +19,13 @@ std::string cutText(std::string_view text, std::size_t maxLength) {
   return std::string(text.substr(0, std::min(text.size(), maxLength)));
 }
 
-ChannelTable channelTable;
-
-int32_t adLevelMin = 0, adLevelMax = 4096;
-int32_t daLevelMin = 0, daLevelMax = 4096;
-uint16_t controlInputMask = 0xFFFF;
-uint16_t templateControlWord = 0x0800;
-
-int16_t adChannelCount = 1;
-int16_t daChannelCount = 0;
-int16_t dataValid = 0;
-int16_t triggerChannel = 1;
-int16_t triggerMode = 0;
-int16_t spectrumWindow = 0;
-int16_t spectrumEqualize = 0;
-BoundedText<kTaskNameLength> taskName = "Initial set";
-std::array<BoundedText<kRemarkLength>, 3> taskRemarks;
-double sampleRate = 500.0;
-double excitationRate = 500.0;
-double viewRate = 500.0;
-int32_t viewSampleCount = 0;
-int32_t sampleCount = 0;
-double filterFrequency = 100.0;
-BoundedText<kTaskDirLength> taskDir;
-BoundedText<kTaskFileNameLength> taskFileName = "BASICKON";
-bool taskModified = false;
-int32_t blockStart = 0, blockEnd = 0;
-int32_t adBlockStart = 0, adBlockEnd = 0;
-int16_t currentChannel = 1;
-int32_t maxSamplesPerChannel = 0;
-int16_t memoryTooSmall = 0;
-BoundedText<kProtocolDeviceLength> protocolDevice;
-
-int16_t butterworthOrder = 6;
-int16_t summationWidth = 6;
-double outlierWidth = 3.0;
-double bandHalfWidth = 0.0;
-int16_t frequencyAxisLog = 0;
-int16_t amplitudeAxis = 0;
-int16_t rmsSpectrum = 0;
-int16_t windowGainCorrection = 0;
-int16_t weightingFilter = 0;
-int16_t remarkDisplay = 0;
-int16_t stationarityDivisions = 10;
-
-int16_t levelOverflow = 0;
-
-SampleStore sampleStore;
-plat::DateTime measurementTime{};
+Task task;
+ConverterFacts converterFacts;
 
 namespace {
 
 // The card rechecks its highest system frequency for the new channel count.
 void recheckConverter() { converterAction(7); }
-
-// Base word and digital output for inserted channels, taken from channel 1 on the first insert
-// after a card selection.
-bool insertBaseKnown = false;
-uint16_t insertBaseWord = 0;
-uint16_t insertDigitalOut = 0;
-
-// Kind of the channel clampBlock saw last.
-bool lastClampWasDa = false;
 
 struct FreeDeleter {
   void operator()(int16_t* p) const { std::free(p); }
@@ -132,7 +77,7 @@ std::string currentDirectoryText() {
 
 }  // namespace
 
-void forgetInsertBase() { insertBaseKnown = false; }
+void forgetInsertBase() { converterFacts.insertBaseKnown = false; }
 
 // ---- Pool ----------------------------------------------------------------------------------
 
@@ -152,15 +97,15 @@ int poolMiB() { return configuredPoolMiB; }
 
 bool reserveSamplePool(std::size_t bytes) {
   pool.reset();
-  sampleStore = SampleStore{};
+  task.sampleStore = SampleStore{};
   std::size_t units = bytes / (kSamplesPerUnit * sizeof(int16_t));
   if (units == 0 || units > std::numeric_limits<uint32_t>::max()) return false;
   // calloc: the pages stay untouched until samples land in them, and unused ones read as 0.
   auto* p = static_cast<int16_t*>(std::calloc(units * kSamplesPerUnit, sizeof(int16_t)));
   if (!p) return false;
   pool.reset(p);
-  sampleStore.poolSegment = 0;
-  sampleStore.poolParagraphs = static_cast<uint32_t>(units);
+  task.sampleStore.poolSegment = 0;
+  task.sampleStore.poolParagraphs = static_cast<uint32_t>(units);
   return true;
 }
 
@@ -175,36 +120,36 @@ void reserveSamplePoolOrExit() {
 
 std::span<int16_t> poolSamples() {
   if (!pool) return {};
-  return {pool.get(), static_cast<std::size_t>(sampleStore.poolParagraphs) * kSamplesPerUnit};
+  return {pool.get(), static_cast<std::size_t>(task.sampleStore.poolParagraphs) * kSamplesPerUnit};
 }
 
 int32_t channelCapacity(int ch) {
   if (!ChannelTable::valid(ch) || ch == kTemplateIndex || !pool) return 0;
-  const ChannelRecord& rec = channelTable[ch];
-  uint32_t end = sampleStore.poolSegment + sampleStore.poolParagraphs;
-  if (rec.sampleSegment < sampleStore.poolSegment || rec.sampleSegment >= end) return 0;
+  const ChannelRecord& rec = task.channelTable[ch];
+  uint32_t end = task.sampleStore.poolSegment + task.sampleStore.poolParagraphs;
+  if (rec.sampleSegment < task.sampleStore.poolSegment || rec.sampleSegment >= end) return 0;
   int64_t room = static_cast<int64_t>(end - rec.sampleSegment) * kSamplesPerUnit;
-  int64_t wanted = isDa(ch) ? std::max<int32_t>(rec.bufferCapacity, 0) : maxSamplesPerChannel;
+  int64_t wanted = isDa(ch) ? std::max<int32_t>(rec.bufferCapacity, 0) : task.maxSamplesPerChannel;
   return static_cast<int32_t>(std::min(room, wanted));
 }
 
 std::span<int16_t> channelSamples(int ch) {
   int32_t n = channelCapacity(ch);
   if (n <= 0) return {};
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   std::size_t first =
-      static_cast<std::size_t>(rec.sampleSegment - sampleStore.poolSegment) * kSamplesPerUnit;
+      static_cast<std::size_t>(rec.sampleSegment - task.sampleStore.poolSegment) * kSamplesPerUnit;
   return {pool.get() + first, static_cast<std::size_t>(n)};
 }
 
 // ---- Task ----------------------------------------------------------------------------------
 
 void buildChannelTemplate() {
-  bool da = isDa(currentChannel);
-  int32_t lo = da ? daLevelMin : adLevelMin;
-  int32_t hi = da ? daLevelMax : adLevelMax;
+  bool da = isDa(task.currentChannel);
+  int32_t lo = da ? converterFacts.daLevelMin : converterFacts.adLevelMin;
+  int32_t hi = da ? converterFacts.daLevelMax : converterFacts.adLevelMax;
   ChannelRecord t;
-  t.controlWord = templateControlWord;
+  t.controlWord = converterFacts.templateControlWord;
   // The middle of the range, not half its width: ranges that start below 0 would otherwise put
   // C1 onto C2.
   t.cal1Level = lo + (hi - lo) / 2;
@@ -218,59 +163,66 @@ void buildChannelTemplate() {
   channelTemplate() = t;
 }
 
-void initialiseTask() {
-  adChannelCount = 1;
-  dataValid = 0;
-  triggerChannel = 1;
-  triggerMode = 0;
-  spectrumWindow = 0;
-  spectrumEqualize = 0;
-  taskName = "Initial set";
-  for (auto& r : taskRemarks) r.clear();
-  sampleRate = viewRate = excitationRate = 500.0;
-  viewSampleCount = 0;
-  filterFrequency = 100.0;
-  butterworthOrder = 6;
-  summationWidth = 6;
-  outlierWidth = 3.0;
-  frequencyAxisLog = amplitudeAxis = rmsSpectrum = windowGainCorrection = weightingFilter = 0;
-  remarkDisplay = 0;
-  stationarityDivisions = 10;
-  currentChannel = 1;
-  taskDir = currentDirectoryText();
-  taskFileName = "BASICKON";
-  taskModified = false;
-  if (protocolDevice.empty()) protocolDevice = "PRN";
-  adBlockStart = adBlockEnd = 0;
-  lastClampWasDa = false;
+namespace {
+
+// Makes `fresh` the task: the directory and device it starts with, every channel slot a copy of
+// the template, the pool laid out.
+void startTask(Task fresh) {
+  fresh.taskDir = currentDirectoryText();
+  if (fresh.protocolDevice.empty()) fresh.protocolDevice = "PRN";
+  task = std::move(fresh);
   buildChannelTemplate();
-  for (int i = kFirstChannelIndex; i <= kMaxAdChannels; ++i) channelTable[i] = channelTemplate();
+  for (int i = kFirstChannelIndex; i <= kMaxAdChannels; ++i)
+    task.channelTable[i] = channelTemplate();
   layoutSampleStore();
 }
 
+}  // namespace
+
+void initialiseTask() {
+  Task fresh;
+  static_cast<TaskSettings&>(fresh) = task;
+  fresh.daChannelCount = task.daChannelCount;
+  fresh.bandHalfWidth = task.bandHalfWidth;
+  fresh.protocolDevice = task.protocolDevice;
+  fresh.sampleStore = task.sampleStore;
+  fresh.levelOverflow = task.levelOverflow;
+  fresh.measurementTime = task.measurementTime;
+  startTask(std::move(fresh));
+}
+
+void resetTask() {
+  converterFacts = ConverterFacts{};
+  Task fresh;
+  fresh.sampleStore.poolSegment = task.sampleStore.poolSegment;
+  fresh.sampleStore.poolParagraphs = task.sampleStore.poolParagraphs;
+  startTask(std::move(fresh));
+}
+
 void clearData() {
-  dataValid = 0;
-  sampleCount = 0;
-  blockStart = blockEnd = 0;
+  task.dataValid = 0;
+  task.sampleCount = 0;
+  task.blockStart = task.blockEnd = 0;
 }
 
 void layoutSampleStore() {
   clearData();
-  memoryTooSmall = 0;
+  task.memoryTooSmall = 0;
   // Counts outside the table would address slots that do not exist.
-  int da = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
-  int ad = std::clamp<int>(adChannelCount, 1, kMaxAdChannels);
-  SampleStore& s = sampleStore;
+  int da = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
+  int ad = std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels);
+  SampleStore& s = task.sampleStore;
   uint64_t next = s.poolSegment;
   for (int i = 1 - da; i <= 0; ++i) {
-    channelTable[i].sampleSegment = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
-    next += unitsForSamples(channelTable[i].bufferCapacity);
+    task.channelTable[i].sampleSegment =
+        static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
+    next += unitsForSamples(task.channelTable[i].bufferCapacity);
   }
   uint64_t daUnits = next - s.poolSegment;
   if (daUnits + kMinAdUnits > s.poolParagraphs) {
-    memoryTooSmall = 1;
+    task.memoryTooSmall = 1;
     // The AD locations may now lie on the DA buffers: nothing may be stored there.
-    maxSamplesPerChannel = 0;
+    task.maxSamplesPerChannel = 0;
     s.adPoolSegment = static_cast<uint32_t>(std::min<uint64_t>(next, UINT32_MAX));
     s.adPoolParagraphs = 0;
     s.paragraphsPerAdChannel = 0;
@@ -280,97 +232,101 @@ void layoutSampleStore() {
   s.adPoolParagraphs = static_cast<uint32_t>(s.poolParagraphs - daUnits);
   s.paragraphsPerAdChannel = s.adPoolParagraphs / static_cast<uint32_t>(ad);
   for (int j = 1; j <= ad; ++j)
-    channelTable[j].sampleSegment =
+    task.channelTable[j].sampleSegment =
         s.adPoolSegment + s.paragraphsPerAdChannel * static_cast<uint32_t>(j - 1);
-  maxSamplesPerChannel = static_cast<int32_t>(std::min<uint64_t>(
+  task.maxSamplesPerChannel = static_cast<int32_t>(std::min<uint64_t>(
       static_cast<uint64_t>(s.paragraphsPerAdChannel) * kSamplesPerUnit, INT32_MAX));
 }
 
 void insertChannel(int position) {
-  if (adChannelCount >= kMaxAdChannels || position < 1 || position > adChannelCount + 1 ||
+  if (task.adChannelCount >= kMaxAdChannels || position < 1 || position > task.adChannelCount + 1 ||
       position > kMaxAdChannels)
     return;
-  if (!insertBaseKnown) {
-    insertBaseWord = channelTable[1].controlWord;
-    insertDigitalOut = channelTable[1].digitalOut;
-    insertBaseKnown = true;
+  if (!converterFacts.insertBaseKnown) {
+    converterFacts.insertBaseWord = task.channelTable[1].controlWord;
+    converterFacts.insertDigitalOut = task.channelTable[1].digitalOut;
+    converterFacts.insertBaseKnown = true;
   }
-  uint16_t channel1Input = static_cast<uint16_t>(channelTable[1].controlWord & ~controlInputMask);
-  for (int i = kMaxAdChannels; i > position; --i) channelTable[i] = channelTable[i - 1];
-  ChannelRecord& rec = channelTable[position];
+  uint16_t channel1Input =
+      static_cast<uint16_t>(task.channelTable[1].controlWord & ~converterFacts.controlInputMask);
+  for (int i = kMaxAdChannels; i > position; --i) task.channelTable[i] = task.channelTable[i - 1];
+  ChannelRecord& rec = task.channelTable[position];
   rec = channelTemplate();
-  uint16_t m = controlInputMask;
-  rec.controlWord = static_cast<uint16_t>(
-      (insertBaseWord & m) + ((position + channel1Input - 1) & static_cast<uint16_t>(~m)));
-  rec.digitalOut = insertDigitalOut;
-  ++adChannelCount;
-  if (triggerMode > 0 && triggerChannel >= position) ++triggerChannel;
+  uint16_t m = converterFacts.controlInputMask;
+  rec.controlWord =
+      static_cast<uint16_t>((converterFacts.insertBaseWord & m) +
+                            ((position + channel1Input - 1) & static_cast<uint16_t>(~m)));
+  rec.digitalOut = converterFacts.insertDigitalOut;
+  ++task.adChannelCount;
+  if (task.triggerMode > 0 && task.triggerChannel >= position) ++task.triggerChannel;
   layoutSampleStore();
   recheckConverter();
-  taskModified = true;
+  task.taskModified = true;
 }
 
 void deleteChannel(int position) {
-  if (adChannelCount <= 1 || position < 1 || position > adChannelCount || position > kMaxAdChannels)
+  if (task.adChannelCount <= 1 || position < 1 || position > task.adChannelCount ||
+      position > kMaxAdChannels)
     return;
-  for (int i = position; i < kMaxAdChannels; ++i) channelTable[i] = channelTable[i + 1];
-  --adChannelCount;
-  taskModified = true;
+  for (int i = position; i < kMaxAdChannels; ++i) task.channelTable[i] = task.channelTable[i + 1];
+  --task.adChannelCount;
+  task.taskModified = true;
   // As insertChannel does, keep a defined trigger on the channel it named; deleting that
   // channel leaves no trigger.
-  if (triggerMode > 0 && triggerChannel == position) {
-    triggerMode = 0;
-  } else if (triggerMode > 0 && triggerChannel > position) {
-    --triggerChannel;
+  if (task.triggerMode > 0 && task.triggerChannel == position) {
+    task.triggerMode = 0;
+  } else if (task.triggerMode > 0 && task.triggerChannel > position) {
+    --task.triggerChannel;
   }
-  if (triggerChannel > adChannelCount) triggerMode = 0;
-  if (sampleCount == 0) layoutSampleStore();
+  if (task.triggerChannel > task.adChannelCount) task.triggerMode = 0;
+  if (task.sampleCount == 0) layoutSampleStore();
   recheckConverter();
 }
 
 void selectViewChannel(int ch) {
   if (isDa(ch)) {
-    viewRate = excitationRate;
-    viewSampleCount = ChannelTable::valid(ch) ? channelTable[ch].definedCount : 0;
+    task.viewRate = task.excitationRate;
+    task.viewSampleCount = ChannelTable::valid(ch) ? task.channelTable[ch].definedCount : 0;
   } else {
-    viewRate = sampleRate;
-    viewSampleCount = sampleCount;
+    task.viewRate = task.sampleRate;
+    task.viewSampleCount = task.sampleCount;
   }
   clampBlock(ch);
 }
 
 void clampBlock(int ch) {
   bool da = isDa(ch);
-  if (!da && lastClampWasDa) {
-    blockStart = adBlockStart;
-    blockEnd = adBlockEnd;
+  if (!da && task.lastClampWasDa) {
+    task.blockStart = task.adBlockStart;
+    task.blockEnd = task.adBlockEnd;
   }
-  if (viewSampleCount <= 0) {
+  if (task.viewSampleCount <= 0) {
     // Nothing to select: the empty task's block rather than 0..-1.
-    blockStart = blockEnd = 0;
+    task.blockStart = task.blockEnd = 0;
   } else {
-    if (blockEnd >= viewSampleCount || blockEnd < 0) blockEnd = viewSampleCount - 1;
-    if (blockEnd < blockStart) {
-      blockStart = 0;
-      blockEnd = viewSampleCount - 1;
+    if (task.blockEnd >= task.viewSampleCount || task.blockEnd < 0)
+      task.blockEnd = task.viewSampleCount - 1;
+    if (task.blockEnd < task.blockStart) {
+      task.blockStart = 0;
+      task.blockEnd = task.viewSampleCount - 1;
     }
-    if (blockStart < 0) blockStart = 0;
+    if (task.blockStart < 0) task.blockStart = 0;
   }
   if (!da) {
-    adBlockStart = blockStart;
-    adBlockEnd = blockEnd;
+    task.adBlockStart = task.blockStart;
+    task.adBlockEnd = task.blockEnd;
   }
-  lastClampWasDa = da;
+  task.lastClampWasDa = da;
 }
 
 void scanChannelExtremes(int ch) {
   selectViewChannel(ch);
   auto samples = channelSamples(ch);
-  std::size_t n =
-      std::min<std::size_t>(samples.size(), static_cast<std::size_t>(std::max(viewSampleCount, 0)));
+  std::size_t n = std::min<std::size_t>(
+      samples.size(), static_cast<std::size_t>(std::max(task.viewSampleCount, 0)));
   if (n == 0) return;
   auto [lo, hi] = sampleExtremes(samples.first(n));
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   rec.dataMax = hi;
   rec.dataMin = lo;
 }
@@ -378,7 +334,7 @@ void scanChannelExtremes(int ch) {
 bool scanRangeExtremes(int ch, int32_t from, int32_t to, int32_t& outMax, int32_t& outMin) {
   selectViewChannel(ch);
   auto samples = channelSamples(ch);
-  int64_t last = std::min<int64_t>(static_cast<int64_t>(samples.size()), viewSampleCount) - 1;
+  int64_t last = std::min<int64_t>(static_cast<int64_t>(samples.size()), task.viewSampleCount) - 1;
   int64_t first = std::max<int64_t>(from, 0);
   last = std::min<int64_t>(to, last);
   if (first > last) return false;
@@ -386,7 +342,7 @@ bool scanRangeExtremes(int ch, int32_t from, int32_t to, int32_t& outMax, int32_
       samples.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
   outMax = hi;
   outMin = lo;
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   rec.dataMax = std::max(rec.dataMax, outMax);
   rec.dataMin = std::min(rec.dataMin, outMin);
   return true;
@@ -401,7 +357,9 @@ double levelToPhysical(const ChannelRecord& rec, double level) {
   return 20.0 * std::log(v / rec.dbReference) / std::log(10.0) + rec.dbAtReference;
 }
 
-double levelToPhysical(int ch, double level) { return levelToPhysical(channelTable[ch], level); }
+double levelToPhysical(int ch, double level) {
+  return levelToPhysical(task.channelTable[ch], level);
+}
 
 int16_t physicalToLevel(const ChannelRecord& rec, double value) {
   double p = value;
@@ -409,32 +367,34 @@ int16_t physicalToLevel(const ChannelRecord& rec, double value) {
     p = std::exp((p - rec.dbAtReference) / 20.0 * std::log(10.0)) * rec.dbReference;
   double e = p / rec.sensitivity + rec.zeroLevel;
   if (std::isnan(e)) {
-    levelOverflow = 1;
+    task.levelOverflow = 1;
     return 0;
   }
   // The limit applies to the rounded level: -32767.4 is still a level in range.
   double r = std::nearbyint(e);
   if (r < -32767.0) {
-    levelOverflow = -1;
+    task.levelOverflow = -1;
     return -32767;
   }
   if (r > 32767.0) {
-    levelOverflow = 1;
+    task.levelOverflow = 1;
     return 32767;
   }
-  levelOverflow = 0;
+  task.levelOverflow = 0;
   return static_cast<int16_t>(r);
 }
 
-int16_t physicalToLevel(int ch, double value) { return physicalToLevel(channelTable[ch], value); }
+int16_t physicalToLevel(int ch, double value) {
+  return physicalToLevel(task.channelTable[ch], value);
+}
 
 std::string unitText(int ch) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   return rec.decibels != 0 ? std::string("dB") : std::string(rec.unit);
 }
 
 bool recalibrate(int ch, int32_t level, int kind) {
-  ChannelRecord& rec = channelTable[ch];
+  ChannelRecord& rec = task.channelTable[ch];
   const double s = rec.sensitivity;
   const double p1 = (static_cast<double>(rec.cal1Level) - rec.zeroLevel) * s;
   const double p2 = (static_cast<double>(rec.cal2Level) - rec.zeroLevel) * s;
@@ -482,19 +442,19 @@ bool recalibrate(int ch, int32_t level, int kind) {
       return false;
   }
   if (rec.trigger1Level < rec.trigger0Level) rec.trigger1Level = rec.trigger0Level;
-  taskModified = true;
+  task.taskModified = true;
   return false;
 }
 
 std::string channelLabel(int ch) {
-  const ChannelRecord& rec = channelTable[ch];
+  const ChannelRecord& rec = task.channelTable[ch];
   if (isDa(ch)) return "B" + twoColumns(daChannelNumber(ch)) + ": " + rec.name;
   return "#" + twoColumns(ch) + ": " + rec.name;
 }
 
 // ---- Time stamp ----------------------------------------------------------------------------
 
-void captureMeasurementTime() { measurementTime = plat::localDateTime(); }
+void captureMeasurementTime() { task.measurementTime = plat::localDateTime(); }
 
 std::string timeStampedRemark(std::string_view oldLine, const plat::DateTime& t) {
   char stamp[64];
@@ -506,6 +466,8 @@ std::string timeStampedRemark(std::string_view oldLine, const plat::DateTime& t)
   return cutText(line, kRemarkLength);
 }
 
-void stampTaskRemark() { taskRemarks[0] = timeStampedRemark(taskRemarks[0], measurementTime); }
+void stampTaskRemark() {
+  task.taskRemarks[0] = timeStampedRemark(task.taskRemarks[0], task.measurementTime);
+}
 
 }  // namespace merak

@@ -97,8 +97,7 @@ constexpr int kTemplateIndex = 33;
 constexpr int kMaxAdChannels = 32;
 constexpr int kMaxDaChannels = 10;
 
-// channelTable[i] for i in -9..33: DA channels 1 - daChannelCount..0, AD channels
-// 1..adChannelCount, the template at 33.
+// The channel records, indexed -9..33.
 class ChannelTable {
  public:
   ChannelRecord& operator[](int i) {
@@ -115,78 +114,6 @@ class ChannelTable {
   std::array<ChannelRecord, kLastChannelIndex - kFirstChannelIndex + 1> slots_{};
 };
 
-extern ChannelTable channelTable;
-inline ChannelRecord& channelTemplate() { return channelTable[kTemplateIndex]; }
-
-// ---- Converter facts the model depends on (set by the card selection) ----------------------
-
-extern int32_t adLevelMin, adLevelMax;  // 0, 4096 before any card is chosen
-extern int32_t daLevelMin, daLevelMax;  // 0, 4096 before any card is chosen
-// Bits of controlWord that do not carry the input number; all ones before a card is chosen.
-extern uint16_t controlInputMask;
-// controlWord given to the template when it is built.
-extern uint16_t templateControlWord;
-// The card selection calls this: the next inserted channel takes channel 1's word as its base.
-void forgetInsertBase();
-
-// ---- Task globals --------------------------------------------------------------------------
-
-extern int16_t adChannelCount;  // 1..32
-extern int16_t daChannelCount;  // 0..10, from the converter configuration
-extern int16_t dataValid;       // >= 1 while the AD channels hold samples
-extern int16_t triggerChannel;
-extern int16_t triggerMode;  // 0 none, 1 inside T0..T1, 2 outside
-extern int16_t spectrumWindow;
-extern int16_t spectrumEqualize;
-extern BoundedText<kTaskNameLength> taskName;
-extern std::array<BoundedText<kRemarkLength>, 3> taskRemarks;
-extern double sampleRate;
-extern double excitationRate;
-extern double viewRate;
-extern int32_t viewSampleCount;
-extern int32_t sampleCount;
-extern double filterFrequency;
-extern BoundedText<kTaskDirLength> taskDir;
-extern BoundedText<kTaskFileNameLength> taskFileName;
-extern bool taskModified;
-extern int32_t blockStart, blockEnd;
-extern int32_t adBlockStart, adBlockEnd;
-extern int16_t currentChannel;
-extern int32_t maxSamplesPerChannel;
-extern int16_t memoryTooSmall;
-extern BoundedText<kProtocolDeviceLength> protocolDevice;
-
-// Further task parameters, stored with the task.
-extern int16_t butterworthOrder;
-extern int16_t summationWidth;
-extern double outlierWidth;
-extern double bandHalfWidth;
-extern int16_t frequencyAxisLog;
-extern int16_t amplitudeAxis;
-extern int16_t rmsSpectrum;
-extern int16_t windowGainCorrection;
-extern int16_t weightingFilter;
-extern int16_t remarkDisplay;  // bit 0 task remarks, bit 1 channel remarks in graph views
-extern int16_t stationarityDivisions;
-
-// Direction of the last physicalToLevel saturation: -1, 0 or +1.
-extern int16_t levelOverflow;
-
-// Values above 1 have been used for "valid" too.
-inline bool haveData() { return dataValid >= 1; }
-
-// The selected sample range.
-struct Block {
-  int32_t start = 0;
-  int32_t end = 0;
-  int32_t length() const { return end - start + 1; }
-};
-inline Block currentBlock() { return {blockStart, blockEnd}; }
-inline void setBlock(Block b) {
-  blockStart = b.start;
-  blockEnd = b.end;
-}
-
 // ---- Sample pool ---------------------------------------------------------------------------
 
 // Samples are signed 16-bit converter levels; the pool is counted in units of 16 bytes
@@ -198,7 +125,6 @@ struct SampleStore {
   uint32_t adPoolParagraphs = 0;
   uint32_t paragraphsPerAdChannel = 0;
 };
-extern SampleStore sampleStore;
 
 constexpr uint32_t kSamplesPerUnit = 8;
 constexpr uint32_t kMinAdUnits = 512;
@@ -228,9 +154,126 @@ int32_t channelCapacity(int ch);
 // The channel's samples, channelCapacity(ch) of them.
 std::span<int16_t> channelSamples(int ch);
 
+// ---- Converter facts the model depends on (set by the card selection) ----------------------
+
+struct ConverterFacts {
+  int32_t adLevelMin = 0, adLevelMax = 4096;  // before any card is chosen
+  int32_t daLevelMin = 0, daLevelMax = 4096;
+  // Bits of controlWord that do not carry the input number; all ones before a card is chosen.
+  uint16_t controlInputMask = 0xFFFF;
+  // controlWord given to the template when it is built.
+  uint16_t templateControlWord = 0x0800;
+  // Base word and digital output for inserted channels, taken from channel 1 on the first
+  // insert after a card selection.
+  bool insertBaseKnown = false;
+  uint16_t insertBaseWord = 0;
+  uint16_t insertDigitalOut = 0;
+};
+extern ConverterFacts converterFacts;
+// The card selection calls this: the next inserted channel takes channel 1's word as its base.
+void forgetInsertBase();
+
+// ---- The task ------------------------------------------------------------------------------
+
+constexpr std::size_t kSeriesFileNameLength = 50;
+
+// Task parameters kept in the configuration file whose screens are the measurement run, the task
+// dialogs, the meter and the graph views. A new task carries them over from the one before, as
+// the dialogs that set them expect.
+struct TaskSettings {
+  int16_t resetBeforeStart = 1;     // 0 discard old samples before a run, 1 append
+  int16_t timeStampOption = 0;      // 1 keep the start time in remark 1
+  int16_t meterAveraging = 1;       // readings averaged per meter value, 1..256
+  double delayBetweenStarts = 0.0;  // s, 0 = no alignment
+  double preStartDelay = 0.0;       // s
+  int16_t seriesMode = 1;           // 1 off, 2 repeat only, 3 data, 4 complete task
+  int16_t seriesRepetitions = 1;    // 1..999
+  int16_t seriesIndex = 0;          // 0..999
+  BoundedText<kSeriesFileNameLength> seriesFileName = "AUTO";
+  int16_t graphTopMargin = 0;   // 0..99 lines
+  int16_t graphLeftMargin = 0;  // 0..99 characters
+  int16_t keepGraphCursor = 0;  // 0 clear, 1 keep
+};
+
+// The one task in memory. The initialisers are the values of a fresh program.
+struct Task : TaskSettings {
+  // channelTable[i] for i in -9..33: DA channels 1 - daChannelCount..0, AD channels
+  // 1..adChannelCount, the template at 33.
+  ChannelTable channelTable;
+  int16_t adChannelCount = 1;  // 1..32
+  int16_t daChannelCount = 0;  // 0..10, from the converter configuration
+  int16_t dataValid = 0;       // >= 1 while the AD channels hold samples
+  int16_t triggerChannel = 1;
+  int16_t triggerMode = 0;  // 0 none, 1 inside T0..T1, 2 outside
+  int16_t spectrumWindow = 0;
+  int16_t spectrumEqualize = 0;
+  BoundedText<kTaskNameLength> taskName = "Initial set";
+  std::array<BoundedText<kRemarkLength>, 3> taskRemarks;
+  double sampleRate = 500.0;
+  double excitationRate = 500.0;
+  double viewRate = 500.0;
+  int32_t viewSampleCount = 0;
+  int32_t sampleCount = 0;
+  double filterFrequency = 100.0;
+  BoundedText<kTaskDirLength> taskDir;  // the current directory once a task is started
+  BoundedText<kTaskFileNameLength> taskFileName = "BASICKON";
+  bool taskModified = false;
+  // The block, the selected sample range.
+  int32_t blockStart = 0, blockEnd = 0;
+  // The AD block remembered while a DA channel is viewed, and the kind clampBlock saw last.
+  int32_t adBlockStart = 0, adBlockEnd = 0;
+  bool lastClampWasDa = false;
+  int16_t currentChannel = 1;
+  int32_t maxSamplesPerChannel = 0;
+  int16_t memoryTooSmall = 0;
+  BoundedText<kProtocolDeviceLength> protocolDevice;  // "PRN" once a task is started
+
+  // Further task parameters, stored with the task.
+  int16_t butterworthOrder = 6;
+  int16_t summationWidth = 6;
+  double outlierWidth = 3.0;
+  double bandHalfWidth = 0.0;
+  int16_t frequencyAxisLog = 0;
+  int16_t amplitudeAxis = 0;
+  int16_t rmsSpectrum = 0;
+  int16_t windowGainCorrection = 0;
+  int16_t weightingFilter = 0;
+  int16_t remarkDisplay = 0;  // bit 0 task remarks, bit 1 channel remarks in graph views
+  int16_t stationarityDivisions = 10;
+
+  // Direction of the last physicalToLevel saturation: -1, 0 or +1.
+  int16_t levelOverflow = 0;
+
+  SampleStore sampleStore;
+  // Taken as a measurement starts.
+  plat::DateTime measurementTime{};
+};
+extern Task task;
+
+inline ChannelRecord& channelTemplate() { return task.channelTable[kTemplateIndex]; }
+
+// Values above 1 have been used for "valid" too.
+inline bool haveData() { return task.dataValid >= 1; }
+
+// The selected sample range.
+struct Block {
+  int32_t start = 0;
+  int32_t end = 0;
+  int32_t length() const { return end - start + 1; }
+};
+inline Block currentBlock() { return {task.blockStart, task.blockEnd}; }
+inline void setBlock(Block b) {
+  task.blockStart = b.start;
+  task.blockEnd = b.end;
+}
+
 // ---- Operations ----------------------------------------------------------------------------
 
+// A new task: every task variable to its initial value, keeping what outlives a task (the
+// converter's DA channel count, the band half width, the protocol device, the settings).
 void initialiseTask();
+// The task of a fresh program, with the converter facts of no card chosen; the pool stays.
+void resetTask();
 void clearData();
 void layoutSampleStore();
 // Rebuilds channelTemplate with the defaults for the level range of currentChannel's kind.
@@ -264,12 +307,10 @@ bool recalibrate(int ch, int32_t level, int kind);
 // "#" + k (two columns) + ": " + name, or "B" + number for a DA channel.
 std::string channelLabel(int ch);
 // 1-based number of a DA channel as the user sees it (the lowest slot is 1).
-inline int daChannelNumber(int ch) { return ch + daChannelCount; }
+inline int daChannelNumber(int ch) { return ch + task.daChannelCount; }
 
 // ---- Time stamp of a measurement -----------------------------------------------------------
 
-extern plat::DateTime measurementTime;
-// Taken as a measurement starts.
 void captureMeasurementTime();
 // The first remark line with the 20-character stamp "yyyy.mm.dd-hh:mm:ss " in place of its
 // first 20 characters.

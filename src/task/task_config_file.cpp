@@ -356,56 +356,56 @@ std::vector<std::string> defaultDriverRecord() {
 
 TaskConfiguration captureTaskConfiguration() {
   TaskConfiguration c;
-  c.taskName = taskName;
-  for (int i = 0; i < 3; ++i) c.taskRemarks[static_cast<size_t>(i)] = taskRemarks[static_cast<size_t>(i)];
-  c.protocolDevice = protocolDevice;
-  c.adChannelCount = static_cast<int16_t>(std::clamp<int>(adChannelCount, 1, kMaxAdChannels));
-  c.triggerChannel = triggerChannel;
-  c.triggerMode = triggerMode;
-  c.spectrumWindow = spectrumWindow;
-  c.spectrumEqualize = spectrumEqualize;
+  c.taskName = task.taskName;
+  for (int i = 0; i < 3; ++i) c.taskRemarks[static_cast<size_t>(i)] = task.taskRemarks[static_cast<size_t>(i)];
+  c.protocolDevice = task.protocolDevice;
+  c.adChannelCount = static_cast<int16_t>(std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels));
+  c.triggerChannel = task.triggerChannel;
+  c.triggerMode = task.triggerMode;
+  c.spectrumWindow = task.spectrumWindow;
+  c.spectrumEqualize = task.spectrumEqualize;
   c.segmentStep = spectrumSettings.segmentStep;
-  c.butterworthOrder = butterworthOrder;
-  c.summationWidth = summationWidth;
-  c.sampleCount = sampleCount;
-  c.blockStart = blockStart;
-  c.blockEnd = blockEnd;
-  c.frequencyAxisLog = frequencyAxisLog;
+  c.butterworthOrder = task.butterworthOrder;
+  c.summationWidth = task.summationWidth;
+  c.sampleCount = task.sampleCount;
+  c.blockStart = task.blockStart;
+  c.blockEnd = task.blockEnd;
+  c.frequencyAxisLog = task.frequencyAxisLog;
   c.centreSegments = spectrumSettings.centreSegments;
   c.smoothingPasses = spectrumSettings.smoothingPasses;
   c.segmentLengthChoice = spectrumSettings.segmentLengthChoice;
   c.spectrumKind = spectrumSettings.spectrumKind;
-  c.resetBeforeStart = resetBeforeStart;
-  c.amplitudeAxis = amplitudeAxis;
-  c.rmsSpectrum = rmsSpectrum;
-  c.windowGainCorrection = windowGainCorrection;
-  c.timeStampOption = timeStampOption;
-  c.stationarityDivisions = stationarityDivisions;
-  c.remarkDisplay = remarkDisplay;
-  c.daChannelCount = static_cast<int16_t>(std::clamp<int>(daChannelCount, 0, kMaxDaChannels));
-  c.meterAveraging = meterAveraging;
-  c.weightingFilter = weightingFilter;
-  c.sampleRate = sampleRate;
-  c.filterFrequency = filterFrequency;
-  c.bandHalfWidth = bandHalfWidth;
-  c.delayBetweenStarts = delayBetweenStarts;
-  c.excitationRate = measuringModelIsNormal() ? sampleRate : excitationRate;
-  c.preStartDelay = preStartDelay;
-  c.seriesMode = seriesMode;
-  c.seriesRepetitions = seriesRepetitions;
-  c.seriesIndex = seriesIndex;
-  c.seriesFileName = seriesFileName;
-  c.outlierWidth = outlierWidth;
+  c.resetBeforeStart = task.resetBeforeStart;
+  c.amplitudeAxis = task.amplitudeAxis;
+  c.rmsSpectrum = task.rmsSpectrum;
+  c.windowGainCorrection = task.windowGainCorrection;
+  c.timeStampOption = task.timeStampOption;
+  c.stationarityDivisions = task.stationarityDivisions;
+  c.remarkDisplay = task.remarkDisplay;
+  c.daChannelCount = static_cast<int16_t>(std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels));
+  c.meterAveraging = task.meterAveraging;
+  c.weightingFilter = task.weightingFilter;
+  c.sampleRate = task.sampleRate;
+  c.filterFrequency = task.filterFrequency;
+  c.bandHalfWidth = task.bandHalfWidth;
+  c.delayBetweenStarts = task.delayBetweenStarts;
+  c.excitationRate = measuringModelIsNormal() ? task.sampleRate : task.excitationRate;
+  c.preStartDelay = task.preStartDelay;
+  c.seriesMode = task.seriesMode;
+  c.seriesRepetitions = task.seriesRepetitions;
+  c.seriesIndex = task.seriesIndex;
+  c.seriesFileName = task.seriesFileName;
+  c.outlierWidth = task.outlierWidth;
   c.histSmoothing = histogramSettings.histSmoothing;
   c.histAxesUser = histogramSettings.histAxesUser;
   c.histBarCount = histogramSettings.histBarCount;
   c.histLowerLimit = histogramSettings.histLowerLimit;
   c.histUpperLimit = histogramSettings.histUpperLimit;
-  c.graphTopMargin = graphTopMargin;
-  c.graphLeftMargin = graphLeftMargin;
-  c.keepGraphCursor = keepGraphCursor;
-  for (int k = 1; k <= c.adChannelCount; ++k) c.ad.push_back(channelTable[k]);
-  for (int i = 1 - c.daChannelCount; i <= 0; ++i) c.da.push_back(channelTable[i]);
+  c.graphTopMargin = task.graphTopMargin;
+  c.graphLeftMargin = task.graphLeftMargin;
+  c.keepGraphCursor = task.keepGraphCursor;
+  for (int k = 1; k <= c.adChannelCount; ++k) c.ad.push_back(task.channelTable[k]);
+  for (int i = 1 - c.daChannelCount; i <= 0; ++i) c.da.push_back(task.channelTable[i]);
   return c;
 }
 
@@ -465,20 +465,20 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
   // section (a series name "#ADC...") is never taken for one.
   std::vector<ChannelRecord> ad;
   while (ad.size() < static_cast<size_t>(kMaxAdChannels) && in.findSection("#ADC")) {
-    ChannelRecord r = ad.size() < t.ad.size() ? t.ad[ad.size()] : channelTable[static_cast<int>(ad.size()) + 1];
+    ChannelRecord r = ad.size() < t.ad.size() ? t.ad[ad.size()] : task.channelTable[static_cast<int>(ad.size()) + 1];
     MERAK_TRY(readChannel(in, r, false));
     ad.push_back(r);
   }
   if (!report.foundConfigSection && ad.empty()) return plat::io::kBadNumber;  // not a task file
   report.adCountDiffers = static_cast<int>(ad.size()) != t.adChannelCount;
-  if (ad.empty()) ad.push_back(t.ad.empty() ? channelTable[1] : t.ad.front());
+  if (ad.empty()) ad.push_back(t.ad.empty() ? task.channelTable[1] : t.ad.front());
   t.ad = std::move(ad);
 
   daSlots = std::clamp(daSlots, 0, kMaxDaChannels);
   std::vector<ChannelRecord> da;
   for (int i = 0; i < daSlots; ++i)
     da.push_back(static_cast<size_t>(i) < t.da.size() ? t.da[static_cast<size_t>(i)]
-                                                      : channelTable[1 - daSlots + i]);
+                                                      : task.channelTable[1 - daSlots + i]);
   size_t daRead = 0;
   if (daSlots > 0) {
     while (daRead < da.size() && in.findSection("#DAC")) {
@@ -498,39 +498,39 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
 }
 
 void applyTaskConfiguration(const TaskConfiguration& c) {
-  taskName = c.taskName;
-  for (size_t i = 0; i < 3; ++i) taskRemarks[i] = c.taskRemarks[i];
-  protocolDevice = c.protocolDevice;
-  spectrumWindow = c.spectrumWindow;
-  spectrumEqualize = c.spectrumEqualize;
+  task.taskName = c.taskName;
+  for (size_t i = 0; i < 3; ++i) task.taskRemarks[i] = c.taskRemarks[i];
+  task.protocolDevice = c.protocolDevice;
+  task.spectrumWindow = c.spectrumWindow;
+  task.spectrumEqualize = c.spectrumEqualize;
   spectrumSettings.segmentStep = c.segmentStep;
-  butterworthOrder = c.butterworthOrder;
-  summationWidth = c.summationWidth;
-  frequencyAxisLog = c.frequencyAxisLog;
+  task.butterworthOrder = c.butterworthOrder;
+  task.summationWidth = c.summationWidth;
+  task.frequencyAxisLog = c.frequencyAxisLog;
   spectrumSettings.centreSegments = c.centreSegments;
   spectrumSettings.smoothingPasses = c.smoothingPasses;
   spectrumSettings.segmentLengthChoice = c.segmentLengthChoice;
   spectrumSettings.spectrumKind = c.spectrumKind;
-  resetBeforeStart = c.resetBeforeStart;
-  amplitudeAxis = c.amplitudeAxis;
-  rmsSpectrum = c.rmsSpectrum;
-  windowGainCorrection = c.windowGainCorrection;
-  timeStampOption = c.timeStampOption;
-  stationarityDivisions = c.stationarityDivisions;
-  remarkDisplay = c.remarkDisplay;
-  meterAveraging = c.meterAveraging;
-  weightingFilter = c.weightingFilter;
-  sampleRate = c.sampleRate;
-  filterFrequency = std::min(c.filterFrequency, c.sampleRate / 2);
-  bandHalfWidth = c.bandHalfWidth;
-  delayBetweenStarts = c.delayBetweenStarts;
-  excitationRate = c.excitationRate;
-  preStartDelay = c.preStartDelay;
-  seriesMode = c.seriesMode;
-  seriesRepetitions = c.seriesRepetitions;
-  seriesIndex = c.seriesIndex;
-  seriesFileName = c.seriesFileName;
-  outlierWidth = c.outlierWidth;
+  task.resetBeforeStart = c.resetBeforeStart;
+  task.amplitudeAxis = c.amplitudeAxis;
+  task.rmsSpectrum = c.rmsSpectrum;
+  task.windowGainCorrection = c.windowGainCorrection;
+  task.timeStampOption = c.timeStampOption;
+  task.stationarityDivisions = c.stationarityDivisions;
+  task.remarkDisplay = c.remarkDisplay;
+  task.meterAveraging = c.meterAveraging;
+  task.weightingFilter = c.weightingFilter;
+  task.sampleRate = c.sampleRate;
+  task.filterFrequency = std::min(c.filterFrequency, c.sampleRate / 2);
+  task.bandHalfWidth = c.bandHalfWidth;
+  task.delayBetweenStarts = c.delayBetweenStarts;
+  task.excitationRate = c.excitationRate;
+  task.preStartDelay = c.preStartDelay;
+  task.seriesMode = c.seriesMode;
+  task.seriesRepetitions = c.seriesRepetitions;
+  task.seriesIndex = c.seriesIndex;
+  task.seriesFileName = c.seriesFileName;
+  task.outlierWidth = c.outlierWidth;
   histogramSettings.histSmoothing = c.histSmoothing;
   histogramSettings.histAxesUser = c.histAxesUser;
   histogramSettings.histBarCount = c.histBarCount;
@@ -538,16 +538,16 @@ void applyTaskConfiguration(const TaskConfiguration& c) {
   histogramSettings.histUpperLimit = c.histUpperLimit;
   int ad = std::clamp<int>(static_cast<int>(c.ad.size()), 1, kMaxAdChannels);
   for (int k = 1; k <= ad && static_cast<size_t>(k) <= c.ad.size(); ++k)
-    channelTable[k] = c.ad[static_cast<size_t>(k - 1)];
-  adChannelCount = static_cast<int16_t>(ad);
-  int da = std::clamp<int>(daChannelCount, 0, kMaxDaChannels);
+    task.channelTable[k] = c.ad[static_cast<size_t>(k - 1)];
+  task.adChannelCount = static_cast<int16_t>(ad);
+  int da = std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels);
   for (int i = 0; i < da && static_cast<size_t>(i) < c.da.size(); ++i)
-    channelTable[1 - da + i] = c.da[static_cast<size_t>(i)];
+    task.channelTable[1 - da + i] = c.da[static_cast<size_t>(i)];
   // A trigger on a channel the task does not have is no trigger.
   bool triggerHeld = c.triggerChannel >= 1 && c.triggerChannel <= ad;
-  triggerChannel = triggerHeld ? c.triggerChannel : int16_t{1};
-  triggerMode = triggerHeld ? c.triggerMode : int16_t{0};
-  if (currentChannel > ad) currentChannel = 1;
+  task.triggerChannel = triggerHeld ? c.triggerChannel : int16_t{1};
+  task.triggerMode = triggerHeld ? c.triggerMode : int16_t{0};
+  if (task.currentChannel > ad) task.currentChannel = 1;
 }
 
 }  // namespace merak

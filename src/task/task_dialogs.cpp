@@ -44,7 +44,7 @@ std::string& lastReadPattern() {
 void saveTaskDialog(int& error) {
   DialogWindow window(" Adresar a jmeno konfigurace pro ulozeni do souboru ", "");
   statusLine("Zapisuje soucasnou konfiguraci a data do diskoveho souboru ...");
-  std::string text = std::string(taskDir) + std::string(taskFileName);
+  std::string text = std::string(task.taskDir) + std::string(task.taskFileName);
   for (;;) {
     if (!editPath(text)) {
       error = -1;

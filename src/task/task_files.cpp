@@ -114,7 +114,7 @@ uint16_t swapBytes(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8
 // Directory and base name of a task path; an empty directory means taskDir.
 int splitTaskPath(const std::string& path, std::string& dir, std::string& name) {
   plat::PathParts p = plat::splitPath(path);
-  dir = p.dir.empty() ? std::string(taskDir) : p.dir;
+  dir = p.dir.empty() ? std::string(task.taskDir) : p.dir;
   name = p.name;
   return name.empty() ? kBadFileName : kOk;
 }
@@ -133,9 +133,9 @@ int writeDataFile(FileReplacement& files, const std::string& name) {
   if (int e = files.create(name, f)) return e;
   int error = 0;
   int64_t pending = 0;
-  for (int k = 1; k <= adChannelCount && error == 0; ++k) {
-    writeSamples(f, channelSamples(k), sampleCount, 0, error);
-    pending += sampleCount;
+  for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
+    writeSamples(f, channelSamples(k), task.sampleCount, 0, error);
+    pending += task.sampleCount;
     if (pending >= kWritebackSamples) {
       files.startWriteback();
       pending = 0;
@@ -149,8 +149,8 @@ int writeExcitationFile(FileReplacement& files, const std::string& name) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
-  for (int i = 1 - daChannelCount; i <= 0 && error == 0; ++i)
-    writeSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
+  for (int i = 1 - task.daChannelCount; i <= 0 && error == 0; ++i)
+    writeSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
   int closed = f.close();
   return error ? error : closed;
 }
@@ -216,16 +216,16 @@ int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& 
     showTimed("Neni dostupny soubor DAT pro merene kanaly.");
     return kOk;
   }
-  sampleCount = static_cast<int32_t>(std::min<int64_t>(n, maxSamplesPerChannel));
-  if (sampleCount < n)
-    showTimed("Neni dostatek pameti, cte se pouze " + intText(sampleCount, 1) + " vz/kan");
+  task.sampleCount = static_cast<int32_t>(std::min<int64_t>(n, task.maxSamplesPerChannel));
+  if (task.sampleCount < n)
+    showTimed("Neni dostatek pameti, cte se pouze " + intText(task.sampleCount, 1) + " vz/kan");
   int error = 0;
-  extremes.assign(static_cast<size_t>(std::max<int>(adChannelCount, 0)), {});
-  for (int k = 1; k <= adChannelCount && error == 0; ++k) {
+  extremes.assign(static_cast<size_t>(std::max<int>(task.adChannelCount, 0)), {});
+  for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
     auto samples = channelSamples(k);
     auto run = samples.first(
-        std::min<size_t>(samples.size(), static_cast<size_t>(std::max(sampleCount, 0))));
+        std::min<size_t>(samples.size(), static_cast<size_t>(std::max(task.sampleCount, 0))));
     // Each piece is scanned while it is still in the cache, instead of a second pass over
     // the whole pool from memory.
     auto& ex = extremes[static_cast<size_t>(k - 1)];
@@ -246,13 +246,13 @@ int readExcitationData(const std::string& name, int fileChannels) {
     return kOk;
   }
   int error = 0;
-  for (int j = 0; j < daChannelCount; ++j) {
-    int i = 1 - daChannelCount + j;
+  for (int j = 0; j < task.daChannelCount; ++j) {
+    int i = 1 - task.daChannelCount + j;
     if (j >= fileChannels) {
-      channelTable[i].definedCount = 1;
+      task.channelTable[i].definedCount = 1;
       continue;
     }
-    if (error == 0) readSamples(f, channelSamples(i), channelTable[i].definedCount, 0, error);
+    if (error == 0) readSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
   }
   int closed = f.close();
   if (error) errorBox("Kriticka chyba v souboru dat pro budici kanaly");
@@ -308,13 +308,13 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   FileReplacement files;
   std::string base = dir + name;
   error = writeConfigurationFile(files, base + ".CFG");
-  if (!error && sampleCount > 0) error = writeDataFile(files, base + ".DAT");
-  if (!error && daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT");
+  if (!error && task.sampleCount > 0) error = writeDataFile(files, base + ".DAT");
+  if (!error && task.daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT");
   if (!error) error = files.commit();
   if (error) return;
-  taskDir = dir;
-  taskFileName = name;
-  taskModified = false;
+  task.taskDir = dir;
+  task.taskFileName = name;
+  task.taskModified = false;
 }
 
 void readTaskComplete(const std::string& path, int& error, ConfigurationReport* reportOut) {
@@ -329,7 +329,7 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
   TaskConfiguration c = captureTaskConfiguration();
   TaskConfiguration before = c;
   ConfigurationReport report;
-  error = parseTaskConfiguration(text, daChannelCount, c, report);
+  error = parseTaskConfiguration(text, task.daChannelCount, c, report);
   if (error) return;
   if (reportOut) {
     *reportOut = report;
@@ -354,36 +354,36 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
     if (int e = converterConfigSection(in, configOp::readTaskSection)) return fail(e);
   }
   layoutSampleStore();
-  if (memoryTooSmall) {
+  if (task.memoryTooSmall) {
     errorBox("Mala pamet - nelze nastavit podle konfigurace.");
     return fail(kBadFileName);
   }
-  taskModified = false;
-  taskDir = dir;
-  taskFileName = name;
+  task.taskModified = false;
+  task.taskDir = dir;
+  task.taskFileName = name;
 
   if (c.sampleCount > 0) {
     std::vector<Extremes> extremes;
     if (int e = readMeasuredData(base + ".DAT", c.sampleCount, extremes)) return fail(e);
-    blockStart = c.blockStart;
-    blockEnd = c.blockEnd;
-    if (blockEnd == 0) blockEnd = sampleCount - 1;
-    selectViewChannel(currentChannel >= 1 ? currentChannel : 1);
-    if (sampleCount > 0) {
-      dataValid = 1;
+    task.blockStart = c.blockStart;
+    task.blockEnd = c.blockEnd;
+    if (task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
+    selectViewChannel(task.currentChannel >= 1 ? task.currentChannel : 1);
+    if (task.sampleCount > 0) {
+      task.dataValid = 1;
       // The extremes came with the reading; the view ends on the last channel as a scan leaves it.
-      for (int k = 1; k <= adChannelCount; ++k) {
+      for (int k = 1; k <= task.adChannelCount; ++k) {
         const Extremes& ex = extremes[static_cast<size_t>(k - 1)];
         if (!ex.any) continue;
-        channelTable[k].dataMax = ex.hi;
-        channelTable[k].dataMin = ex.lo;
+        task.channelTable[k].dataMax = ex.hi;
+        task.channelTable[k].dataMin = ex.lo;
       }
-      if (adChannelCount >= 1) selectViewChannel(adChannelCount);
+      if (task.adChannelCount >= 1) selectViewChannel(task.adChannelCount);
     }
   }
-  if (c.daChannelCount > 0 && daChannelCount > 0)
+  if (c.daChannelCount > 0 && task.daChannelCount > 0)
     if (int e = readExcitationData(base + ".DBT", c.daRecordsRead)) return fail(e);
-  if (dataValid < 1) layoutSampleStore();
+  if (task.dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
   if (!c.protocolDevice.empty()) protocolDeviceFromFile();
 }
@@ -396,7 +396,7 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
   syncClock();
   plat::PathParts p = plat::splitPath(path);
   // Series names come from task files too: they stay in the task's directory.
-  std::string dir = p.dir.starts_with("/") ? p.dir : std::string(taskDir) + p.dir;
+  std::string dir = p.dir.starts_with("/") ? p.dir : std::string(task.taskDir) + p.dir;
   std::string file = dir + p.name + "." + decDigits(seriesNumber, 3);
   writeText("DATA: " + file);
   error = p.name.empty() ? kBadFileName : kOk;

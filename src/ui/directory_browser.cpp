@@ -11,6 +11,7 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 namespace {
@@ -210,6 +211,7 @@ std::string browserHeading(const std::string& dir, const std::string& nameExt, u
 
 void browseDirectory(std::string& result, const std::string& mask, int mode, uint8_t normalAttr,
                      uint8_t selectedAttr) {
+  HelpScope help(HelpTopic::browser);
   hideCursor();
   std::string home;
   if (plat::currentDir(&home) != 0) home.clear();

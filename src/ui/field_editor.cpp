@@ -11,6 +11,7 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -167,6 +168,7 @@ std::string checkDigits(const std::string& text, const std::string& allowed, uin
 
 void editLine(std::string& text, int width, int column, int row, const std::string& allowedChars,
               const std::string& exitKeys, uint8_t& lastKey, size_t maxLength) {
+  HelpScope help(HelpTopic::form);
   LineEditor ed(text, width, allowedChars, maxLength);
   showCursor();
   drawField(ed, column, row);

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "ui/help.h"
 
 namespace merak {
 
@@ -13,6 +14,10 @@ uint8_t lastScanCode = 0;
 int keyboardMode = 0;
 
 namespace {
+
+constexpr uint8_t kF1Scan = 59;
+// The scan code of an extended key whose 0 has been handed out, -1 none.
+int gPendingScan = -1;
 
 // The key positions of the US layout behind the Alt + letter scan codes.
 constexpr const char* kAltRow1 = "QWERTYUIOP";  // 16..25
@@ -73,14 +78,39 @@ uint32_t timeCounter() {
                                plat::kPitHz);
 }
 
-uint8_t readRawKey() {
+namespace {
+
+uint8_t readKeyFromSource() {
   if (playbackBound()) return keyboardPlayback().nextKey();
   uint8_t c = plat::keyboard().readChar();
   if (keyboardMode == 1 && keyboardPlayback().recordKey) keyboardPlayback().recordKey(c);
   return c;
 }
 
+}  // namespace
+
+uint8_t readRawKey() {
+  if (gPendingScan >= 0) {
+    auto scan = static_cast<uint8_t>(gPendingScan);
+    gPendingScan = -1;
+    return scan;
+  }
+  for (;;) {
+    uint8_t c = readKeyFromSource();
+    if (c != 0) return c;
+    // an extended key's scan code is already there; F1 belongs to the help window
+    uint8_t scan = readKeyFromSource();
+    if (scan == kF1Scan) {
+      showHelp(readKeyFromSource);
+      continue;
+    }
+    gPendingScan = scan;
+    return 0;
+  }
+}
+
 bool keyPressed() {
+  if (gPendingScan >= 0) return true;
   switch (keyboardMode) {
     case 0:
     case 1: return plat::keyboard().keyWaiting();
@@ -145,6 +175,7 @@ void readNavigationBurst(int home, int page, int& dx, int& dy, uint8_t& exitKey,
 }
 
 void resetKeyState() {
+  gPendingScan = -1;
   altPressed = false;
   lastRawKey = 0;
   lastScanCode = 0;

@@ -5,6 +5,7 @@
 
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/help.h"
 
 namespace merak {
 namespace {
@@ -57,6 +58,7 @@ int pickListCount(const std::string& text, int width) {
 
 void pickList(int x, int y, const std::string& text, int width, uint8_t normalAttr,
               uint8_t selectedAttr, uint8_t hotAttr, int& position) {
+  HelpScope help(HelpTopic::menu);
   const int count = pickListCount(text, width);
   if (count == 0) {
     position = emptyList();
@@ -102,6 +104,7 @@ void pickList(int x, int y, const std::string& text, int width, uint8_t normalAt
 void pickListHot(int x, int y, const std::string& text, int width, const std::string& hotLetters,
                  const std::string& exitKeys, int flags, uint8_t normalAttr, uint8_t selectedAttr,
                  uint8_t hotAttr, uint8_t& lastKey, int& state) {
+  HelpScope help(HelpTopic::menu);
   const int count = pickListCount(text, width);
   const bool arrows = (flags & barFlag::arrows) != 0;
   const bool hot = (flags & barFlag::hotLetters) != 0;

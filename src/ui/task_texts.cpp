@@ -15,13 +15,15 @@ std::string lengthText(int32_t n, double rate) {
 }
 
 std::string channelBlockTitle(int ch) {
-  return channelLabel(ch) + "  " + blockText(blockStart, blockEnd, viewRate);
+  return channelLabel(ch) + "  " + blockText(task.blockStart, task.blockEnd, task.viewRate);
 }
 
 std::string channelRangeText(int ch, bool spaced) {
   const bool da = ch <= 0;
-  const double low = levelToPhysical(ch, da ? daLevelMin : adLevelMin);
-  const double high = levelToPhysical(ch, da ? daLevelMax : adLevelMax);
+  const double low =
+      levelToPhysical(ch, da ? converterFacts.daLevelMin : converterFacts.adLevelMin);
+  const double high =
+      levelToPhysical(ch, da ? converterFacts.daLevelMax : converterFacts.adLevelMax);
   return numText(low, 7) + (spaced ? " / " : "/") + numText(high, 7) + " " + unitText(ch);
 }
 

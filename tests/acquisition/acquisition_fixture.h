@@ -18,7 +18,7 @@ class AcquisitionTest : public ::testing::Test {
   void SetUp() override {
     plat::resetPlatformForScript();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 20));
-    initialiseTask();
+    resetTask();
     resetAcquisition();
   }
   void TearDown() override {
@@ -26,6 +26,7 @@ class AcquisitionTest : public ::testing::Test {
     plat::setIoBus(nullptr);
     plat::timerTick().reset();
     resetAcquisition();
+    resetTask();
   }
   void selectCard(int type) {
     converter.cardType = static_cast<int16_t>(type);

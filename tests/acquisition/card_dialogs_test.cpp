@@ -42,8 +42,8 @@ class CardDialogsTest : public AcquisitionTest {
 };
 
 TEST_F(CardDialogsTest, CardTypeChangesOnlyWithoutSamples) {
-  sampleCount = 10;
-  dataValid = 1;
+  task.sampleCount = 10;
+  task.dataValid = 1;
   open(converterSettingsDialog_);
   run_->type("{Right}{Right}{Right}{Right}");
   EXPECT_TRUE(onScreen("Typ AD karty       : PCL_818 "));
@@ -54,16 +54,16 @@ TEST_F(CardDialogsTest, CardTypeChangesOnlyWithoutSamples) {
   EXPECT_EQ(converter.cardType, PCL_812) << "neither the refused nor the unconfirmed choice counts";
 
   clearData();
-  channelTable[5].scopeHigh = 77;
-  taskModified = false;
+  task.channelTable[5].scopeHigh = 77;
+  task.taskModified = false;
   open(converterSettingsDialog_);
   run_->type("{Left}{Left}{Enter}{Esc}");  // wraps back to the last types
   ASSERT_TRUE(run_->ended());
   EXPECT_EQ(converter.cardType, ADAB);
   EXPECT_FALSE(converter.cardValid);
-  EXPECT_EQ(channelTable[5].scopeLow, adLevelMin);
-  EXPECT_EQ(channelTable[5].scopeHigh, adLevelMax);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.channelTable[5].scopeLow, converterFacts.adLevelMin);
+  EXPECT_EQ(task.channelTable[5].scopeHigh, converterFacts.adLevelMax);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(CardDialogsTest, BaseAddressLettersChooseEmulationOrNoCard) {
@@ -100,22 +100,22 @@ TEST_F(CardDialogsTest, ChannelInputsStoreWhatEachCardMeans) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     selectCard(c.card);
-    channelTable[1].controlWord = withInputNumber(0x0800, 3);
-    currentChannel = 1;
+    task.channelTable[1].controlWord = withInputNumber(0x0800, 3);
+    task.currentChannel = 1;
     channelInputsRow = c.row;
     open(channelInputsDialog_);
     run_->type(std::string(c.keys) + "{Esc}");
     ASSERT_TRUE(run_->ended());
-    EXPECT_EQ(inputNumber(channelTable[1].controlWord), c.input);
-    EXPECT_EQ(settlingConstant(channelTable[1].controlWord), c.settling);
-    EXPECT_EQ(channelTemplate().controlWord, channelTable[1].controlWord);
+    EXPECT_EQ(inputNumber(task.channelTable[1].controlWord), c.input);
+    EXPECT_EQ(settlingConstant(task.channelTable[1].controlWord), c.settling);
+    EXPECT_EQ(channelTemplate().controlWord, task.channelTable[1].controlWord);
   }
 }
 
 TEST_F(CardDialogsTest, RangeRowOnlyForCardsWithRanges) {
   for (int card : {PCL_812, PCL_812PG}) {
     selectCard(card);
-    currentChannel = 1;
+    task.currentChannel = 1;
     channelInputsRow = 2;
     open(channelInputsDialog_);
     run_->type("{Down}");
@@ -124,12 +124,12 @@ TEST_F(CardDialogsTest, RangeRowOnlyForCardsWithRanges) {
     if (ranges) run_->type("{Right}{Right}{Down}");  // the range shown when leaving counts
     run_->type("{Esc}");
     ASSERT_TRUE(run_->ended());
-    EXPECT_EQ(rangeIndex(channelTable[1].controlWord), ranges ? 2 : 0);
+    EXPECT_EQ(rangeIndex(task.channelTable[1].controlWord), ranges ? 2 : 0);
   }
 }
 
 TEST_F(CardDialogsTest, MeasurementParametersRowsAndOutputModes) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   layoutSampleStore();
   open(measurementParametersDialog_);
   EXPECT_TRUE(onScreen(" DA kanal 1         : Vypnuto"));

@@ -40,7 +40,7 @@ class CardDriver : public AcquisitionTest {
 TEST_F(CardDriver, EveryFamilyReadsTheLevelOfTheChosenInputAndRange) {
   for (int type = 0; type < kCardTypeCount; ++type) {
     attach(type);
-    adChannelCount = 1;
+    task.adChannelCount = 1;
     const CardCatalogueEntry& e = catalogueEntry(type);
     int32_t zero = (e.adLevelMin + e.adLevelMax) / 2;
     std::vector<int> inputs{0, 1, 2, e.maxInputNumber};
@@ -50,7 +50,7 @@ TEST_F(CardDriver, EveryFamilyReadsTheLevelOfTheChosenInputAndRange) {
         uint16_t w = withRangeIndex(withInputNumber(0x0800, input), range);
         ASSERT_EQ(inputNumber(w), input);
         ASSERT_EQ(rangeIndex(w), range);
-        channelTable[1].controlWord = w;
+        task.channelTable[1].controlWord = w;
         ASSERT_EQ(cardTest(converter.baseAddress), 0);
         double expected = zero - e.ranges->zeroOffset[static_cast<std::size_t>(range)] +
                           deviation(input) * e.ranges->gainFactor[static_cast<std::size_t>(range)];
@@ -88,7 +88,7 @@ TEST_F(CardDriver, BurstsStoreEveryConversionOfTheChannel) {
                    ADICOM_1216A, DACPad71A, DT_2812}) {
     SCOPED_TRACE(cardTypeName(type));
     plat::SimCardBus& sim = attach(type);
-    channelTable[1].controlWord = withInputNumber(0x0800, 2);
+    task.channelTable[1].controlWord = withInputNumber(0x0800, 2);
     ASSERT_EQ(cardTest(converter.baseAddress), 0);
     std::vector<int16_t> cells(50, 0);
     prepareChannel(1);
@@ -102,7 +102,7 @@ TEST_F(CardDriver, Pcl818BurstScansFromTheInputToTheSameInput) {
   attach(PCL_818);
   plat::RecordingBus rec(*bus_);
   plat::borrowIoBus(&rec);
-  channelTable[1].controlWord = withInputNumber(0x0800, 5);
+  task.channelTable[1].controlWord = withInputNumber(0x0800, 5);
   std::vector<int16_t> cells(3);
   convertBurst(1, cells);
   auto writes = rec.writes();
@@ -112,8 +112,9 @@ TEST_F(CardDriver, Pcl818BurstScansFromTheInputToTheSameInput) {
 
 TEST_F(CardDriver, ScanCardStartsAScanAtChannelOneOrARepeatedChannel) {
   plat::SimCardBus& sim = attach(PCA_1226);
-  adChannelCount = 3;
-  for (int ch = 1; ch <= 3; ++ch) channelTable[ch].controlWord = withInputNumber(0x0800, ch + 3);
+  task.adChannelCount = 3;
+  for (int ch = 1; ch <= 3; ++ch)
+    task.channelTable[ch].controlWord = withInputNumber(0x0800, ch + 3);
   ASSERT_EQ(cardTest(converter.baseAddress), 0);
   int scans = sim.conversions();
   for (int ch = 1; ch <= 3; ++ch) EXPECT_EQ(readChannelSampleNow(ch), sim.levelOf(ch + 3, 0));
@@ -136,7 +137,7 @@ TEST_F(CardDriver, AnalogOutputsGoToTheExtraCardFirstThenTheCardsOwn) {
   plat::SimCardBus& sim = attach(PCL_812);
   sim.spec().extraDaBase = converter.extraDaBase = 0x300;
   applyCardType();
-  ASSERT_EQ(daChannelCount, 8);
+  ASSERT_EQ(task.daChannelCount, 8);
   cardTest(converter.baseAddress);
   for (int j = 0; j < 8; ++j) writeDa(j, 100 * j + 7);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(sim.extraDa(k), 100 * k + 7);
@@ -161,7 +162,7 @@ TEST_F(CardDriver, DigitalOutputIsWrittenBeforeTheChannelConverts) {
     SCOPED_TRACE(cardTypeName(type));
     plat::SimCardBus& sim = attach(type);
     ASSERT_EQ(cardTest(converter.baseAddress), 0);
-    channelTable[1].digitalOut = 0xA5;
+    task.channelTable[1].digitalOut = 0xA5;
     readChannelSampleNow(1);
     EXPECT_EQ(sim.digitalOut(), 0xA5);
   }
@@ -171,9 +172,9 @@ TEST_F(CardDriver, AdabExternalClockTakesOneSamplePerEdge) {
   plat::SimCardBus& sim = attach(ADAB);
   sim.spec().externalClockHz = 1000;
   ASSERT_EQ(cardTest(converter.baseAddress), 0);
-  adChannelCount = 2;
-  channelTable[1].controlWord = withInputNumber(0x08C0, 1);
-  channelTable[2].controlWord = withInputNumber(0x08C0, 2);
+  task.adChannelCount = 2;
+  task.channelTable[1].controlWord = withInputNumber(0x08C0, 1);
+  task.channelTable[2].controlWord = withInputNumber(0x08C0, 2);
   runState.runFlag = true;
   uint64_t t0 = plat::clock().now();
   EXPECT_EQ(adabExternalAcquisition(20), 20);

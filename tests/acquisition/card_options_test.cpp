@@ -33,7 +33,7 @@ TEST_F(CardOptionsTest, TheSimulatedCardOfTheCommandLineIsTheOneMeasured) {
   int32_t input0 = card.levelOf(0, 0), input1 = card.levelOf(1, 0);
   ASSERT_NE(input0, input1);
   EXPECT_EQ(readChannelSample(1), input0);
-  channelTable[1].controlWord = withInputNumber(channelTable[1].controlWord, 1);
+  task.channelTable[1].controlWord = withInputNumber(task.channelTable[1].controlWord, 1);
   EXPECT_EQ(readChannelSample(1), input1);
   releaseConverter();
 }

@@ -16,16 +16,14 @@ class ChannelDialogLogic : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 20));
-    daChannelCount = 0;
-    initialiseTask();
-    adChannelCount = 4;
-    triggerMode = 0;
-    triggerChannel = 1;
-    taskModified = false;
+    resetTask();
+    task.adChannelCount = 4;
+    task.triggerMode = 0;
+    task.triggerChannel = 1;
+    task.taskModified = false;
   }
   void TearDown() override {
-    daChannelCount = 0;
-    initialiseTask();
+    resetTask();
   }
 };
 
@@ -79,7 +77,7 @@ TEST_F(ChannelDialogLogic, ZeroFarOutsideTheLevelsSaturates) {
 }
 
 TEST_F(ChannelDialogLogic, TitlesNameTheChannelAsTheUserCountsIt) {
-  daChannelCount = 8;
+  task.daChannelCount = 8;
   EXPECT_EQ(channelDialogTitle(3), " Vstupni kanal AD 3 ");
   EXPECT_EQ(channelDialogTitle(-1), " Budici kanal DA 7 ");
   EXPECT_EQ(channelDialogTitle(-7), " Budici kanal DA 1 ");
@@ -87,7 +85,7 @@ TEST_F(ChannelDialogLogic, TitlesNameTheChannelAsTheUserCountsIt) {
 }
 
 TEST_F(ChannelDialogLogic, TriggerFieldsOnlyOnTheTriggerChannelWithABand) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   struct Case {
     int ch, triggerChannel, triggerMode, fields;
   };
@@ -97,16 +95,16 @@ TEST_F(ChannelDialogLogic, TriggerFieldsOnlyOnTheTriggerChannelWithABand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "channel " << c.ch << " trigger " << c.triggerChannel
                                     << " mode " << c.triggerMode);
-    triggerChannel = static_cast<int16_t>(c.triggerChannel);
-    triggerMode = static_cast<int16_t>(c.triggerMode);
+    task.triggerChannel = static_cast<int16_t>(c.triggerChannel);
+    task.triggerMode = static_cast<int16_t>(c.triggerMode);
     EXPECT_EQ(channelDialogFieldCount(c.ch), c.fields);
     EXPECT_EQ(hasTriggerFields(c.ch), c.fields == 20);
   }
 }
 
 TEST_F(ChannelDialogLogic, MeasuredLevelGoesIntoTheFieldsLevel) {
-  triggerChannel = 2;
-  triggerMode = 1;
+  task.triggerChannel = 2;
+  task.triggerMode = 1;
   struct Case {
     int ch, field;
     double level;
@@ -125,10 +123,10 @@ TEST_F(ChannelDialogLogic, MeasuredLevelGoesIntoTheFieldsLevel) {
     SCOPED_TRACE(testing::Message() << "channel " << c.ch << " field " << c.field << " level "
                                     << c.level);
     SetUp();
-    daChannelCount = 1;
-    triggerChannel = 2;
-    triggerMode = 1;
-    ChannelRecord& rec = channelTable[c.ch];
+    task.daChannelCount = 1;
+    task.triggerChannel = 2;
+    task.triggerMode = 1;
+    ChannelRecord& rec = task.channelTable[c.ch];
     rec.zeroLevel = 1000;
     rec.sensitivity = 0.0025;
     rec.cal1Level = 1000;
@@ -141,7 +139,7 @@ TEST_F(ChannelDialogLogic, MeasuredLevelGoesIntoTheFieldsLevel) {
     int failures = -1;
     const MeasuredLevel r = applyMeasuredLevel(c.ch, c.field, c.level, failures);
     EXPECT_EQ(r == MeasuredLevel::taken, c.taken);
-    EXPECT_EQ(taskModified, c.taken);
+    EXPECT_EQ(task.taskModified, c.taken);
     EXPECT_EQ(failures, 0);
     const auto level = static_cast<int32_t>(std::nearbyint(c.taken ? c.level : 0.0));
     auto expect = before;
@@ -173,7 +171,7 @@ TEST_F(ChannelDialogLogic, MeasuredLevelGoesIntoTheFieldsLevel) {
 }
 
 TEST_F(ChannelDialogLogic, MeasuredLevelOnTheOtherPointReportsEqualLevels) {
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.cal1Level = 1000;
   rec.cal2Level = 3000;
   rec.sensitivity = 0.0025;

@@ -32,7 +32,7 @@ TEST_F(ConverterSettingsTest, TimerDivisorsForTheWorkedFrequencies) {
     computeTimerDivisors(c.f);
     EXPECT_EQ(converter.pitDivisor, c.pit);
     EXPECT_EQ(converter.tickDivider, c.divider);
-    EXPECT_NEAR(excitationRate, c.rate, c.tolerance);
+    EXPECT_NEAR(task.excitationRate, c.rate, c.tolerance);
   }
 }
 
@@ -45,7 +45,7 @@ TEST_F(ConverterSettingsTest, SlowRatesKeepBothDivisorsInSixteenBits) {
     SCOPED_TRACE(f);
     computeTimerDivisors(f);
     double exact = 1193181.0 / converter.pitDivisor / converter.tickDivider;
-    EXPECT_DOUBLE_EQ(excitationRate, exact);
+    EXPECT_DOUBLE_EQ(task.excitationRate, exact);
     EXPECT_LT(std::fabs(exact - f) / f, 2e-5);
   }
   computeTimerDivisors(0.001);
@@ -70,7 +70,7 @@ TEST_F(ConverterSettingsTest, EmulationFollowsItsTable) {
   converter.emulation = true;
   converter.extraDaValid = true;
   selectCard(PCL_812);  // 2 own outputs + 6 of the extra card: m runs 0..14
-  ASSERT_EQ(daChannelCount, 8);
+  ASSERT_EQ(task.daChannelCount, 8);
   struct Case {
     uint32_t c;
     int input;
@@ -108,7 +108,7 @@ TEST_F(ConverterSettingsTest, EmulationFollowsItsTable) {
 TEST_F(ConverterSettingsTest, LoopBackAndNoiseFollowTheOutputCount) {
   converter.emulation = true;
   selectCard(PCL_812);
-  ASSERT_EQ(daChannelCount, 2);
+  ASSERT_EQ(task.daChannelCount, 2);
   noteExcitationValue(0, 1111);
   EXPECT_EQ(emulateSample(7), 1111);
   resetClockAccumulator();
@@ -147,7 +147,7 @@ TEST_F(ConverterSettingsTest, CardTypeSetsTemplateLevelsAndModel) {
   EXPECT_EQ(channelTemplate().controlWord, 0x05C0);
   EXPECT_EQ(converter.measureMode, kNormalni);
   selectCard(LPM_16);
-  EXPECT_EQ(adLevelMin, -4096);
+  EXPECT_EQ(converterFacts.adLevelMin, -4096);
   EXPECT_EQ(channelTemplate().controlWord, 0x0800);
   converter.cardType = 99;
   applyCardType();
@@ -156,12 +156,12 @@ TEST_F(ConverterSettingsTest, CardTypeSetsTemplateLevelsAndModel) {
 
 TEST_F(ConverterSettingsTest, DescribeChannelTexts) {
   selectCard(PCL_812);
-  channelTable[1].controlWord = 0x0C03;
+  task.channelTable[1].controlWord = 0x0C03;
   std::string text;
   describeConverterChannel(text, 1, 1);
   EXPECT_EQ(text, " C3 KU=12");
   selectCard(PCL_818);
-  channelTable[1].controlWord = 0x0813;
+  task.channelTable[1].controlWord = 0x0813;
   describeConverterChannel(text, 2, 1);
   EXPECT_EQ(text, " C3 Z=\xF1" "2.5 KU=8");
   describeConverterChannel(text, 1, 0);
@@ -187,8 +187,8 @@ TEST_F(ConverterSettingsTest, BaseAddressNormalisation) {
 
 TEST_F(ConverterSettingsTest, StepRangeKeepsThePhysicalValue) {
   selectCard(PCL_818);
-  adChannelCount = 1;
-  ChannelRecord& rec = channelTable[1];
+  task.adChannelCount = 1;
+  ChannelRecord& rec = task.channelTable[1];
   rec.controlWord = withRangeIndex(0x0800, 3);
   rec.zeroLevel = 2048;
   rec.sensitivity = 0.1;
@@ -226,7 +226,7 @@ TEST_F(ConverterSettingsTest, SettingsRecordRoundTrip) {
   EXPECT_EQ(converter.fastFrequency, 44100);
   EXPECT_TRUE(converter.extraDaValid);
   EXPECT_EQ(converter.extraDaBase, 0x310);
-  EXPECT_EQ(daChannelCount, 7);
+  EXPECT_EQ(task.daChannelCount, 7);
 }
 
 TEST_F(ConverterSettingsTest, SettingsRecordReadRules) {
@@ -295,7 +295,7 @@ TEST_F(ConverterSettingsTest, MeasurementRecordRoundTripAndLimits) {
   EXPECT_EQ(startMode, 0);
   EXPECT_EQ(samplesPerChannel, 1024);
   EXPECT_EQ(channelSync, 0);
-  EXPECT_EQ(sampleRate, converter.fastFrequency);
+  EXPECT_EQ(task.sampleRate, converter.fastFrequency);
 }
 
 TEST_F(ConverterSettingsTest, ALateTickStopsTheRunWithTheCollisionStatus) {
@@ -311,9 +311,10 @@ TEST_F(ConverterSettingsTest, ALateTickStopsTheRunWithTheCollisionStatus) {
 
 TEST_F(ConverterSettingsTest, TickSamplesEveryChannelUntilTheTarget) {
   converter.emulation = true;
-  adChannelCount = 3;
+  task.adChannelCount = 3;
   layoutSampleStore();
-  for (int ch = 1; ch <= 3; ++ch) channelTable[ch].controlWord = static_cast<uint16_t>(0x0800 | ch);
+  for (int ch = 1; ch <= 3; ++ch)
+    task.channelTable[ch].controlWord = static_cast<uint16_t>(0x0800 | ch);
   converter.tickDivider = 2;
   runState.targetCount = 5;
   runState.runFlag = true;
@@ -349,7 +350,7 @@ TEST_F(ConverterSettingsTest, InitConverterTestsTheCardAndInstallsTheTick) {
   EXPECT_EQ(converter.baseAddress, 0x225);
   EXPECT_TRUE(plat::timerTick().installed());
   EXPECT_EQ(plat::timerTick().period(), converter.pitDivisor);
-  EXPECT_DOUBLE_EQ(sampleRate, excitationRate);
+  EXPECT_DOUBLE_EQ(task.sampleRate, task.excitationRate);
   uint32_t before = clockAccumulator();
   plat::delayMs(100);
   EXPECT_NEAR(clockAccumulator() - before, 3277, 70);  // ticks keep the clock

@@ -18,14 +18,14 @@ class DigitalMeter : public LiveViewTest {
  protected:
   void SetUp() override {
     LiveViewTest::SetUp();
-    daChannelCount = 0;
-    adChannelCount = 2;
+    task.daChannelCount = 0;
+    task.adChannelCount = 2;
     layoutSampleStore();
     for (int ch = 1; ch <= 2; ++ch) {
-      channelTable[ch].name = "mer " + std::to_string(ch);
-      channelTable[ch].zeroLevel = 0;
-      channelTable[ch].sensitivity = 2;
-      channelTable[ch].unit = "mV";
+      task.channelTable[ch].name = "mer " + std::to_string(ch);
+      task.channelTable[ch].zeroLevel = 0;
+      task.channelTable[ch].sensitivity = 2;
+      task.channelTable[ch].unit = "mV";
     }
     // Channel ch reads level[ch] + k at its k-th conversion.
     acquisitionServices().readChannelSample = [this](int ch) {
@@ -52,7 +52,7 @@ class DigitalMeter : public LiveViewTest {
 };
 
 TEST_F(DigitalMeter, AveragesTheChosenNumberOfReadingsAndThenConvertsNoMore) {
-  meterAveraging = 4;
+  task.meterAveraging = 4;
   meterResetSums();
   for (int i = 0; i < 6; ++i) meterAccumulate();
   EXPECT_EQ(conversions_, 8);  // 4 readings of both channels
@@ -86,7 +86,7 @@ TEST_F(DigitalMeter, TheAveragingCountStepsThroughThePowersOfTwo) {
   EXPECT_NE(run().row(1).find("Vyhlazeni 1x"), std::string::npos);
   for (int expected : {2, 4, 8, 16, 32, 64, 128, 256, 1}) {
     run().type("V");
-    EXPECT_EQ(meterAveraging, expected);
+    EXPECT_EQ(task.meterAveraging, expected);
     EXPECT_NE(run().row(1).find("Vyhlazeni " + std::to_string(expected) + "x"), std::string::npos);
     EXPECT_LT(meterReadings, 2) << "the accumulation starts again";
   }
@@ -97,7 +97,7 @@ TEST_F(DigitalMeter, TheAveragingCountStepsThroughThePowersOfTwo) {
 }
 
 TEST_F(DigitalMeter, OneChannelShowsSevenBlankRowsBelowIt) {
-  adChannelCount = 1;
+  task.adChannelCount = 1;
   openMeter(1);
   EXPECT_NE(run().row(13).find("mer 1"), std::string::npos);
   for (int y = 14; y <= 20; ++y) {
@@ -109,9 +109,9 @@ TEST_F(DigitalMeter, OneChannelShowsSevenBlankRowsBelowIt) {
 }
 
 TEST_F(DigitalMeter, UpFromTheFirstChannelMovesOntoTheExcitationChannels) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   layoutSampleStore();
-  channelTable[0].name = "budic";
+  task.channelTable[0].name = "budic";
   openMeter(1);
   run().advance(20);
   // Rows from channel -1: B1, B2, then the measured channels with their values.
@@ -133,7 +133,7 @@ TEST_F(DigitalMeter, UpFromTheFirstChannelMovesOntoTheExcitationChannels) {
 }
 
 TEST_F(DigitalMeter, ASingleMeanStaysUntilAskedForAgain) {
-  meterAveraging = 2;
+  task.meterAveraging = 2;
   meterPhysical = false;
   openMeter(1);
   run().advance(20);
@@ -144,7 +144,7 @@ TEST_F(DigitalMeter, ASingleMeanStaysUntilAskedForAgain) {
   EXPECT_TRUE(rowShows(13, 1000.5));
   run().type("V");  // the count changes, the mean does not
   run().advance(100);
-  EXPECT_EQ(meterAveraging, 4);
+  EXPECT_EQ(task.meterAveraging, 4);
   EXPECT_TRUE(rowShows(13, 1000.5));
   run().type("H");  // the same mean as a physical value
   EXPECT_TRUE(rowShows(13, 2001));
@@ -167,7 +167,7 @@ TEST_F(DigitalMeter, EnterPerformsTheHighlightedItemAndTheBarDoesNotWrap) {
   for (int i = 0; i < 6; ++i) run().type("{Right}");
   EXPECT_EQ(meterItem, 5);
   run().type("{Enter}");
-  EXPECT_EQ(meterAveraging, 2);
+  EXPECT_EQ(task.meterAveraging, 2);
   run().type("C");
   EXPECT_EQ(meterItem, 2);
   EXPECT_TRUE(meterCyclic);
@@ -180,7 +180,7 @@ TEST_F(DigitalMeter, EnterPerformsTheHighlightedItemAndTheBarDoesNotWrap) {
 
 TEST_F(DigitalMeter, OnEntryTheKeptMeansShowUntilTheFirstNewOne) {
   meterValues[1] = 1234;
-  meterAveraging = 256;
+  task.meterAveraging = 256;
   meterPhysical = false;
   openMeter(1);
   EXPECT_TRUE(rowShows(13, 1234));
@@ -193,10 +193,10 @@ TEST_F(DigitalMeter, TheProtocolListsTheMeansOnTheScreen) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("merak-meter-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  protocolDevice = (dir / "METER.TXT").string();
+  task.protocolDevice = (dir / "METER.TXT").string();
   protocolDeviceFromUser();
-  taskName = "zkouska";
-  taskRemarks[1] = "druha";
+  task.taskName = "zkouska";
+  task.taskRemarks[1] = "druha";
   meterPhysical = false;
   openMeter(1);
   run().advance(20);

@@ -30,7 +30,6 @@ class LiveViewTest : public AcquisitionTest {
     resetKeyState();
     initGraphText();
     initGraphScreenTools();
-    resetTaskSettings();
     resetScopeSettings();
     resetDigitalMeter();
     bindAcquisitionServices();
@@ -56,15 +55,15 @@ class LiveViewTest : public AcquisitionTest {
     converter.cardValid = true;
     converter.emulation = false;
     EXPECT_EQ(cardTest(converter.baseAddress), 0);
-    adChannelCount = static_cast<int16_t>(signals.size());
+    task.adChannelCount = static_cast<int16_t>(signals.size());
     layoutSampleStore();
-    for (int ch = 1; ch <= adChannelCount; ++ch) {
-      ChannelRecord& rec = channelTable[ch];
+    for (int ch = 1; ch <= task.adChannelCount; ++ch) {
+      ChannelRecord& rec = task.channelTable[ch];
       rec.controlWord = withRangeIndex(withInputNumber(0x0800, ch - 1), 0);
       rec.name = "kanal " + std::to_string(ch);
       rec.colour = static_cast<int16_t>(9 + ch);
     }
-    currentChannel = 1;
+    task.currentChannel = 1;
     return *bus_;
   }
   static plat::SimSignal constant(double level) { return {plat::SimSignal::constant, level}; }

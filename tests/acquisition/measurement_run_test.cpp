@@ -31,20 +31,18 @@ class MeasurementRunTest : public AcquisitionTest {
  protected:
   void SetUp() override {
     AcquisitionTest::SetUp();
-    resetTaskSettings();
     resetScreenState();
     resetExcitationOutputs();
     char tmpl[] = "/tmp/merak-run-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = std::string(tmpl) + "/";
-    taskDir = dir_;
-    resetBeforeStart = 0;
+    task.taskDir = dir_;
+    task.resetBeforeStart = 0;
   }
   void TearDown() override {
     excitationStep = playExcitationOutputs;  // the tick's own binding, for the tests that follow
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    resetTaskSettings();
     resetExcitationOutputs();
     AcquisitionTest::TearDown();
   }
@@ -61,7 +59,7 @@ class MeasurementRunTest : public AcquisitionTest {
   }
   // Inside the scripted program: the converter started at `rate`.
   static void startConverter(double rate) {
-    excitationRate = rate;
+    task.excitationRate = rate;
     setVirtualMaxExcitationRate(1e6);
     initConverter_();
   }
@@ -88,10 +86,10 @@ class MeasurementRunTest : public AcquisitionTest {
 
 TEST_F(MeasurementRunTest, NormalRunTakesTenSecondsOfBothChannelsAtTheTickRate) {
   attachCard({constant(1000), sine(2048, 1500, 3)});
-  adChannelCount = 2;
+  task.adChannelCount = 2;
   layoutSampleStore();
-  channelTable[1].controlWord = withInputNumber(0x0800, 0);
-  channelTable[2].controlWord = withInputNumber(0x0800, 1);
+  task.channelTable[1].controlWord = withInputNumber(0x0800, 0);
+  task.channelTable[2].controlWord = withInputNumber(0x0800, 1);
   const int32_t n = static_cast<int32_t>(std::lround(10 * kRate));
   MeasureResult r;
   uint64_t started = 0, ended = 0;
@@ -122,9 +120,9 @@ TEST_F(MeasurementRunTest, NormalRunTakesTenSecondsOfBothChannelsAtTheTickRate) 
 }
 
 TEST_F(MeasurementRunTest, RunsAppendFromSampleCountAndLeaveTheRestAlone) {
-  adChannelCount = 1;
+  task.adChannelCount = 1;
   layoutSampleStore();
-  sampleCount = 5;
+  task.sampleCount = 5;
   for (std::size_t i = 4; i <= 8; ++i) channelSamples(1)[i] = -7;  // no emulated level
   MeasureResult r;
   plat::ScriptedRun run([&] {
@@ -138,7 +136,7 @@ TEST_F(MeasurementRunTest, RunsAppendFromSampleCountAndLeaveTheRestAlone) {
   EXPECT_EQ(channelSamples(1)[4], -7);
   for (std::size_t i = 5; i <= 7; ++i) EXPECT_NE(channelSamples(1)[i], -7) << i;
   EXPECT_EQ(channelSamples(1)[8], -7);
-  EXPECT_EQ(sampleCount, 5) << "measureOnce leaves the count to the caller";
+  EXPECT_EQ(task.sampleCount, 5) << "measureOnce leaves the count to the caller";
 }
 
 TEST_F(MeasurementRunTest, TriggerBandsWaitForTheSignalToEnterOrLeave) {
@@ -155,13 +153,13 @@ TEST_F(MeasurementRunTest, TriggerBandsWaitForTheSignalToEnterOrLeave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     attachCard({sine(2048, 1000, 1)});
-    adChannelCount = 1;
+    task.adChannelCount = 1;
     layoutSampleStore();
     startMode = 1;
-    triggerChannel = 1;
-    triggerMode = c.mode;
-    channelTable[1].trigger0Level = c.t0;
-    channelTable[1].trigger1Level = c.t1;
+    task.triggerChannel = 1;
+    task.triggerMode = c.mode;
+    task.channelTable[1].trigger0Level = c.t0;
+    task.channelTable[1].trigger1Level = c.t1;
     MeasureResult r;
     uint64_t ended = 0;
     plat::ScriptedRun run([&] {
@@ -173,7 +171,7 @@ TEST_F(MeasurementRunTest, TriggerBandsWaitForTheSignalToEnterOrLeave) {
     for (int i = 0; i < 60 && !run.ended(); ++i) run.advance(1000);
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(r.message, kRunOkText);
-    double start = plat::pitToSeconds(ended) - 10 / excitationRate;
+    double start = plat::pitToSeconds(ended) - 10 / task.excitationRate;
     EXPECT_NEAR(start, c.expected, 0.004);
     if (c.mode == 1) {
       int16_t first = channelSamples(1)[0];
@@ -239,7 +237,7 @@ TEST_F(RunMeasurementTest, AKeyStopsTheRunAndBothShortfallMessagesFollow) {
   // About two seconds were measured.
   EXPECT_NEAR(runState.runCount.load(), 2 * kRate, 0.01 * kRate);
   finish();
-  EXPECT_EQ(sampleCount, runState.runCount.load());
+  EXPECT_EQ(task.sampleCount, runState.runCount.load());
   EXPECT_EQ(plat::textScreen().get(1, 1).ch, ' ');
 }
 
@@ -256,8 +254,8 @@ TEST_F(RunMeasurementTest, ATickArrivingDuringTheWorkEndsTheRunWithTheCollisionN
   run_->type("{Enter}");
   ASSERT_TRUE(waitFor("Nebyl nacten zadany pocet dat, pouze "));
   finish();
-  EXPECT_LT(sampleCount, 1000);
-  EXPECT_GT(sampleCount, 0);
+  EXPECT_LT(task.sampleCount, 1000);
+  EXPECT_GT(task.sampleCount, 0);
 }
 
 TEST_F(RunMeasurementTest, RychlyTakesAtMostOneBurstAndSaysSo) {
@@ -267,8 +265,8 @@ TEST_F(RunMeasurementTest, RychlyTakesAtMostOneBurstAndSaysSo) {
   ASSERT_TRUE(waitFor("Nebyl nacten zadany pocet dat, pouze 32760"));
   EXPECT_FALSE(onScreen(*run_, kRunIncompleteText)) << "the burst itself is complete";
   finish();
-  EXPECT_EQ(sampleCount, kMaxBurstSamples);
-  EXPECT_DOUBLE_EQ(sampleRate, converter.fastFrequency);
+  EXPECT_EQ(task.sampleCount, kMaxBurstSamples);
+  EXPECT_DOUBLE_EQ(task.sampleRate, converter.fastFrequency);
 }
 
 TEST_F(RunMeasurementTest, RychlyOnACardThatNeverConvertsStoresNothing) {
@@ -279,30 +277,30 @@ TEST_F(RunMeasurementTest, RychlyOnACardThatNeverConvertsStoresNothing) {
   start([] { converter.cardValid = true; });
   ASSERT_TRUE(waitFor(kRunNoConversionText));
   finish();
-  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(task.sampleCount, 0);
 }
 
 TEST_F(RunMeasurementTest, RepeatSeriesCountsFromTheSeriesIndex) {
-  seriesMode = 2;
-  seriesIndex = 5;
-  seriesRepetitions = 3;
+  task.seriesMode = 2;
+  task.seriesIndex = 5;
+  task.seriesRepetitions = 3;
   samplesPerChannel = 5000;  // half a second each: the harness sees every run
-  resetBeforeStart = 1;
+  task.resetBeforeStart = 1;
   start();
   // The third run shows its number while it measures, below the results of the first two.
   ASSERT_TRUE(waitFor("7> "));
   for (const char* line : {"5. mereni OK", "6. mereni OK"}) EXPECT_TRUE(onScreen(*run_, line)) << line;
   finish();
-  EXPECT_EQ(seriesIndex, 8);
-  EXPECT_EQ(sampleCount, 15000);
+  EXPECT_EQ(task.seriesIndex, 8);
+  EXPECT_EQ(task.sampleCount, 15000);
 }
 
 TEST_F(RunMeasurementTest, DataSeriesSavesEachRunAndAsksBeforeReplacingAFile) {
-  seriesMode = 3;
-  seriesIndex = 0;
-  seriesRepetitions = 2;
+  task.seriesMode = 3;
+  task.seriesIndex = 0;
+  task.seriesRepetitions = 2;
   samplesPerChannel = 5000;
-  seriesFileName = "SER";
+  task.seriesFileName = "SER";
   start();
   ASSERT_TRUE(waitFor("1> "));
   EXPECT_TRUE(onScreen(*run_, "SER.000 - O.K."));
@@ -310,43 +308,43 @@ TEST_F(RunMeasurementTest, DataSeriesSavesEachRunAndAsksBeforeReplacingAFile) {
   for (const char* name : {"SER.000", "SER.001"})
     EXPECT_EQ(std::filesystem::file_size(dir_ + name), 5000u * 2) << name;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "SER.002"));
-  EXPECT_EQ(seriesIndex, 2);
+  EXPECT_EQ(task.seriesIndex, 2);
 
   // Once more from 1: SER.001 exists and is only replaced when the user agrees.
   run_.reset();
-  seriesIndex = 1;
+  task.seriesIndex = 1;
   auto before = std::filesystem::last_write_time(dir_ + "SER.001");
   start();
   ASSERT_TRUE(waitFor("Soubor serie SER.001 jiz existuje. Prepsat? [a/n]"));
   run_->type("n");
   finish();
-  EXPECT_EQ(seriesIndex, 1);
+  EXPECT_EQ(task.seriesIndex, 1);
   EXPECT_EQ(std::filesystem::last_write_time(dir_ + "SER.001"), before);
 }
 
 TEST_F(RunMeasurementTest, AFullStoreEndsEvenASeriesThatNoLongerCounts) {
-  seriesMode = 2;
-  seriesIndex = 1000;
-  seriesRepetitions = 5;
-  resetBeforeStart = 1;
-  start([] { sampleCount = maxSamplesPerChannel; });
+  task.seriesMode = 2;
+  task.seriesIndex = 1000;
+  task.seriesRepetitions = 5;
+  task.resetBeforeStart = 1;
+  start([] { task.sampleCount = task.maxSamplesPerChannel; });
   ASSERT_TRUE(waitFor("Malo pameti, lze nacist pouze 0 hodnot"));
   finish();
-  EXPECT_EQ(seriesIndex, 1000);
+  EXPECT_EQ(task.seriesIndex, 1000);
 }
 
 TEST_F(RunMeasurementTest, ResetBeforeStartClearsEvenWhenTheOscilloscopeCancels) {
   startMode = 2;
-  resetBeforeStart = 0;
-  start([] { sampleCount = 50; });
+  task.resetBeforeStart = 0;
+  start([] { task.sampleCount = 50; });
   run_->type("{Esc}");  // leaves the oscilloscope without Enter
   finish();
-  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(task.sampleCount, 0);
 }
 
 TEST_F(MeasurementRunTest, StartsAlignToTheDelayBetweenStarts) {
-  delayBetweenStarts = 10;
-  adChannelCount = 1;
+  task.delayBetweenStarts = 10;
+  task.adChannelCount = 1;
   layoutSampleStore();
   int32_t first = 0, second = 0, began = 0;
   plat::ScriptedRun run([&] {
@@ -367,11 +365,11 @@ TEST_F(MeasurementRunTest, StartsAlignToTheDelayBetweenStarts) {
 }
 
 TEST_F(MeasurementRunTest, PreStartDelayAndAutomatOutputs) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   layoutSampleStore();
   daOutputMode[0] = 2;  // Automat
   daOutputMode[1] = 1;  // Zapnuto
-  preStartDelay = 0.5;
+  task.preStartDelay = 0.5;
   uint64_t ended = 0;
   bool onDuringRun = false;
   plat::ScriptedRun run([&] {

@@ -101,11 +101,11 @@ class Oscilloscope : public LiveViewTest {
 
 TEST_F(Oscilloscope, AFlatSignalWidensTheWindowOnTheFirstSample) {
   attach({constant(2048)});
-  channelTable[1].viewLow = 0;
-  channelTable[1].viewHigh = 10;
+  task.channelTable[1].viewLow = 0;
+  task.channelTable[1].viewHigh = 10;
   openScope(kScopeFromMenu);
-  EXPECT_EQ(channelTable[1].viewLow, 0);
-  EXPECT_EQ(channelTable[1].viewHigh, 2050);
+  EXPECT_EQ(task.channelTable[1].viewLow, 0);
+  EXPECT_EQ(task.channelTable[1].viewHigh, 2050);
   run().type("{Enter}");  // ignored when opened from a menu
   EXPECT_FALSE(run().ended());
   run().type("{Esc}");
@@ -116,10 +116,10 @@ TEST_F(Oscilloscope, AFlatSignalWidensTheWindowOnTheFirstSample) {
 
 TEST_F(Oscilloscope, TheTraceFollowsASine) {
   attach({sine(1000, 5, 2048), constant(500)});
-  channelTable[1].viewLow = 0;
-  channelTable[1].viewHigh = 4096;
-  channelTable[2].viewLow = 0;
-  channelTable[2].viewHigh = 4096;
+  task.channelTable[1].viewLow = 0;
+  task.channelTable[1].viewHigh = 4096;
+  task.channelTable[2].viewLow = 0;
+  task.channelTable[2].viewHigh = 4096;
   scopeTimeBase = 64;  // a sweep of 639 * 64 passes lasts about a second: several periods
   openScope(kScopeFromMenu);
   run().advance(3000);
@@ -146,10 +146,10 @@ TEST_F(Oscilloscope, TheTraceFollowsASine) {
 
 TEST_F(Oscilloscope, AnInnerBandTheSignalIsInStartsAtOnce) {
   attach({constant(2048)});
-  triggerMode = 1;
-  triggerChannel = 1;
-  channelTable[1].trigger0Level = 2000;
-  channelTable[1].trigger1Level = 2100;
+  task.triggerMode = 1;
+  task.triggerChannel = 1;
+  task.channelTable[1].trigger0Level = 2000;
+  task.channelTable[1].trigger1Level = 2100;
   openScope(kScopeStartTriggerOn);
   ASSERT_TRUE(run().ended());
   EXPECT_EQ(result_, key::enter);
@@ -157,10 +157,10 @@ TEST_F(Oscilloscope, AnInnerBandTheSignalIsInStartsAtOnce) {
 
 TEST_F(Oscilloscope, AnOuterBandFiresWhenTheSineLeavesIt) {
   attach({sine(1000, 1, 2048)});
-  triggerMode = 2;
-  triggerChannel = 1;
-  channelTable[1].trigger0Level = 1548;
-  channelTable[1].trigger1Level = 2548;
+  task.triggerMode = 2;
+  task.triggerChannel = 1;
+  task.channelTable[1].trigger0Level = 1548;
+  task.channelTable[1].trigger1Level = 2548;
   openScope(kScopeStartTriggerOn);
   EXPECT_FALSE(run().ended());
   run().advance(1000);
@@ -172,10 +172,10 @@ TEST_F(Oscilloscope, AnOuterBandFiresWhenTheSineLeavesIt) {
 
 TEST_F(Oscilloscope, TheTriggerKeyArmsTheStartAndTheModeComesBack) {
   attach({constant(2048)});
-  triggerMode = 1;
-  triggerChannel = 1;
-  channelTable[1].trigger0Level = 2000;
-  channelTable[1].trigger1Level = 2100;
+  task.triggerMode = 1;
+  task.triggerChannel = 1;
+  task.channelTable[1].trigger0Level = 2000;
+  task.channelTable[1].trigger1Level = 2100;
   openScope(kScopeStartTriggerOff);
   run().advance(200);
   EXPECT_FALSE(run().ended());  // the band holds, but the trigger is off
@@ -210,13 +210,13 @@ TEST_F(Oscilloscope, TimeBaseKeysStopAtTheirLimitsAndTheScaleIsMeasured) {
 
 TEST_F(Oscilloscope, CalibrationByTheMeanKeepsThePhysicalValues) {
   attach({constant(3000)});
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.zeroLevel = 0;
   rec.cal1Level = 1000;
   rec.cal2Level = 2000;
   rec.sensitivity = 0.5;
   const double p1 = levelToPhysical(1, 1000), p2 = levelToPhysical(1, 2000);
-  taskModified = false;
+  task.taskModified = false;
   openScope(kScopeFromMenu);
   run().type("C");
   run().advance(100);
@@ -225,7 +225,7 @@ TEST_F(Oscilloscope, CalibrationByTheMeanKeepsThePhysicalValues) {
   EXPECT_EQ(rec.cal1Level, 1000);
   EXPECT_DOUBLE_EQ(levelToPhysical(1, rec.cal1Level), p1);
   EXPECT_DOUBLE_EQ(levelToPhysical(1, rec.cal2Level), p2);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   // CAL has ended: a digit now chooses a channel and calibrates nothing.
   run().type("1");
   EXPECT_EQ(rec.cal2Level, 3000);
@@ -236,28 +236,28 @@ TEST_F(Oscilloscope, CalibrationByTheMeanKeepsThePhysicalValues) {
 TEST_F(Oscilloscope, KeysMoveScaleAndChooseChannels) {
   attach({constant(1000), constant(1000), constant(1000)});
   for (int ch = 1; ch <= 3; ++ch) {
-    channelTable[ch].viewLow = 0;
-    channelTable[ch].viewHigh = 4480;
+    task.channelTable[ch].viewLow = 0;
+    task.channelTable[ch].viewHigh = 4480;
   }
   openScope(kScopeFromMenu);
   const int h = plotBottom();
   const int32_t step = 4480 / h;  // one fresh key: the window's height over the plot's
   run().type("{PgDn}");
-  EXPECT_EQ(channelTable[1].viewHigh, 4480 + step);
-  EXPECT_EQ(channelTable[1].viewLow, -step);
+  EXPECT_EQ(task.channelTable[1].viewHigh, 4480 + step);
+  EXPECT_EQ(task.channelTable[1].viewLow, -step);
   run().type("{Wait-500}{Up}");  // the traces go up: the window goes down
-  EXPECT_EQ(channelTable[1].viewLow, -step - (4480 + 2 * step) / h);
+  EXPECT_EQ(task.channelTable[1].viewLow, -step - (4480 + 2 * step) / h);
   run().type("{Wait-500}N");
-  EXPECT_EQ(channelTable[1].viewLow, 0);
-  EXPECT_EQ(channelTable[1].viewHigh, 1002);  // N, then widened to the signal
+  EXPECT_EQ(task.channelTable[1].viewLow, 0);
+  EXPECT_EQ(task.channelTable[1].viewHigh, 1002);  // N, then widened to the signal
   run().type("{Left}");
-  EXPECT_EQ(currentChannel, 3);  // wraps
+  EXPECT_EQ(task.currentChannel, 3);  // wraps
   run().type("{Right}");
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
   run().type("2");
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run().type("9");
-  EXPECT_EQ(currentChannel, 2);  // there is no channel 9
+  EXPECT_EQ(task.currentChannel, 2);  // there is no channel 9
   run().type("{Backspace}");
   EXPECT_EQ(hardcopies_, 1);
   run().type("{Esc}");
@@ -265,37 +265,36 @@ TEST_F(Oscilloscope, KeysMoveScaleAndChooseChannels) {
 
 TEST_F(Oscilloscope, HeldKeysAccelerate) {
   attach({constant(1000)});
-  channelTable[1].viewLow = 0;
-  channelTable[1].viewHigh = 44800;
+  task.channelTable[1].viewLow = 0;
+  task.channelTable[1].viewHigh = 44800;
   openScope(kScopeFromMenu);
   const int h = plotBottom();
   run().type("{PgUp}");
-  int32_t first = 44800 - channelTable[1].viewHigh;
+  int32_t first = 44800 - task.channelTable[1].viewHigh;
   EXPECT_EQ(first, 44800 / h);
-  const int32_t span = channelTable[1].viewHigh - channelTable[1].viewLow;
+  const int32_t span = task.channelTable[1].viewHigh - task.channelTable[1].viewLow;
   run().type("{PgUp}");  // at once: a held key, twice the step
-  EXPECT_EQ(44800 - first - channelTable[1].viewHigh, span * 2 / h);
+  EXPECT_EQ(44800 - first - task.channelTable[1].viewHigh, span * 2 / h);
   run().type("{Esc}");
 }
 
 TEST(CalibrationLevel, NothingCollectedChangesNothing) {
-  daChannelCount = 0;
-  initialiseTask();
-  ChannelRecord before = channelTable[1];
-  taskModified = false;
+  resetTask();
+  ChannelRecord before = task.channelTable[1];
+  task.taskModified = false;
   EXPECT_FALSE(takeCalibrationLevel(1, 0, 0, kNewCal1).empty());
-  EXPECT_EQ(channelTable[1].cal1Level, before.cal1Level);
-  EXPECT_DOUBLE_EQ(channelTable[1].sensitivity, before.sensitivity);
-  EXPECT_FALSE(taskModified);
+  EXPECT_EQ(task.channelTable[1].cal1Level, before.cal1Level);
+  EXPECT_DOUBLE_EQ(task.channelTable[1].sensitivity, before.sensitivity);
+  EXPECT_FALSE(task.taskModified);
   // C1 measured onto C2's level: no scale can be solved, the old one stays.
   EXPECT_EQ(takeCalibrationLevel(1, 2L * before.cal2Level, 2, kNewCal1),
             "Hodnoty cejchu 1 a 2 jsou totozne - nelze resit meritko ");
-  EXPECT_EQ(channelTable[1].cal1Level, before.cal1Level);
-  EXPECT_FALSE(taskModified);
+  EXPECT_EQ(task.channelTable[1].cal1Level, before.cal1Level);
+  EXPECT_FALSE(task.taskModified);
   // The mean is rounded half to even.
   EXPECT_EQ(takeCalibrationLevel(1, 5, 2, kNewZero), "");
-  EXPECT_EQ(channelTable[1].zeroLevel, 2);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.channelTable[1].zeroLevel, 2);
+  EXPECT_TRUE(task.taskModified);
 }
 
 class SignalView : public LiveViewTest {
@@ -311,7 +310,7 @@ class SignalView : public LiveViewTest {
 
 TEST_F(SignalView, EscReturnsTheCancelValueAndEnterTheMeanOfFreshSamples) {
   attach({constant(1234), constant(3000)});
-  currentChannel = 1;
+  task.currentChannel = 1;
   openView(2, true);
   run().type("{Esc}");
   ASSERT_TRUE(run().ended());
@@ -327,55 +326,55 @@ TEST_F(SignalView, EscReturnsTheCancelValueAndEnterTheMeanOfFreshSamples) {
   EXPECT_GT(level_, 1648);
   EXPECT_LT(level_, 2448);
   EXPECT_NE(level_, 3000);
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
 }
 
 TEST_F(SignalView, ChannelChangesKeepTheCurrentChannelAndStoreTheWindows) {
   attach({constant(1000), constant(2000)});
-  channelTable[1].scopeLow = 100;
-  channelTable[1].scopeHigh = 105;  // too narrow: the card's whole span instead
-  channelTable[2].scopeLow = 0;
-  channelTable[2].scopeHigh = 4096;
-  currentChannel = 2;
+  task.channelTable[1].scopeLow = 100;
+  task.channelTable[1].scopeHigh = 105;  // too narrow: the card's whole span instead
+  task.channelTable[2].scopeLow = 0;
+  task.channelTable[2].scopeHigh = 4096;
+  task.currentChannel = 2;
   openView(1, true);
   run().type("{Right}{Wait-500}{PgDn}{Enter}");
   ASSERT_TRUE(run().ended());
   EXPECT_EQ(level_, 2000);
-  EXPECT_EQ(channelTable[1].scopeLow, adLevelMin);
-  EXPECT_EQ(channelTable[1].scopeHigh, adLevelMax);
-  EXPECT_EQ(channelTable[2].scopeHigh, 4095);
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.channelTable[1].scopeLow, converterFacts.adLevelMin);
+  EXPECT_EQ(task.channelTable[1].scopeHigh, converterFacts.adLevelMax);
+  EXPECT_EQ(task.channelTable[2].scopeHigh, 4095);
+  EXPECT_EQ(task.currentChannel, 2);
 }
 
 TEST_F(SignalView, WindowKeysKeepTheirLimits) {
   attach({constant(1000)});
-  channelTable[1].scopeLow = 0;
-  channelTable[1].scopeHigh = 12;
+  task.channelTable[1].scopeLow = 0;
+  task.channelTable[1].scopeHigh = 12;
   openView(1, false);
   for (int i = 0; i < 3; ++i) run().type("{PgDn}");
   run().type("{Esc}");
-  EXPECT_EQ(channelTable[1].scopeHigh, 10);  // never below the low limit + 10
+  EXPECT_EQ(task.channelTable[1].scopeHigh, 10);  // never below the low limit + 10
 
-  channelTable[1].scopeLow = 120000;
-  channelTable[1].scopeHigh = 129999;
+  task.channelTable[1].scopeLow = 120000;
+  task.channelTable[1].scopeHigh = 129999;
   openView(1, false);
   run().type("{Up}{Up}");
   run().type("{Esc}");
-  EXPECT_EQ(channelTable[1].scopeHigh, 130000);
-  EXPECT_EQ(channelTable[1].scopeLow, 120001);  // the height is kept
+  EXPECT_EQ(task.channelTable[1].scopeHigh, 130000);
+  EXPECT_EQ(task.channelTable[1].scopeLow, 120001);  // the height is kept
 
-  channelTable[1].scopeLow = -69999;
-  channelTable[1].scopeHigh = 0;
+  task.channelTable[1].scopeLow = -69999;
+  task.channelTable[1].scopeHigh = 0;
   openView(1, false);
   run().type("{Down}{Down}");
   run().type("{Esc}");
-  EXPECT_EQ(channelTable[1].scopeLow, -70000);
-  EXPECT_EQ(channelTable[1].scopeHigh, -1);
+  EXPECT_EQ(task.channelTable[1].scopeLow, -70000);
+  EXPECT_EQ(task.channelTable[1].scopeHigh, -1);
 }
 
 TEST_F(SignalView, CalibrationTakesTheMeanOfTheRolledSamples) {
   attach({constant(3000)});
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.zeroLevel = 0;
   rec.cal1Level = 1000;
   rec.cal2Level = 2000;
@@ -392,12 +391,12 @@ TEST_F(SignalView, CalibrationTakesTheMeanOfTheRolledSamples) {
 
 TEST_F(SignalView, TheTraceRollsOnTheLevelOfTheSignal) {
   attach({constant(1024)});
-  channelTable[1].scopeLow = 0;
-  channelTable[1].scopeHigh = 4096;
+  task.channelTable[1].scopeLow = 0;
+  task.channelTable[1].scopeHigh = 4096;
   openView(1, false);
   run().advance(5);
   const int h = plat::getMaxY() - 42;
-  std::vector<int> rows = rowsIn(60, channelTable[1].colour, 0, h + 8);
+  std::vector<int> rows = rowsIn(60, task.channelTable[1].colour, 0, h + 8);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], levelToRow(1024, 0, 4096, h, 6, false));
   run().type("S");

@@ -34,14 +34,14 @@ class CliTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = std::string(tmpl) + "/";
     bindIdleAcquisitionServices();
-    savedDa_ = daChannelCount;
-    daChannelCount = 0;
+    savedDa_ = task.daChannelCount;
+    task.daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(8u << 20));
   }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    daChannelCount = savedDa_;
+    task.daChannelCount = savedDa_;
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     initialiseTask();
     initSpectrumSettings();

@@ -117,11 +117,11 @@ TEST_F(EvalCommand, TheTasksOwnSettingsHoldUnlessAnOptionOverridesThem) {
   writeTask({.name = "T1", .samples = 5000});
   // Stored with the task: N = 512, the Hamming window, 5 subintervals, a user grid of 40 levels.
   spectrumSettings.segmentLengthChoice = 3;
-  spectrumWindow = 3;
-  stationarityDivisions = 5;
-  channelTable[1].rainflowLevelCount = 40;
-  channelTable[1].rainflowLowLevel = -600;
-  channelTable[1].rainflowHighLevel = 600;
+  task.spectrumWindow = 3;
+  task.stationarityDivisions = 5;
+  task.channelTable[1].rainflowLevelCount = 40;
+  task.channelTable[1].rainflowLowLevel = -600;
+  task.channelTable[1].rainflowHighLevel = 600;
   int error = 0;
   saveTaskComplete(dir_ + "T1", -1, error);
   ASSERT_EQ(error, 0);
@@ -220,7 +220,7 @@ for row in list(csv.DictReader(open('sum.csv'))):
 TEST_F(EvalCommand, InfoShowsTheTaskAndExportWritesItsSamples) {
   writeTask({.name = "T1", .channels = 2, .samples = 1000, .rate = 250});
   // Task texts are the screen's code page: the degree sign is byte F8.
-  channelTable[1].unit = "\xF8" "C";
+  task.channelTable[1].unit = "\xF8" "C";
   int error = 0;
   saveTaskComplete(dir_ + "T1", -1, error);
   ASSERT_EQ(error, 0);

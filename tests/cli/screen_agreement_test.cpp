@@ -35,14 +35,14 @@ class ScreenAgreement : public CliTest {
     plat::resetPlatformForScript();
     resetScreenState();
     resetKeyState();
-    oldProtocol_ = protocolDevice;
+    oldProtocol_ = task.protocolDevice;
     // Two channels, the second one evaluated, with settings of its own stored in the task.
     writeTask({.name = "MERENI", .channels = 2, .samples = 6000, .rate = 800, .seed = 4});
     spectrumSettings.segmentLengthChoice = 3;  // N = 512
-    spectrumWindow = 2;                        // Hanning
-    stationarityDivisions = 6;
+    task.spectrumWindow = 2;                        // Hanning
+    task.stationarityDivisions = 6;
     histogramSettings.histBarCount = 40;
-    ChannelRecord& r = channelTable[2];
+    ChannelRecord& r = task.channelTable[2];
     r.fatigueLimit = 150;
     r.woehlerExponent = 4;
     r.ignoredRange = 20;
@@ -55,13 +55,13 @@ class ScreenAgreement : public CliTest {
     // As the disk menu reads it, with channel 2 chosen for the screens.
     readTaskComplete(dir_ + "MERENI", error);
     ASSERT_EQ(error, 0);
-    currentChannel = 2;
-    protocolDevice = dir_ + "PROT.TXT";
+    task.currentChannel = 2;
+    task.protocolDevice = dir_ + "PROT.TXT";
     protocolDeviceFromUser();
   }
   void TearDown() override {
     if (plat::graphicsOpen()) plat::closeGraph();
-    protocolDevice = oldProtocol_;
+    task.protocolDevice = oldProtocol_;
     resetHistogramSettings();
     initSpectrumScreenSettings();
     resetLevelGrid();
@@ -134,7 +134,7 @@ TEST_F(ScreenAgreement, Statistics) {
 }
 
 TEST_F(ScreenAgreement, SpectrumLines) {
-  const std::string text = protocolOf([] { openSpectrum(blockStart, blockEnd); }, "{Ctrl-P}p{Enter}{Esc}{Esc}");
+  const std::string text = protocolOf([] { openSpectrum(task.blockStart, task.blockEnd); }, "{Ctrl-P}p{Enter}{Esc}{Esc}");
   const std::vector<std::string> listing = linesAfter(text, "Cislo,Frekvence[Hz],Hodnota[MPa]", true);
   const auto rows = evalRows("spectrum");
   ASSERT_EQ(listing.size(), 256u) << "N = 512 from the task's settings";
@@ -148,7 +148,7 @@ TEST_F(ScreenAgreement, SpectrumLines) {
 
 TEST_F(ScreenAgreement, RainflowCyclesAndFatigueLife) {
   // The two-parameter table, then the Palmgren-Miner estimate, from the rainflow menu.
-  const std::string text = protocolOf([] { rainflowMenu(2, blockStart, blockEnd); },
+  const std::string text = protocolOf([] { rainflowMenu(2, task.blockStart, task.blockEnd); },
                                       "rp{Enter}n{Esc}o{Enter}p{Enter}n{Esc}{Esc}{Esc}");
   std::vector<std::string> table = linesAfter(text, " Str.hodnota   Amplituda           Cetnost");
   // The life protocol follows the table at once: its lines start with a word.
@@ -180,7 +180,7 @@ TEST_F(ScreenAgreement, RainflowCyclesAndFatigueLife) {
 }
 
 TEST_F(ScreenAgreement, HistogramClasses) {
-  const std::string text = protocolOf([] { runHistogram(blockStart, blockEnd); }, "{Ctrl-P}p{Enter}{Esc}{Esc}");
+  const std::string text = protocolOf([] { runHistogram(task.blockStart, task.blockEnd); }, "{Ctrl-P}p{Enter}{Esc}{Esc}");
   const std::vector<std::string> listing = linesAfter(text, "Cislo,Hodnota,Cetnost", true);
   const auto rows = evalRows("histogram");
   ASSERT_EQ(listing.size(), 41u) << "40 bars from the task's settings";
@@ -194,7 +194,7 @@ TEST_F(ScreenAgreement, HistogramClasses) {
 
 TEST_F(ScreenAgreement, StationaritySubintervals) {
   const std::string text =
-      protocolOf([] { runStationarityTest(2, blockStart, blockEnd); }, "{Enter}p{Enter}n{Esc}{Esc}");
+      protocolOf([] { runStationarityTest(2, task.blockStart, task.blockEnd); }, "{Enter}p{Enter}n{Esc}{Esc}");
   const auto rows = evalRows("stationarity");
   ASSERT_EQ(rows.size(), 6u) << "6 divisions from the task's settings";
   for (auto row : rows) {

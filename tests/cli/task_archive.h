@@ -32,12 +32,12 @@ inline int16_t archiveLevel(const ArchiveTask& t, int channel, int32_t i, uint32
 // hold the samples. Returns the I/O code of the save.
 inline int writeArchiveTask(const std::string& dir, const ArchiveTask& t) {
   initialiseTask();
-  adChannelCount = static_cast<int16_t>(t.channels);
-  sampleRate = t.rate;
-  taskName = "zkouska " + t.name;
-  taskRemarks[0] = "archiv";
+  task.adChannelCount = static_cast<int16_t>(t.channels);
+  task.sampleRate = t.rate;
+  task.taskName = "zkouska " + t.name;
+  task.taskRemarks[0] = "archiv";
   for (int k = 1; k <= t.channels; ++k) {
-    ChannelRecord& r = channelTable[k];
+    ChannelRecord& r = task.channelTable[k];
     r.name = "tah " + std::to_string(k);
     r.unit = "MPa";
     r.zeroLevel = 0;
@@ -50,10 +50,10 @@ inline int writeArchiveTask(const std::string& dir, const ArchiveTask& t) {
     auto s = channelSamples(k);
     for (int32_t i = 0; i < t.samples; ++i) s[static_cast<std::size_t>(i)] = archiveLevel(t, k, i, noise);
   }
-  sampleCount = t.samples;
-  dataValid = 1;
-  blockStart = 0;
-  blockEnd = t.samples - 1;
+  task.sampleCount = t.samples;
+  task.dataValid = 1;
+  task.blockStart = 0;
+  task.blockEnd = t.samples - 1;
   for (int k = 1; k <= t.channels; ++k) scanChannelExtremes(k);
   int error = 0;
   saveTaskComplete(dir + t.name, -1, error);

@@ -27,22 +27,20 @@ class ChannelDialogRun : public ::testing::Test {
     resetScreenState();
     resetKeyState();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 20));
-    daChannelCount = 0;
-    initialiseTask();
-    adChannelCount = 3;
-    triggerMode = 0;
-    triggerChannel = 1;
-    taskModified = false;
+    resetTask();
+    task.adChannelCount = 3;
+    task.triggerMode = 0;
+    task.triggerChannel = 1;
+    task.taskModified = false;
     channelDialogField = 1;
   }
   void TearDown() override {
-    daChannelCount = 0;
-    initialiseTask();
+    resetTask();
   }
 
   // C1 at level 1000 = 0, C2 at level 3000 = 5.
   static void calibrate(int ch) {
-    ChannelRecord& r = channelTable[ch];
+    ChannelRecord& r = task.channelTable[ch];
     r.cal1Level = 1000;
     r.cal2Level = 3000;
     r.zeroLevel = 1000;
@@ -83,8 +81,8 @@ TEST_F(ChannelDialogRun, CalibrationIsSolvedAfterEachPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUp();
-    channelTable[1].sensitivity = c.startSensitivity;
-    channelTable[1].zeroLevel = c.startZero;
+    task.channelTable[1].sensitivity = c.startSensitivity;
+    task.channelTable[1].zeroLevel = c.startZero;
     Dialog d(1, c.startField);
     d.run.type(c.keys);
     if (c.message) {
@@ -97,17 +95,17 @@ TEST_F(ChannelDialogRun, CalibrationIsSolvedAfterEachPoint) {
     d.run.type("{Esc}");
     ASSERT_TRUE(d.run.ended());
     EXPECT_EQ(d.result, key::esc);
-    EXPECT_DOUBLE_EQ(channelTable[1].sensitivity, c.sensitivity);
-    EXPECT_EQ(channelTable[1].zeroLevel, c.zero);
-    EXPECT_TRUE(taskModified);
+    EXPECT_DOUBLE_EQ(task.channelTable[1].sensitivity, c.sensitivity);
+    EXPECT_EQ(task.channelTable[1].zeroLevel, c.zero);
+    EXPECT_TRUE(task.taskModified);
   }
 }
 
 TEST_F(ChannelDialogRun, SensitivityKeepsTheZeroAndZeroIsRefused) {
   Dialog d(1, 7);
   d.run.type("2{Enter}");
-  EXPECT_EQ(channelTable[1].sensitivity, 2.0);
-  EXPECT_EQ(channelTable[1].zeroLevel, 0);
+  EXPECT_EQ(task.channelTable[1].sensitivity, 2.0);
+  EXPECT_EQ(task.channelTable[1].zeroLevel, 0);
   // C1 at level 2048 is now worth 4096, C2 at 4096 is worth 8192
   EXPECT_NE(d.run.row(screenRow(9)).find("hl. = 4096 "), std::string::npos);
   EXPECT_NE(d.run.row(screenRow(10)).find("hl. = 8192 "), std::string::npos);
@@ -115,7 +113,7 @@ TEST_F(ChannelDialogRun, SensitivityKeepsTheZeroAndZeroIsRefused) {
   EXPECT_NE(d.run.screen().find("0 -> chybne zadane cislo"), std::string::npos);
   d.run.type("{Enter}{Down}{Esc}");
   ASSERT_TRUE(d.run.ended());
-  EXPECT_EQ(channelTable[1].sensitivity, 2.0);
+  EXPECT_EQ(task.channelTable[1].sensitivity, 2.0);
 }
 
 TEST_F(ChannelDialogRun, TriggerFieldsAppearOnlyOnTheTriggerChannelWithABand) {
@@ -127,8 +125,8 @@ TEST_F(ChannelDialogRun, TriggerFieldsAppearOnlyOnTheTriggerChannelWithABand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.ch << " " << c.triggerChannel << " " << c.triggerMode);
     SetUp();
-    triggerChannel = static_cast<int16_t>(c.triggerChannel);
-    triggerMode = static_cast<int16_t>(c.triggerMode);
+    task.triggerChannel = static_cast<int16_t>(c.triggerChannel);
+    task.triggerMode = static_cast<int16_t>(c.triggerMode);
     Dialog d(c.ch, 1);
     EXPECT_EQ(d.run.row(screenRow(14)).find(" Trigger T0:") != std::string::npos, c.fields);
     EXPECT_EQ(d.run.row(screenRow(15)).find(" Trigger T1:") != std::string::npos, c.fields);
@@ -142,14 +140,14 @@ TEST_F(ChannelDialogRun, TriggerFieldsAppearOnlyOnTheTriggerChannelWithABand) {
 }
 
 TEST_F(ChannelDialogRun, TriggerLevelsByLevelOrByPhysicalValue) {
-  triggerChannel = 1;
-  triggerMode = 1;
+  task.triggerChannel = 1;
+  task.triggerMode = 1;
   calibrate(1);
   Dialog d(1, 19);
   d.run.type("1{Enter}");
-  EXPECT_EQ(channelTable[1].trigger0Level, 1400);
+  EXPECT_EQ(task.channelTable[1].trigger0Level, 1400);
   d.run.type("5{Enter}");
-  EXPECT_EQ(channelTable[1].trigger1Level, 3000);
+  EXPECT_EQ(task.channelTable[1].trigger1Level, 3000);
   // levels 0..4096 are worth -2.5..7.74
   d.run.type("{Up}{Up}20{Enter}");
   EXPECT_NE(d.run.screen().find("20 -> vetsi nez povolene"), std::string::npos);
@@ -157,27 +155,27 @@ TEST_F(ChannelDialogRun, TriggerLevelsByLevelOrByPhysicalValue) {
   EXPECT_NE(d.run.screen().find("4097 -> vetsi nez povolene"), std::string::npos);
   d.run.type("{Enter}{Down}{Up}1500{Enter}{Esc}");
   ASSERT_TRUE(d.run.ended());
-  EXPECT_EQ(channelTable[1].trigger0Level, 1500);
-  EXPECT_EQ(channelTable[1].trigger1Level, 3000);
+  EXPECT_EQ(task.channelTable[1].trigger0Level, 1500);
+  EXPECT_EQ(task.channelTable[1].trigger1Level, 3000);
 }
 
 TEST_F(ChannelDialogRun, ColourAndPresentationChangeWithTheArrows) {
   Dialog d(1, 15);
   d.run.type("{Right}");
-  EXPECT_EQ(channelTable[1].colour, 9);
+  EXPECT_EQ(task.channelTable[1].colour, 9);
   EXPECT_NE(d.run.row(screenRow(12)).find(" Barva     : Modra "), std::string::npos);
   d.run.type("{Left}{Left}");
-  EXPECT_EQ(channelTable[1].colour, 14);
+  EXPECT_EQ(task.channelTable[1].colour, 14);
   EXPECT_NE(d.run.row(screenRow(12)).find(" Barva     : Zluta "), std::string::npos);
   EXPECT_NE(d.run.screen().find("Sipka vlevo / vpravo meni barvu grafiky"), std::string::npos);
   d.run.type("{Down}{Right}");
-  EXPECT_EQ(channelTable[1].decibels, 1);
+  EXPECT_EQ(task.channelTable[1].decibels, 1);
   EXPECT_NE(d.run.row(screenRow(13)).find(" Decibely  : Ano"), std::string::npos);
   EXPECT_NE(d.run.row(screenRow(6)).find(" dB"), std::string::npos);
   EXPECT_NE(d.run.screen().find("Sipka vlevo / vpravo meni prezentaci"), std::string::npos);
   d.run.type("{Esc}");
   ASSERT_TRUE(d.run.ended());
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(ChannelDialogRun, TextsAreKeptOnEnterAndRemarksAlsoOnDown) {
@@ -206,7 +204,7 @@ TEST_F(ChannelDialogRun, TextsAreKeptOnEnterAndRemarksAlsoOnDown) {
     }
     d.run.type("{Esc}");
     ASSERT_TRUE(d.run.ended());
-    const ChannelRecord& r = channelTable[1];
+    const ChannelRecord& r = task.channelTable[1];
     const std::string got = c.field == 1   ? std::string(r.name)
                             : c.field == 2 ? std::string(r.remark1)
                             : c.field == 4 ? std::string(r.remark3)
@@ -251,7 +249,7 @@ TEST_F(ChannelDialogRun, CtrlTTakesTheLevelChosenInTheSignalView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "channel " << c.ch << " field " << c.field);
     SetUp();
-    daChannelCount = 1;
+    task.daChannelCount = 1;
     calibrate(c.ch);
     channelDialogField = c.field;
     std::vector<int> opened;
@@ -267,7 +265,7 @@ TEST_F(ChannelDialogRun, CtrlTTakesTheLevelChosenInTheSignalView) {
     ASSERT_TRUE(run.ended());
     EXPECT_EQ(result, kTakeLevelKey);
     EXPECT_EQ(opened, c.viewOpened ? std::vector<int>{c.ch} : std::vector<int>{});
-    const ChannelRecord& r = channelTable[c.ch];
+    const ChannelRecord& r = task.channelTable[c.ch];
     EXPECT_EQ(r.cal2Level, c.cal2);
     // C1 and C2 keep their physical values 0 and 5
     EXPECT_NEAR(linearPhysical(r, r.cal1Level), 0.0, 1e-9);
@@ -281,7 +279,7 @@ TEST_F(ChannelDialogRun, ChannelTableParametryOpensTheDialog) {
   channelMenuPosition = 1;
   plat::ScriptedRun run([] { return runProgram({}); });
   run.type("{Enter}kp");
-  EXPECT_NE(run.row(2).find(" Vstupni kanal AD " + std::to_string(currentChannel) + " "),
+  EXPECT_NE(run.row(2).find(" Vstupni kanal AD " + std::to_string(task.currentChannel) + " "),
             std::string::npos);
   EXPECT_NE(run.row(1).find(" [Ctrl T] testuje cejchovni a triggerove hodnoty merenim"),
             std::string::npos);

@@ -20,19 +20,20 @@ TEST(ChannelTableRun, KanalyOpensTheListAndAddsAChannelWithoutAskingWhenEmpty) {
   channelMenuPosition = 1;
   ScriptedRun run([] { return runProgram({}); });
   run.type("{Enter}");
-  const int before = adChannelCount;
+  const int before = task.adChannelCount;
   run.type("k");
   EXPECT_EQ(run.row(1).substr(0, 20), " Parametry Analog  N");
   EXPECT_NE(run.row(25).find("Kanaly: "), std::string::npos);
   // the cursor is on the current channel, whatever task the start-up read
-  const int cursorRow = kChannelListTop + currentChannel - channelListFirst(currentChannel);
+  const int cursorRow =
+      kChannelListTop + task.currentChannel - channelListFirst(task.currentChannel);
   EXPECT_EQ(run.rowAttributes(cursorRow).substr(2, 2), "70");
-  if (currentChannel >= 1) {
-    EXPECT_EQ(run.row(cursorRow).substr(3, 3), intText(currentChannel, 3));
+  if (task.currentChannel >= 1) {
+    EXPECT_EQ(run.row(cursorRow).substr(3, 3), intText(task.currentChannel, 3));
   }
   run.type("n");
-  EXPECT_EQ(adChannelCount, before + 1);
-  EXPECT_EQ(currentChannel, before + 1);
+  EXPECT_EQ(task.adChannelCount, before + 1);
+  EXPECT_EQ(task.currentChannel, before + 1);
   EXPECT_EQ(run.screen().find("Opravdu"), std::string::npos);
   run.type("{Esc}");
   EXPECT_EQ(mainMenuPosition, 3);

@@ -34,7 +34,7 @@ class ViewRun : public GraphViewRun {
 TEST_F(ViewRun, DefaultRangesLeaveASixthOfTheSpanAroundTheData) {
   openView();
   ASSERT_FALSE(run().ended());
-  const double hi = channelTable[1].dataMax, lo = channelTable[1].dataMin;
+  const double hi = task.channelTable[1].dataMax, lo = task.channelTable[1].dataMin;
   EXPECT_DOUBLE_EQ(viewValueFrom, lo - (hi - lo) / 6);
   EXPECT_DOUBLE_EQ(viewValueTo, hi + (hi - lo) / 6);
   EXPECT_DOUBLE_EQ(viewTimeFrom, 0);
@@ -58,7 +58,7 @@ TEST_F(ViewRun, AConstantSignalGetsOneUnitAboveAndBelow) {
 TEST_F(ViewRun, ChannelsWithFewerThanTwoSamplesDoNotOpen) {
   for (int32_t n : {0, 1}) {
     SCOPED_TRACE(n);
-    sampleCount = n;
+    task.sampleCount = n;
     openView();
     EXPECT_TRUE(run().ended());
     EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
@@ -86,8 +86,8 @@ TEST_F(ViewRun, ZoomAbandonedInEitherPhaseChangesNothing) {
     openView();
     const double from = viewValueFrom, to = viewValueTo;
     typeFresh(keys);
-    EXPECT_EQ(blockStart, 0);
-    EXPECT_EQ(blockEnd, 999);
+    EXPECT_EQ(task.blockStart, 0);
+    EXPECT_EQ(task.blockEnd, 999);
     EXPECT_DOUBLE_EQ(viewValueFrom, from);
     EXPECT_DOUBLE_EQ(viewValueTo, to);
     EXPECT_DOUBLE_EQ(viewTimeTo, 9.99);
@@ -100,8 +100,8 @@ TEST_F(ViewRun, AnAcceptedZoomSetsTheBlockAndRangesFromTheCorners) {
   typeFresh("z{Right}{Right}{Right}{Up}{Up}{Up}{Up}{Enter}");
   // Second corner from time 0, value 0: sample 0, the row of value 0 limited to the plot.
   typeFresh("{Right}{Right}{Down}{Enter}");
-  EXPECT_EQ(blockStart, 2);
-  EXPECT_EQ(blockEnd, 502);
+  EXPECT_EQ(task.blockStart, 2);
+  EXPECT_EQ(task.blockEnd, 502);
   EXPECT_DOUBLE_EQ(viewTimeFrom, 0.02);
   EXPECT_DOUBLE_EQ(viewTimeTo, 5.02);
   EXPECT_LT(viewValueFrom, viewValueTo);
@@ -111,10 +111,10 @@ TEST_F(ViewRun, AnAcceptedZoomSetsTheBlockAndRangesFromTheCorners) {
 }
 
 TEST_F(ViewRun, InfoCyclesThroughTheFourLayoutsAndKeepsTheEditorsBit) {
-  taskRemarks[0] = "uloha";
-  taskRemarks[2] = "dalsi";
-  channelTable[1].remark2 = "kanal";
-  remarkDisplay = kEditorRemarkBit;
+  task.taskRemarks[0] = "uloha";
+  task.taskRemarks[2] = "dalsi";
+  task.channelTable[1].remark2 = "kanal";
+  task.remarkDisplay = kEditorRemarkBit;
   openView();
   const struct {
     int header;
@@ -125,9 +125,9 @@ TEST_F(ViewRun, InfoCyclesThroughTheFourLayoutsAndKeepsTheEditorsBit) {
     EXPECT_EQ(headerHeight, l.header);
     EXPECT_EQ(channelRemarkHeight, l.channelRemarks);
     EXPECT_EQ(graphPlotHeight, plat::getMaxY() - l.header - l.channelRemarks - 40);
-    EXPECT_EQ(remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
+    EXPECT_EQ(task.remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
   }
-  EXPECT_EQ(remarkDisplay & 3, 0);
+  EXPECT_EQ(task.remarkDisplay & 3, 0);
 }
 
 TEST_F(ViewRun, CejchSetsTheZeroPointAtTheCursorSample) {
@@ -135,25 +135,25 @@ TEST_F(ViewRun, CejchSetsTheZeroPointAtTheCursorSample) {
   typeFresh("{Right}{Right}");
   const int16_t level = channelSamples(1)[501];
   run().type("c0");
-  EXPECT_EQ(channelTable[1].zeroLevel, level);
+  EXPECT_EQ(task.channelTable[1].zeroLevel, level);
   EXPECT_DOUBLE_EQ(levelToPhysical(1, level), 0);
   // Another key after C changes nothing.
   run().type("c9");
-  EXPECT_EQ(channelTable[1].zeroLevel, level);
+  EXPECT_EQ(task.channelTable[1].zeroLevel, level);
 }
 
 TEST_F(ViewRun, BoundariesAtTheCursorAndAllBringTheRecordBack) {
   openView();
   typeFresh("{Left}");
   run().type("l");
-  EXPECT_EQ(blockStart, 498);
+  EXPECT_EQ(task.blockStart, 498);
   EXPECT_DOUBLE_EQ(viewTimeFrom, 4.98);
   typeFresh("{Right}{Right}");
   run().type("p");
-  EXPECT_EQ(blockEnd, 500);
+  EXPECT_EQ(task.blockEnd, 500);
   run().type("a");
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 999);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 999);
 }
 
 TEST_F(ViewRun, ADigitDrawsAnotherChannelOverTheCurve) {
@@ -181,7 +181,7 @@ TEST_F(ViewRun, PrintModeDrawsPrintsAndEndsWithoutInput) {
   std::vector<int> curvePixels;
   hardcopyService = [&] {
     ++hardcopies_;
-    curvePixels.push_back(plotPixelsOf(channelTable[currentChannel].colour));
+    curvePixels.push_back(plotPixelsOf(task.channelTable[task.currentChannel].colour));
   };
   run_ = std::make_unique<plat::ScriptedRun>([] {
     openChannelView(true);
@@ -192,7 +192,7 @@ TEST_F(ViewRun, PrintModeDrawsPrintsAndEndsWithoutInput) {
   ASSERT_EQ(curvePixels.size(), 1u);
   EXPECT_GT(curvePixels[0], 1000);
 
-  currentChannel = 2;
+  task.currentChannel = 2;
   run_.reset();
   run_ = std::make_unique<plat::ScriptedRun>([] {
     printAllChannelGraphs();
@@ -202,12 +202,12 @@ TEST_F(ViewRun, PrintModeDrawsPrintsAndEndsWithoutInput) {
   EXPECT_EQ(hardcopies_, 3);
   EXPECT_GT(curvePixels[1], 1000);  // channel 1 in colour 9
   EXPECT_GT(curvePixels[2], 1000);  // channel 2 in colour 10
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
 }
 
 TEST_F(ViewRun, ValuesFarOutsideTheRangeStayInsideThePlot) {
   setChannels(1, 200, [](int, int32_t i) { return static_cast<int16_t>(i == 100 ? 30000 : 10); });
-  channelTable[1].dataMax = 20;  // the stored extremes miss the spike
+  task.channelTable[1].dataMax = 20;  // the stored extremes miss the spike
   openView();
   auto xOf = [](int i) { return 64 + static_cast<int>(std::lround(i * graphPlotWidth / 199.0)); };
   // The spike's two steep lines run up to the plot's top row and no further.

@@ -20,12 +20,12 @@ class DataExchangeRun : public TaskFilesTest {
     TaskFilesTest::TearDown();
   }
   static void fill(int channels, int32_t n) {
-    adChannelCount = static_cast<int16_t>(channels);
+    task.adChannelCount = static_cast<int16_t>(channels);
     layoutSampleStore();
     for (int k = 1; k <= channels; ++k)
       for (int32_t i = 0; i < n; ++i) channelSamples(k)[static_cast<size_t>(i)] = static_cast<int16_t>(k * 100 + i);
-    sampleCount = n;
-    dataValid = n > 0 ? 1 : 0;
+    task.sampleCount = n;
+    task.dataValid = n > 0 ? 1 : 0;
     selectViewChannel(1);
   }
 };
@@ -86,10 +86,10 @@ TEST_F(DataExchangeRun, ImportBrowsesForAMaskAndMergesAppendBehindTheSamples) {
     EXPECT_TRUE(run.ended());
   }
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(sampleCount, 20);
+  EXPECT_EQ(task.sampleCount, 20);
   EXPECT_EQ(channelSamples(2)[10], 200);
-  EXPECT_EQ(blockEnd, 19);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.blockEnd, 19);
+  EXPECT_TRUE(task.taskModified);
   EXPECT_EQ(rememberedDataFileName(), dir_ + "*.DAT");
 
   {
@@ -102,9 +102,9 @@ TEST_F(DataExchangeRun, ImportBrowsesForAMaskAndMergesAppendBehindTheSamples) {
     EXPECT_TRUE(run.ended());
   }
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(sampleCount, 22);
+  EXPECT_EQ(task.sampleCount, 22);
   EXPECT_EQ(channelSamples(1)[21], 3);
-  EXPECT_EQ(channelTable[2].dataMax, 209);
+  EXPECT_EQ(task.channelTable[2].dataMax, 209);
 }
 
 TEST_F(DataExchangeRun, ImportOfAMissingNameThatMatchesNothingChangesNothing) {
@@ -118,13 +118,13 @@ TEST_F(DataExchangeRun, ImportOfAMissingNameThatMatchesNothingChangesNothing) {
   for (int i = 0; i < 5 && !run.ended(); ++i) run.type("{Esc}");
   EXPECT_TRUE(run.ended());
   EXPECT_EQ(error, -1);
-  EXPECT_EQ(sampleCount, 5);
+  EXPECT_EQ(task.sampleCount, 5);
 }
 
 TEST_F(DataExchangeRun, AMergeTooLargeForTheRoomSaysHowMuchIsRead) {
   ASSERT_TRUE(reserveSamplePool(64u << 10));
   fill(1, 0);
-  const int32_t room = maxSamplesPerChannel;
+  const int32_t room = task.maxSamplesPerChannel;
   writeFile(dir_ + "big.dat", std::string(static_cast<size_t>(room + 10) * 2u, '\x01'));
   int error = 12345;
   plat::ScriptedRun run([&] {
@@ -137,7 +137,7 @@ TEST_F(DataExchangeRun, AMergeTooLargeForTheRoomSaysHowMuchIsRead) {
   run.advance(3100);
   EXPECT_TRUE(run.ended());
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(sampleCount, room);
+  EXPECT_EQ(task.sampleCount, room);
   EXPECT_EQ(channelSamples(1)[0], 0x0101);
 }
 

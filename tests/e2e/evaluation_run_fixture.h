@@ -40,15 +40,14 @@ class EvaluationRun : public ::testing::Test {
     std::filesystem::current_path(dir_);
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
-    initialiseTask();
+    resetTask();
     resetHistogramSettings();
     resetLevelGrid();
     rainflowTables = RainflowTables{};
-    sampleRate = viewRate = 100;
-    protocolDevice = dir_ + "PROT.TXT";
-    channelTable[1].unit = "MPa";
-    channelTable[1].name = "tah";
+    task.sampleRate = task.viewRate = 100;
+    task.protocolDevice = dir_ + "PROT.TXT";
+    task.channelTable[1].unit = "MPa";
+    task.channelTable[1].name = "tah";
   }
   void TearDown() override {
     if (plat::graphicsOpen()) plat::closeGraph();
@@ -56,7 +55,7 @@ class EvaluationRun : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
+    resetTask();
     resetHistogramSettings();
     hardcopyService = [] {};
   }
@@ -65,14 +64,14 @@ class EvaluationRun : public ::testing::Test {
   static void setSamples(const std::vector<int16_t>& levels) {
     std::span<int16_t> s = channelSamples(1);
     for (std::size_t i = 0; i < levels.size(); ++i) s[i] = levels[i];
-    sampleCount = static_cast<int32_t>(levels.size());
-    dataValid = 1;
-    currentChannel = 1;
-    channelTable[1].zeroLevel = 0;
-    channelTable[1].cal1Level = 1;
-    channelTable[1].sensitivity = 1;
-    blockStart = 0;
-    blockEnd = sampleCount - 1;
+    task.sampleCount = static_cast<int32_t>(levels.size());
+    task.dataValid = 1;
+    task.currentChannel = 1;
+    task.channelTable[1].zeroLevel = 0;
+    task.channelTable[1].cal1Level = 1;
+    task.channelTable[1].sensitivity = 1;
+    task.blockStart = 0;
+    task.blockEnd = task.sampleCount - 1;
     selectViewChannel(1);
   }
 

@@ -17,7 +17,7 @@ class FilterMenuRun : public EvaluationRun {
     EvaluationRun::SetUp();
     initFilterSettings();
     setSamples({10, 12, 14, 16, 18, 20});
-    filterFrequency = 20;  // below 0.49 fs: no box on opening
+    task.filterFrequency = 20;  // below 0.49 fs: no box on opening
   }
   static std::unique_ptr<plat::ScriptedRun> open(int32_t left = 0, int32_t right = 5) {
     return std::make_unique<plat::ScriptedRun>([left, right] {
@@ -60,19 +60,19 @@ TEST_F(FilterMenuRun, FormEntriesAreCheckedAgainstTheSampleRate) {
     SCOPED_TRACE(std::to_string(c.row) + " " + c.text);
     EXPECT_EQ(applyFilterFormEntry(c.row, c.text, 100), c.message);
   }
-  EXPECT_DOUBLE_EQ(filterFrequency, 30);
-  EXPECT_DOUBLE_EQ(bandHalfWidth, 10) << "the form takes the whole band width";
-  EXPECT_EQ(butterworthOrder, 20) << "above 20 becomes 20";
-  EXPECT_DOUBLE_EQ(outlierWidth, 2.5);
-  EXPECT_EQ(summationWidth, 999);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 30);
+  EXPECT_DOUBLE_EQ(task.bandHalfWidth, 10) << "the form takes the whole band width";
+  EXPECT_EQ(task.butterworthOrder, 20) << "above 20 becomes 20";
+  EXPECT_DOUBLE_EQ(task.outlierWidth, 2.5);
+  EXPECT_EQ(task.summationWidth, 999);
   EXPECT_EQ(filterPanelRow(6, 100), "   odpovida rez. frekvenci  " + fixedText(0.443 * 100 / 999, 11, 2) + " Hz");
 }
 
 TEST_F(FilterMenuRun, OpeningLimitsTheFrequencyWithAFiveSecondBox) {
-  filterFrequency = 80;  // above 0.49 * 100
+  task.filterFrequency = 80;  // above 0.49 * 100
   auto run = open();
   EXPECT_TRUE(contains(run->screen(), kFrequencyLimitedText)) << run->screen();
-  EXPECT_DOUBLE_EQ(filterFrequency, 49);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 49);
   run->advance(5100);
   EXPECT_FALSE(contains(run->screen(), kFrequencyLimitedText));
   EXPECT_TRUE(contains(run->screen(), " Vzorkovaci frekvence     :      100.00 Hz"));
@@ -87,23 +87,23 @@ TEST_F(FilterMenuRun, TooShortBlockClosesAtOnce) {
 }
 
 TEST_F(FilterMenuRun, CentringFromTheMenuChangesTheSamplesAndWidensTheExtremes) {
-  channelTable[1].dataMax = 20;
-  channelTable[1].dataMin = 10;
-  taskModified = false;
+  task.channelTable[1].dataMax = 20;
+  task.channelTable[1].dataMin = 10;
+  task.taskModified = false;
   auto run = open();
   run->type("c");
   std::span<int16_t> s = channelSamples(1);
   EXPECT_EQ(s[0], -5);
   EXPECT_EQ(s[5], 5);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   run->type("{Esc}");
   EXPECT_TRUE(run->ended());
-  EXPECT_EQ(channelTable[1].dataMin, -5);
-  EXPECT_EQ(channelTable[1].dataMax, 20);
+  EXPECT_EQ(task.channelTable[1].dataMin, -5);
+  EXPECT_EQ(task.channelTable[1].dataMax, 20);
 }
 
 TEST_F(FilterMenuRun, ZeroBandWidthRefusesTheBandPassWithItsMessage) {
-  bandHalfWidth = 0;
+  task.bandHalfWidth = 0;
   auto run = open();
   run->type("b{Down}{Down}{Enter}");
   EXPECT_TRUE(contains(run->screen(), filterStatusText(FilterStatus::refusedBand))) << run->screen();
@@ -120,9 +120,9 @@ TEST_F(FilterMenuRun, FormRejectsAnEntryAndKeepsTheValue) {
   run->type("60{Enter}");
   EXPECT_TRUE(contains(run->screen(), "60 Hz - nelze, je nad Nyquistovou frekvenci"));
   run->type("x");  // the box closes at a key
-  EXPECT_DOUBLE_EQ(filterFrequency, 20);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 20);
   run->type("30{Enter}");
-  EXPECT_DOUBLE_EQ(filterFrequency, 30);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 30);
   // Rows 2..5, then the scope choice on row 6.
   run->type("{Down}{Down}{Down}{Down}");
   EXPECT_TRUE(contains(run->row(25), "Zvolte filtraci jednotlive nebo vsechny kanaly"));

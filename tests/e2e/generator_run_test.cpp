@@ -30,7 +30,7 @@ class GeneratorRun : public ExcitationTest {
     ExcitationTest::SetUp();
     generatorMenuPosition = 1;
     generatorBlockPosition = 1;
-    excitationRate = viewRate = sampleRate = 500;
+    task.excitationRate = task.viewRate = task.sampleRate = 500;
   }
   void TearDown() override {
     if (run_) {
@@ -48,42 +48,42 @@ class GeneratorRun : public ExcitationTest {
 };
 
 TEST_F(GeneratorRun, MenuAndChannelKeys) {
-  currentChannel = 1;
-  channelTable[-1].definedCount = 5;
+  task.currentChannel = 1;
+  task.channelTable[-1].definedCount = 5;
   ScriptedRun& run = start();
   EXPECT_TRUE(shows(" Blok Parametry Model Funkce Data Graf Konfigurace"));
   EXPECT_TRUE(shows(" Kanal     : " + channelLabel(1)));
   EXPECT_TRUE(shows(" Model     : Prepis        Funkce : Harmonicky"));
   run.type("{Up}");
-  EXPECT_EQ(currentChannel, 0);
+  EXPECT_EQ(task.currentChannel, 0);
   run.type("{Up}{Up}");  // stops at the first excitation channel
-  EXPECT_EQ(currentChannel, -1);
+  EXPECT_EQ(task.currentChannel, -1);
   EXPECT_TRUE(shows(" Data      : 5 vzorku"));
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 4);  // the whole buffer
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 4);  // the whole buffer
   run.type("{End}");
-  EXPECT_EQ(currentChannel, adChannelCount);
+  EXPECT_EQ(task.currentChannel, task.adChannelCount);
   run.type("{Down}");
-  EXPECT_EQ(currentChannel, adChannelCount);
+  EXPECT_EQ(task.currentChannel, task.adChannelCount);
   run.type("{Home}");
-  EXPECT_EQ(currentChannel, -1);
+  EXPECT_EQ(task.currentChannel, -1);
   run.type("{Esc}");
   EXPECT_TRUE(run.ended());
 }
 
 TEST_F(GeneratorRun, WithoutExcitationChannelsThereIsNoBufferItem) {
-  daChannelCount = 0;
+  task.daChannelCount = 0;
   layoutSampleStore();
-  currentChannel = 1;
+  task.currentChannel = 1;
   ScriptedRun& run = start();
   EXPECT_TRUE(shows(" Blok Parametry Model Funkce Data Graf "));
   EXPECT_FALSE(shows("Konfigurace"));
   run.type("K{Up}");
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
 }
 
 TEST_F(GeneratorRun, PicksSetTheModeAndTheWaveform) {
-  currentChannel = 1;
+  task.currentChannel = 1;
   ScriptedRun& run = start();
   run.type("M");
   EXPECT_TRUE(shows("Odecteni"));
@@ -97,8 +97,8 @@ TEST_F(GeneratorRun, PicksSetTheModeAndTheWaveform) {
 }
 
 TEST_F(GeneratorRun, ParameterFormInLevelsAndPeriods) {
-  currentChannel = 0;
-  channelTable[0].sensitivity = -0.5;
+  task.currentChannel = 0;
+  task.channelTable[0].sensitivity = -0.5;
   generator.frequencyFrom = 1000;  // above half the rate: limited as the form opens
   ScriptedRun& run = start();
   run.type("P");
@@ -122,10 +122,10 @@ TEST_F(GeneratorRun, ParameterFormInLevelsAndPeriods) {
 }
 
 TEST_F(GeneratorRun, DefiningABufferWarnsOfAliasingAndGoesOn) {
-  currentChannel = 0;
-  channelTable[0].definedCount = 64;
-  channelTable[0].zeroLevel = 0;
-  channelTable[0].sensitivity = 1;
+  task.currentChannel = 0;
+  task.channelTable[0].definedCount = 64;
+  task.channelTable[0].zeroLevel = 0;
+  task.channelTable[0].sensitivity = 1;
   generator.amplitudeFrom = generator.amplitudeTo = 1000;
   generator.frequencyFrom = generator.frequencyTo = 300;
   ScriptedRun& run = start();
@@ -134,7 +134,7 @@ TEST_F(GeneratorRun, DefiningABufferWarnsOfAliasingAndGoesOn) {
   run.type("{Enter}");
   for (int k = 0; k < 64; ++k)
     ASSERT_EQ(at(0, k), std::nearbyint(1000 * std::sin(2 * std::numbers::pi * 300 * k / 500.0))) << k;
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(GeneratorRun, ReadingALongBlockFileIsCut) {
@@ -144,49 +144,50 @@ TEST_F(GeneratorRun, ReadingALongBlockFileIsCut) {
     const float v = 3.0f;
     for (int i = 0; i < 100; ++i) out.write(reinterpret_cast<const char*>(&v), 4);
   }
-  currentChannel = 0;
-  channelTable[0].sensitivity = 1;
-  channelTable[0].zeroLevel = 0;
+  task.currentChannel = 0;
+  task.channelTable[0].sensitivity = 1;
+  task.channelTable[0].zeroLevel = 0;
   ScriptedRun& run = start();
   run.type("BP");
   EXPECT_TRUE(shows(" Adresar a jmeno souboru pro blok dat "));
   run.type(file + "{Enter}");
   EXPECT_TRUE(shows("Soubor je prilis dlouhy, zkraceno."));
   run.type("{Enter}");
-  EXPECT_EQ(channelTable[0].definedCount, 64);
+  EXPECT_EQ(task.channelTable[0].definedCount, 64);
   EXPECT_EQ(at(0, 63), 3);
   std::filesystem::remove(file);
 }
 
 TEST_F(GeneratorRun, ABufferCannotLoseItsLastSample) {
-  currentChannel = 0;
+  task.currentChannel = 0;
   ScriptedRun& run = start();
   run.type("B{Right}{Right}{Right}{Right}{Enter}");
   EXPECT_TRUE(shows("Zde nelze zrusit vsechna data."));
   run.advance(3500);
   EXPECT_FALSE(shows("Zde nelze zrusit vsechna data."));
-  EXPECT_EQ(channelTable[0].definedCount, 1);
+  EXPECT_EQ(task.channelTable[0].definedCount, 1);
 }
 
 TEST_F(GeneratorRun, BufferSizesAskBeforeTheMeasuredSamplesGo) {
-  currentChannel = 1;
+  task.currentChannel = 1;
   measured(10, 5);
   ScriptedRun& run = start();
   run.type("K");
   EXPECT_TRUE(shows(" Vsechna data budou ztracena. Opravdu redefinovat? [a/n] [N] "));
   run.type("{Enter}");  // Enter means no
-  EXPECT_EQ(sampleCount, 10);
+  EXPECT_EQ(task.sampleCount, 10);
   run.type("KA");
   EXPECT_TRUE(shows(" Velikosti bufferu pro budici signal "));
   EXPECT_TRUE(shows(" Buffer DA1:"));
   EXPECT_TRUE(shows(" Volna pamet pro data AD :"));
-  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(task.sampleCount, 0);
   run.type("100{Enter}");
-  EXPECT_EQ(channelTable[-1].bufferCapacity, 100);
-  EXPECT_EQ(channelTable[0].sampleSegment - channelTable[-1].sampleSegment, unitsForSamples(100));
+  EXPECT_EQ(task.channelTable[-1].bufferCapacity, 100);
+  EXPECT_EQ(task.channelTable[0].sampleSegment - task.channelTable[-1].sampleSegment,
+            unitsForSamples(100));
   // Column 2 in seconds at 500 Hz: 1 s is 500 samples.
   run.type("{Tab}1{Enter}");
-  EXPECT_EQ(channelTable[0].bufferCapacity, 500);
+  EXPECT_EQ(task.channelTable[0].bufferCapacity, 500);
   run.type("{Esc}");
   EXPECT_FALSE(shows(" Velikosti bufferu pro budici signal "));
 }
@@ -194,15 +195,15 @@ TEST_F(GeneratorRun, BufferSizesAskBeforeTheMeasuredSamplesGo) {
 TEST_F(GeneratorRun, ABufferThatDoesNotFitIsCutTo1024) {
   ASSERT_TRUE(reserveSamplePool(std::size_t{600} * 16));  // room for 88 units of buffers
   initialiseTask();
-  for (int ch = -1; ch <= 0; ++ch) channelTable[ch].bufferCapacity = 16;
+  for (int ch = -1; ch <= 0; ++ch) task.channelTable[ch].bufferCapacity = 16;
   layoutSampleStore();
-  currentChannel = 1;
+  task.currentChannel = 1;
   ScriptedRun& run = start();
   run.type("K16384{Enter}");
   EXPECT_TRUE(shows(" Buffer nelze umistit do pameti. Zkraceno na 1024 slov. "));
   run.type("{Enter}");
-  EXPECT_EQ(channelTable[-1].bufferCapacity, 1024);
-  EXPECT_EQ(maxSamplesPerChannel, 0) << "no measured samples may land on the buffers";
+  EXPECT_EQ(task.channelTable[-1].bufferCapacity, 1024);
+  EXPECT_EQ(task.maxSamplesPerChannel, 0) << "no measured samples may land on the buffers";
 }
 
 }  // namespace

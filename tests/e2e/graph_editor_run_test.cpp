@@ -28,8 +28,8 @@ class EditorRun : public GraphViewRun {
       return static_cast<int16_t>(2000 + 1500 * std::sin(i * 0.02 * ch));
     });
     for (int ch = 1; ch <= 2; ++ch) {
-      channelTable[ch].viewLow = 0;
-      channelTable[ch].viewHigh = 4000;
+      task.channelTable[ch].viewLow = 0;
+      task.channelTable[ch].viewHigh = 4000;
     }
   }
   // The plot in screen pixels.
@@ -83,8 +83,8 @@ TEST_F(EditorRun, WithoutDataNothingOpens) {
   } cases[] = {{0, 1}, {1, 1}, {1000, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.samples);
-    sampleCount = c.samples;
-    dataValid = c.valid;
+    task.sampleCount = c.samples;
+    task.dataValid = c.valid;
     openEditor();
     EXPECT_TRUE(run().ended());
     EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
@@ -125,8 +125,8 @@ TEST_F(EditorRun, AHeldArrowAcceleratesUpToATwentiethOfTheBlock) {
 }
 
 TEST_F(EditorRun, InABlockOfFewerThanTwentySamplesTheCursorMovesOneSampleAKey) {
-  blockStart = 100;
-  blockEnd = 110;
+  task.blockStart = 100;
+  task.blockEnd = 110;
   openEditor();
   EXPECT_EQ(cursorIndex, 105);
   for (int k = 1; k <= 4; ++k) {
@@ -138,53 +138,53 @@ TEST_F(EditorRun, InABlockOfFewerThanTwentySamplesTheCursorMovesOneSampleAKey) {
 TEST_F(EditorRun, BoundariesFromTheCursorAndAllRestoresTheRecord) {
   openEditor();
   run().type("l");  // hidden cursor: nothing
-  EXPECT_EQ(blockStart, 0);
+  EXPECT_EQ(task.blockStart, 0);
   typeFresh("{Right}{Right}{Right}");
   ASSERT_EQ(cursorIndex, 502);
   run().type("l");
-  EXPECT_EQ(blockStart, 502);
-  EXPECT_EQ(blockEnd, 999);
+  EXPECT_EQ(task.blockStart, 502);
+  EXPECT_EQ(task.blockEnd, 999);
   EXPECT_EQ(cursorIndex, (502 + 999) / 2);
   typeFresh("{Left}{Left}");
   run().type("p");
-  EXPECT_EQ(blockStart, 502);
-  EXPECT_EQ(blockEnd, 748);
+  EXPECT_EQ(task.blockStart, 502);
+  EXPECT_EQ(task.blockEnd, 748);
   // The time axis follows the block.
   EXPECT_DOUBLE_EQ(axisScale.xMin, 5.02);
   EXPECT_DOUBLE_EQ(axisScale.xMax, 7.48);
   run().type("a");
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 999);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 999);
   EXPECT_FALSE(cursorVisible);
 }
 
 TEST_F(EditorRun, ABoundaryOnTheOtherEndWouldLeaveOneSampleAndIsRefused) {
-  blockStart = 0;
-  blockEnd = 2;
+  task.blockStart = 0;
+  task.blockEnd = 2;
   openEditor();
   typeFresh("{Right}");  // 1 -> 2, the block end
   ASSERT_EQ(cursorIndex, 2);
   run().type("l");
-  EXPECT_EQ(blockStart, 0);
+  EXPECT_EQ(task.blockStart, 0);
   typeFresh("{Left}{Left}");
   ASSERT_EQ(cursorIndex, 0);
   run().type("p");
-  EXPECT_EQ(blockEnd, 2);
+  EXPECT_EQ(task.blockEnd, 2);
 }
 
 TEST_F(EditorRun, UpAndDownShiftTheWindowSoTheCurveMovesTheSameWayForEitherSign) {
   for (double sensitivity : {1.0, -1.0}) {
     SCOPED_TRACE(sensitivity);
     useSines(1000);
-    channelTable[1].sensitivity = sensitivity;
-    channelTable[2].colour = 0;  // only channel 1 shows
+    task.channelTable[1].sensitivity = sensitivity;
+    task.channelTable[2].colour = 0;  // only channel 1 shows
     openEditor();
     int top = topRowOf(9);
     ASSERT_GT(top, 0);
     typeFresh("{Up}");
     int32_t shift = 4000 * (sensitivity < 0 ? 1 : -1) / plotHeight;
-    EXPECT_EQ(channelTable[1].viewLow, shift);
-    EXPECT_EQ(channelTable[1].viewHigh, 4000 + shift);
+    EXPECT_EQ(task.channelTable[1].viewLow, shift);
+    EXPECT_EQ(task.channelTable[1].viewHigh, 4000 + shift);
     EXPECT_LT(topRowOf(9), top);
     typeFresh("{Down}{Down}");
     EXPECT_GT(topRowOf(9), top);
@@ -193,8 +193,8 @@ TEST_F(EditorRun, UpAndDownShiftTheWindowSoTheCurveMovesTheSameWayForEitherSign)
 }
 
 TEST_F(EditorRun, TheScaleDialogShiftsZoomsAndNormalisesTheWindow) {
-  adLevelMin = -2048;
-  adLevelMax = 2047;
+  converterFacts.adLevelMin = -2048;
+  converterFacts.adLevelMax = 2047;
   struct Case {
     const char* keys;
     double sensitivity;
@@ -203,7 +203,7 @@ TEST_F(EditorRun, TheScaleDialogShiftsZoomsAndNormalisesTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys + std::to_string(c.sensitivity));
     useSines(1000);
-    channelTable[1].sensitivity = c.sensitivity;
+    task.channelTable[1].sensitivity = c.sensitivity;
     openEditor();
     const int64_t low = 0, high = 4000;
     const int64_t step = std::lround(4000 / 20.0 + 1);
@@ -225,69 +225,69 @@ TEST_F(EditorRun, TheScaleDialogShiftsZoomsAndNormalisesTheWindow) {
     run().type("m");
     run().type(c.keys);
     run().type("{Enter}");
-    EXPECT_EQ(channelTable[1].viewLow, newLow);
-    EXPECT_EQ(channelTable[1].viewHigh, newHigh);
+    EXPECT_EQ(task.channelTable[1].viewLow, newLow);
+    EXPECT_EQ(task.channelTable[1].viewHigh, newHigh);
     EXPECT_FALSE(cursorVisible);
     run().type("{Esc}");
   }
-  adLevelMin = 0;
-  adLevelMax = 4096;
+  converterFacts.adLevelMin = 0;
+  converterFacts.adLevelMax = 4096;
 }
 
 TEST_F(EditorRun, NormOnlyWidensTheWindowToTheData) {
   openEditor();
   run().type("n");  // 0..4000 covers 500..3500
-  EXPECT_EQ(channelTable[1].viewLow, 0);
-  EXPECT_EQ(channelTable[1].viewHigh, 4000);
+  EXPECT_EQ(task.channelTable[1].viewLow, 0);
+  EXPECT_EQ(task.channelTable[1].viewHigh, 4000);
   run().type("{Esc}");
-  channelTable[1].viewLow = 1000;
-  channelTable[1].viewHigh = 3000;
+  task.channelTable[1].viewLow = 1000;
+  task.channelTable[1].viewHigh = 3000;
   openEditor();
   run().type("n");
-  EXPECT_EQ(channelTable[1].viewLow, channelTable[1].dataMin);
-  EXPECT_EQ(channelTable[1].viewHigh, channelTable[1].dataMax);
-  EXPECT_EQ(channelTable[1].dataMin, 500);
+  EXPECT_EQ(task.channelTable[1].viewLow, task.channelTable[1].dataMin);
+  EXPECT_EQ(task.channelTable[1].viewHigh, task.channelTable[1].dataMax);
+  EXPECT_EQ(task.channelTable[1].dataMin, 500);
 }
 
 TEST_F(EditorRun, DigitsAndTheChannelDialogChooseTheCurrentChannel) {
   openEditor();
   run().type("2");
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run().type("3");  // no such channel
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run().type("k");
   run().type("{Down}");  // wraps from the last to the first
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
   run().type("{End}");
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run().type("{Esc}");  // back to the channel at entry
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run().type("k");
   run().type("{Home}{Enter}");
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
   EXPECT_FALSE(run().ended());
 }
 
 TEST_F(EditorRun, DeletionNeedsTheCursorAConfirmationAndRoomToRemain) {
   openEditor();
   run().type("v");  // cursor hidden
-  EXPECT_EQ(sampleCount, 1000);
+  EXPECT_EQ(task.sampleCount, 1000);
   typeFresh("{Right}");
   run().type("v");  // the block covers every sample: refused without a question
-  EXPECT_EQ(sampleCount, 1000);
+  EXPECT_EQ(task.sampleCount, 1000);
   EXPECT_FALSE(run().ended());
   run().type("l");  // block 500..999
   typeFresh("{Right}");
   const int16_t kept = channelSamples(1)[499];
   run().type("v");
   run().type("n");
-  EXPECT_EQ(sampleCount, 1000);
+  EXPECT_EQ(task.sampleCount, 1000);
   run().type("v");
   run().type("a");
-  EXPECT_EQ(sampleCount, 500);
+  EXPECT_EQ(task.sampleCount, 500);
   EXPECT_EQ(channelSamples(1)[499], kept);
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 499);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 499);
   // Outside: only the block stays.
   typeFresh("{Right}");
   run().type("l");  // 250..499
@@ -295,7 +295,7 @@ TEST_F(EditorRun, DeletionNeedsTheCursorAConfirmationAndRoomToRemain) {
   const int16_t first = channelSamples(2)[250];
   run().type("o");
   run().type("y");
-  EXPECT_EQ(sampleCount, 250);
+  EXPECT_EQ(task.sampleCount, 250);
   EXPECT_EQ(channelSamples(2)[0], first);
 }
 
@@ -306,7 +306,7 @@ TEST_F(EditorRun, ADeletionLeavingFewerThanTwoSamplesEndsTheEditor) {
   run().type("l");  // 7..13
   typeFresh("{Right}");
   run().type("o");  // 7 samples in the block: more than 10 are needed
-  EXPECT_EQ(sampleCount, 14);
+  EXPECT_EQ(task.sampleCount, 14);
   EXPECT_FALSE(run().ended());
 }
 
@@ -338,7 +338,7 @@ TEST_F(EditorRun, TheNoteTakesAtMostFortyCharacters) {
 }
 
 TEST_F(EditorRun, BackspacePrintsTheScreenUnderTheTaskHeaderAndEndSendsAFormFeed) {
-  taskName = "Zkouska";
+  task.taskName = "Zkouska";
   std::vector<uint8_t> header;
   hardcopyService = [&] {
     ++hardcopies_;
@@ -374,15 +374,15 @@ TEST_F(EditorRun, AKeyWaitingDuringTheDrawingLeavesTheCurvesForTheNextPass) {
 }
 
 TEST_F(EditorRun, InfoShowsTheRemarkLinesAboveThePlot) {
-  taskRemarks[1] = "druha poznamka";
+  task.taskRemarks[1] = "druha poznamka";
   openEditor();
   EXPECT_EQ(remarkOffset, 0);
   run().type("i");
-  EXPECT_EQ(remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
+  EXPECT_EQ(task.remarkDisplay & kEditorRemarkBit, kEditorRemarkBit);
   EXPECT_EQ(remarkOffset, 20);
   EXPECT_EQ(plotHeight, plat::getMaxY() - 47 - 20);
   run().type("i");
-  EXPECT_EQ(remarkDisplay, 0);
+  EXPECT_EQ(task.remarkDisplay, 0);
   EXPECT_EQ(remarkOffset, 0);
 }
 
@@ -391,15 +391,15 @@ TEST_F(EditorRun, GrafOpensTheChannelGraphAndTheBlockComesBackAfterIt) {
   typeFresh("{Right}");
   run().type("l");  // 500..999
   run().type("2g");
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   // The channel graph: its frame under the header and its own plot width.
   EXPECT_EQ(graphPlotWidth, plat::getMaxX() - 73);
   run().type("a");  // the whole record in the channel graph
-  EXPECT_EQ(blockStart, 0);
+  EXPECT_EQ(task.blockStart, 0);
   run().type("{Esc}");
   EXPECT_FALSE(run().ended());
-  EXPECT_EQ(blockStart, 500);
-  EXPECT_EQ(blockEnd, 999);
+  EXPECT_EQ(task.blockStart, 500);
+  EXPECT_EQ(task.blockEnd, 999);
   EXPECT_GT(pixelsOf(9, 8, 16, 8 + plotWidth, 16 + plotHeight), 500);
 }
 

@@ -43,14 +43,12 @@ class GraphViewRun : public ::testing::Test {
     std::filesystem::current_path(dir_);
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 22));
-    daChannelCount = 0;
-    initialiseTask();
-    resetTaskSettings();
+    resetTask();
     initGraphEditor();
     initChannelView();
     initGraphScreenTools();
-    sampleRate = viewRate = 100;
-    protocolDevice = dir_ + "PROT.TXT";
+    task.sampleRate = task.viewRate = 100;
+    task.protocolDevice = dir_ + "PROT.TXT";
     hardcopies_ = 0;
     hardcopyService = [this] { ++hardcopies_; };
   }
@@ -61,20 +59,19 @@ class GraphViewRun : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
-    resetTaskSettings();
+    resetTask();
     hardcopyService = [] {};
   }
 
   // `channels` measured channels of n samples each; sample i of channel ch is level(ch, i).
   // Sensitivity 1 and zero level 0, so levels are the physical values.
   static void setChannels(int channels, int32_t n, const std::function<int16_t(int, int32_t)>& level) {
-    adChannelCount = static_cast<int16_t>(channels);
+    task.adChannelCount = static_cast<int16_t>(channels);
     layoutSampleStore();
     for (int ch = 1; ch <= channels; ++ch) {
       std::span<int16_t> s = channelSamples(ch);
       for (int32_t i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = level(ch, i);
-      ChannelRecord& rec = channelTable[ch];
+      ChannelRecord& rec = task.channelTable[ch];
       rec.zeroLevel = 0;
       rec.cal1Level = 1;
       rec.sensitivity = 1;
@@ -82,11 +79,11 @@ class GraphViewRun : public ::testing::Test {
       rec.name = "k" + std::to_string(ch);
       rec.unit = "V";
     }
-    sampleCount = n;
-    dataValid = 1;
-    currentChannel = 1;
-    blockStart = 0;
-    blockEnd = n - 1;
+    task.sampleCount = n;
+    task.dataValid = 1;
+    task.currentChannel = 1;
+    task.blockStart = 0;
+    task.blockEnd = n - 1;
     for (int ch = 1; ch <= channels; ++ch) scanChannelExtremes(ch);
     selectViewChannel(1);
   }

@@ -23,11 +23,11 @@ class HistogramRun : public EvaluationRun {
     for (int k = 0; k <= 10; ++k)
       for (int i = 0; i <= k; ++i) levels.push_back(static_cast<int16_t>(k));
     setSamples(levels);
-    channelTable[1].colour = 12;
+    task.channelTable[1].colour = 12;
   }
   static std::unique_ptr<plat::ScriptedRun> open() {
     return std::make_unique<plat::ScriptedRun>([] {
-      runHistogram(blockStart, blockEnd);
+      runHistogram(task.blockStart, task.blockEnd);
       return 0;
     });
   }
@@ -70,8 +70,8 @@ TEST_F(HistogramRun, TooShortOrEmptyChannelsShowNothing) {
     EXPECT_TRUE(run.ended());
     EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
   }
-  sampleCount = 0;
-  dataValid = 0;
+  task.sampleCount = 0;
+  task.dataValid = 0;
   auto run = open();
   EXPECT_TRUE(run->ended());
 }
@@ -156,7 +156,7 @@ TEST_F(HistogramRun, ZoomKeepsTheCursorAmongTheVisibleClassesAndReDrawRestores) 
 }
 
 TEST_F(HistogramRun, HardcopyWritesTheTaskLineAndRestoresTheMenu) {
-  taskName = "zkouska";
+  task.taskName = "zkouska";
   int calls = 0, topPixels = 0;
   hardcopyService = [&] {
     ++calls;
@@ -180,7 +180,7 @@ TEST_F(HistogramRun, EndSendsOneFormFeedToThePrinter) {
 
 TEST_F(HistogramRun, ParameterDialogStoresOnlyEditsEndedWithEnter) {
   histogramSettings = HistogramSettings{};
-  taskModified = false;
+  task.taskModified = false;
   plat::ScriptedRun run([] {
     histogramParameterDialog();
     return 0;
@@ -202,7 +202,7 @@ TEST_F(HistogramRun, ParameterDialogStoresOnlyEditsEndedWithEnter) {
   EXPECT_TRUE(contains(run.screen(), " Horni mez               :            7"));
   run.type("{Esc}");
   EXPECT_TRUE(run.ended());
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(MainMenuRun, AModifiedTaskAsksToBeSaved) {
     mainMenuPosition = 1;
     ScriptedRun run(program);
     run.type("{Enter}");
-    taskModified = true;
+    task.taskModified = true;
     std::string keys = c.keys;
     if (c.asksFirst) {
       run.type(keys.substr(0, keys.size() - 1));

@@ -18,7 +18,7 @@ class RainflowRun : public EvaluationRun {
     std::vector<int16_t> levels{0, 5, 1, 4, 2, 6, -3, 0};
     levels.resize(30, 0);
     setSamples(levels);
-    ChannelRecord& r = channelTable[1];
+    ChannelRecord& r = task.channelTable[1];
     r.rainflowLevelCount = 20;
     r.rainflowLowLevel = -10;
     r.rainflowHighLevel = 10;
@@ -109,7 +109,7 @@ TEST_F(RainflowRun, AmplitudeAndTwoParameterProtocolsWithTheHeader) {
 }
 
 TEST_F(RainflowRun, ParameterTableStoresCheckedValuesAndNewIgnoredRangeRecounts) {
-  taskModified = false;
+  task.taskModified = false;
   auto run = open();
   run->type("a{Esc}");
   ASSERT_TRUE(rainflowTables.countsValid);
@@ -118,22 +118,22 @@ TEST_F(RainflowRun, ParameterTableStoresCheckedValuesAndNewIgnoredRangeRecounts)
   EXPECT_TRUE(contains(run->row(25), "\x18 \x19 - pohyb v tabulce, Enter = potvrzeni zmeny") ||
               contains(run->row(25), "\u2191 \u2193 - pohyb v tabulce, Enter = potvrzeni zmeny"));
   run->type("-3{Enter}");  // a negative ignored range becomes 0
-  EXPECT_EQ(channelTable[1].ignoredRange, 0);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.channelTable[1].ignoredRange, 0);
+  EXPECT_TRUE(task.taskModified);
   run->type("0{Enter}");  // the fatigue limit must be positive
   EXPECT_TRUE(contains(run->screen(), "0 - chybne zadane cislo"));
   run->type("{Enter}");
-  EXPECT_EQ(channelTable[1].fatigueLimit, 200);
+  EXPECT_EQ(task.channelTable[1].fatigueLimit, 200);
   run->type("150{Enter}");
-  EXPECT_EQ(channelTable[1].fatigueLimit, 150);
+  EXPECT_EQ(task.channelTable[1].fatigueLimit, 150);
   run->type("{Up}{Up}{Up}200{Enter}");  // row 8 over the wrap: above 128 is 128
-  EXPECT_EQ(channelTable[1].rainflowLevelCount, 128);
+  EXPECT_EQ(task.channelTable[1].rainflowLevelCount, 128);
   run->type("{Up}5{Enter}");
-  EXPECT_EQ(channelTable[1].rainflowLevelCount, 0);
+  EXPECT_EQ(task.channelTable[1].rainflowLevelCount, 0);
   EXPECT_TRUE(contains(run->row(22), " Hladin (10-100, 0=automat):    automat "));
   run->type("{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}");
   run->type("9{Esc}");  // Esc first undoes the typing, then leaves
-  EXPECT_EQ(channelTable[1].ignoredRange, 0);
+  EXPECT_EQ(task.channelTable[1].ignoredRange, 0);
   run->type("{Esc}");
   EXPECT_TRUE(contains(run->row(25), "Zvol funkci z nabidky ..."));
   run->type("{Esc}");
@@ -155,17 +155,17 @@ TEST_F(RainflowRun, LifeEstimateWarnsRefusesAndWritesTheProtocol) {
   EXPECT_TRUE(contains(protocol(), " Predpokladana zivotnost dilce je neomezena.\r\n"));
   run->type("{Esc}");
   // CSN 736205 works with its own exponent; the channel keeps its own.
-  channelTable[1].woehlerExponent = 5;
-  channelTable[1].fatigueLimit = 1;
+  task.channelTable[1].woehlerExponent = 5;
+  task.channelTable[1].fatigueLimit = 1;
   std::filesystem::remove(dir_ + "PROT.TXT");
   run->type("{Down}{Down}{Down}{Enter}p{Enter}n{Esc}");
   EXPECT_TRUE(contains(protocol(), " Exponent Wohlerovy krivky :      3.450\r\n"));
   EXPECT_TRUE(contains(protocol(), " Hypoteza CSN 736205:  dilci unavove poskozeni = "));
-  EXPECT_EQ(channelTable[1].woehlerExponent, 5);
+  EXPECT_EQ(task.channelTable[1].woehlerExponent, 5);
   EXPECT_EQ(lastHypothesis, 4);
   run->type("{Esc}");
   // An ignored range above every cycle leaves nothing to estimate.
-  channelTable[1].ignoredRange = 50;
+  task.channelTable[1].ignoredRange = 50;
   rainflowTables.countsValid = false;
   run->type("o{Enter}");
   EXPECT_TRUE(contains(run->screen(), " V souboru existuji pouze amplitudy pod"));

@@ -20,19 +20,19 @@ class SpectrumRun : public EvaluationRun {
     EvaluationRun::SetUp();
     initSpectrumSettings();
     initSpectrumScreenSettings();
-    sampleRate = viewRate = 1024;
+    task.sampleRate = task.viewRate = 1024;
     // 1024 samples: a sine of 1000 levels at line 64 (64 Hz with N = 1024).
     std::vector<int16_t> levels;
     for (int i = 0; i < 1024; ++i)
       levels.push_back(static_cast<int16_t>(std::lround(1000 * std::sin(2 * M_PI * 64 * i / 1024.0))));
     setSamples(levels);
-    channelTable[1].colour = 12;
+    task.channelTable[1].colour = 12;
     spectrumSettings.segmentLengthChoice = 4;  // N = 1024
     spectrumSettings.averaged = 0;
   }
   static std::unique_ptr<plat::ScriptedRun> open() {
     return std::make_unique<plat::ScriptedRun>([] {
-      openSpectrum(blockStart, blockEnd);
+      openSpectrum(task.blockStart, task.blockEnd);
       return 0;
     });
   }
@@ -107,7 +107,7 @@ TEST_F(SpectrumRun, OCyclesTheValueAxisAndTheSpectrumKindKeys) {
   const int16_t axes[] = {1, 2, 0};
   for (int16_t axis : axes) {
     run->type("o");
-    EXPECT_EQ(amplitudeAxis, axis);
+    EXPECT_EQ(task.amplitudeAxis, axis);
     EXPECT_LT(spectrumRange.valueFrom, spectrumRange.valueTo);
   }
   run->type("v");
@@ -122,14 +122,14 @@ TEST_F(SpectrumRun, OCyclesTheValueAxisAndTheSpectrumKindKeys) {
 
 TEST_F(SpectrumRun, CtrlRTakesTheCursorLineAsTheDecibelReference) {
   auto run = open();
-  taskModified = false;
+  task.taskModified = false;
   run->type("{Ctrl-R}");  // line 256 has no amplitude
-  EXPECT_DOUBLE_EQ(channelTable[1].dbReference, 1);
-  EXPECT_FALSE(taskModified);
+  EXPECT_DOUBLE_EQ(task.channelTable[1].dbReference, 1);
+  EXPECT_FALSE(task.taskModified);
   homeOnTheTone(*run);
   run->type("{Ctrl-R}");
-  EXPECT_DOUBLE_EQ(channelTable[1].dbReference, spectrumResult.lineAmplitude[64]);
-  EXPECT_TRUE(taskModified);
+  EXPECT_DOUBLE_EQ(task.channelTable[1].dbReference, spectrumResult.lineAmplitude[64]);
+  EXPECT_TRUE(task.taskModified);
   run->type("{Esc}");
 }
 
@@ -158,7 +158,7 @@ TEST_F(SpectrumRun, FixedListingHasEveryLineAndSelectedListingOnlyThePeak) {
 }
 
 TEST_F(SpectrumRun, SelectedListingThresholdIsRaisedToTheFloorOfTheDecibelAxis) {
-  amplitudeAxis = 2;
+  task.amplitudeAxis = 2;
   auto run = open();
   listAbove = -1e9;
   normaliseListLimits();
@@ -186,12 +186,12 @@ TEST_F(SpectrumRun, ZoomNarrowsTheFrequencyRangeAndReDrawRestoresIt) {
 }
 
 TEST_F(SpectrumRun, ShortBlocksAndEmptyChannelsOpenNothing) {
-  blockEnd = 19;
+  task.blockEnd = 19;
   auto run = open();
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
-  sampleCount = 0;
-  blockEnd = 0;
+  task.sampleCount = 0;
+  task.blockEnd = 0;
   run.reset();  // one scripted run at a time
   run = open();
   EXPECT_TRUE(run->ended());
@@ -214,9 +214,9 @@ TEST_F(SpectrumRun, ParameterDialogTakesOnlyEditsEndedWithEnter) {
   run.type("{Up}300{Enter}");
   EXPECT_EQ(spectrumSettings.segmentStep, 300);
   run.type("{Right}{Right}{Enter}");  // row 5: the window
-  EXPECT_EQ(spectrumWindow, 2);
+  EXPECT_EQ(task.spectrumWindow, 2);
   run.type("{Up}{Left}{Up}");
-  EXPECT_EQ(spectrumWindow, 2) << "Up leaves without taking the window";
+  EXPECT_EQ(task.spectrumWindow, 2) << "Up leaves without taking the window";
   run.type("{Esc}");
   EXPECT_TRUE(run.ended());
   EXPECT_EQ(spectrumDialogRow, 4);

@@ -23,9 +23,9 @@ class StatisticsRun : public EvaluationRun {
 
 TEST_F(StatisticsRun, ResultWindowShowsTheLinesAndPWritesTheProtocolWithItsHeader) {
   setSamples({1, 2, 3, 4});
-  taskName = "zkouska";
-  taskRemarks[1] = "druha";
-  channelTable[1].remark2 = "osa x";
+  task.taskName = "zkouska";
+  task.taskRemarks[1] = "druha";
+  task.channelTable[1].remark2 = "osa x";
   plat::ScriptedRun run([] {
     showStatistics();
     return 0;
@@ -46,7 +46,7 @@ TEST_F(StatisticsRun, ResultWindowShowsTheLinesAndPWritesTheProtocolWithItsHeade
   run.type("x{Esc}");
   ASSERT_TRUE(run.ended());
   const std::string text = protocol();
-  EXPECT_TRUE(contains(text, "Uloha:  " + std::string(taskDir) + std::string(taskFileName) + "  >  zkouska\r\n"));
+  EXPECT_TRUE(contains(text, "Uloha:  " + std::string(task.taskDir) + std::string(task.taskFileName) + "  >  zkouska\r\n"));
   EXPECT_TRUE(contains(text, "\r\n        druha\r\n")) << text;
   EXPECT_TRUE(contains(text, "\r\n        osa x\r\n")) << text;
   EXPECT_EQ(countOf(text, "\r\n        "), 2) << "empty remarks are left out: " << text;
@@ -84,8 +84,8 @@ TEST_F(StatisticsRun, BlocksOfFewerThanThreeSamplesShowNothing) {
   setSamples({1, 2, 3, 4, 5});
   for (int32_t end : {1, 2}) {
     SCOPED_TRACE(end);
-    blockStart = 0;
-    blockEnd = end;
+    task.blockStart = 0;
+    task.blockEnd = end;
     plat::ScriptedRun run([] {
       showStatistics();
       return 0;
@@ -102,14 +102,14 @@ class StatisticsLog : public StatisticsRun {
  protected:
   void SetUp() override {
     StatisticsRun::SetUp();
-    adChannelCount = 2;
+    task.adChannelCount = 2;
     layoutSampleStore();
     setSamples({1, 2, 3, 10});
     std::span<int16_t> s2 = channelSamples(2);
     for (int i = 0; i < 4; ++i) s2[static_cast<std::size_t>(i)] = static_cast<int16_t>(-100 * i);
-    channelTable[2].zeroLevel = 0;
-    channelTable[2].sensitivity = 1;
-    taskRemarks[0] = "2024.01.02-03:04:05 zkouska";
+    task.channelTable[2].zeroLevel = 0;
+    task.channelTable[2].sensitivity = 1;
+    task.taskRemarks[0] = "2024.01.02-03:04:05 zkouska";
   }
 };
 
@@ -128,30 +128,30 @@ TEST_F(StatisticsLog, LineHoldsTheStampAndTheChosenValueOfEveryChannel) {
     statLogValue = c.value;
     statLogWidth = c.width;
     statLogDecimals = c.decimals;
-    currentChannel = 2;
-    blockStart = blockEnd = 0;  // the whole record
+    task.currentChannel = 2;
+    task.blockStart = task.blockEnd = 0;  // the whole record
     EXPECT_EQ(statisticsLogLine(), c.expected);
-    EXPECT_EQ(currentChannel, 2);
-    EXPECT_EQ(blockEnd, 3);
+    EXPECT_EQ(task.currentChannel, 2);
+    EXPECT_EQ(task.blockEnd, 3);
   }
 }
 
 TEST_F(StatisticsLog, ShortRemarkIsPaddedAndTooFewSamplesSayNoData) {
-  taskRemarks[0] = "kratka";
-  blockStart = 1;
-  blockEnd = 2;
+  task.taskRemarks[0] = "kratka";
+  task.blockStart = 1;
+  task.blockEnd = 2;
   EXPECT_EQ(statisticsLogLine(), padRight("kratka", 20) + "  ...nejsou data");
-  sampleCount = 2;
-  blockStart = blockEnd = 0;
+  task.sampleCount = 2;
+  task.blockStart = task.blockEnd = 0;
   EXPECT_EQ(statisticsLogLine(), padRight("kratka", 20) + "  ...nejsou data");
 }
 
 TEST_F(StatisticsLog, PrinterLogCopyGoesToARegularFileOnly) {
-  protocolDevice = "prn";
+  task.protocolDevice = "prn";
   statLogCopyToFile = 1;
   writeStatisticsLog();
   writeStatisticsLog();
-  EXPECT_EQ(protocolDevice, "prn") << "the stored name keeps its case";
+  EXPECT_EQ(task.protocolDevice, "prn") << "the stored name keeps its case";
   const std::string copy = fileText(dir_ + kPrinterLogFile);
   EXPECT_EQ(countOf(copy, "2024.01.02-03:04:05     4.000 -150.000\r\n"), 2) << copy;
 
@@ -163,7 +163,7 @@ TEST_F(StatisticsLog, PrinterLogCopyGoesToARegularFileOnly) {
 
   // Only the printer's lines are copied.
   std::filesystem::remove(dir_ + kPrinterLogFile);
-  protocolDevice = dir_ + "PROT.TXT";
+  task.protocolDevice = dir_ + "PROT.TXT";
   writeStatisticsLog();
   EXPECT_TRUE(contains(protocol(), "2024.01.02-03:04:05"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + kPrinterLogFile));
@@ -182,7 +182,7 @@ class StationarityRun : public StatisticsRun {
   }
   static std::unique_ptr<plat::ScriptedRun> open() {
     return std::make_unique<plat::ScriptedRun>([] {
-      runStationarityTest(1, blockStart, blockEnd);
+      runStationarityTest(1, task.blockStart, task.blockEnd);
       return 0;
     });
   }
@@ -216,7 +216,7 @@ TEST_F(StationarityRun, CountsAndRowsOfTenSubintervals) {
 }
 
 TEST_F(StationarityRun, AlternatingMeansChangeSignAtEveryStep) {
-  blockEnd = 99;  // without the high tail the means alternate round the base mean
+  task.blockEnd = 99;  // without the high tail the means alternate round the base mean
   auto run = open();
   run->type("{Enter}");
   EXPECT_TRUE(contains(run->row(9), " ( MPa )                   5.500")) << run->row(9);
@@ -234,10 +234,10 @@ TEST_F(StationarityRun, RefusedEntriesAndAStoredNewCount) {
     run->advance(3100);
     EXPECT_FALSE(contains(run->screen(), "chybne zadani"));
   }
-  taskModified = false;
+  task.taskModified = false;
   run->type("{Del}{Del}5{Enter}");
-  EXPECT_EQ(stationarityDivisions, 5);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.stationarityDivisions, 5);
+  EXPECT_TRUE(task.taskModified);
   EXPECT_TRUE(contains(run->row(7), "  5 interv. po 21 vzorcich")) << run->row(7);
   // The protocol of the list.
   run->type("p{Enter}n");
@@ -252,7 +252,7 @@ TEST_F(StationarityRun, RefusedEntriesAndAStoredNewCount) {
 }
 
 TEST_F(StationarityRun, ShortBlocksRefuseEveryCount) {
-  blockEnd = 18;  // 19 samples: the largest count is 1
+  task.blockEnd = 18;  // 19 samples: the largest count is 1
   auto run = open();
   EXPECT_TRUE(contains(run->row(21), "[ 1..1 ] :")) << run->row(21);
   run->type("{Del}{Del}2{Enter}");

@@ -59,9 +59,9 @@ class SubmenuRun : public ::testing::Test {
     s.releaseConverter = [this] { calls_.push_back("release"); };
     s.runMeasurement = [this] {
       calls_.push_back("run");
-      if (resetBeforeStart == 0) sampleCount = 0;
-      if (measuredSamples_ > 0) channelSamples(1)[static_cast<size_t>(sampleCount)] = 1234;
-      sampleCount += measuredSamples_;
+      if (task.resetBeforeStart == 0) task.sampleCount = 0;
+      if (measuredSamples_ > 0) channelSamples(1)[static_cast<size_t>(task.sampleCount)] = 1234;
+      task.sampleCount += measuredSamples_;
     };
     s.converterAction = [this](int kind) { calls_.push_back(std::to_string(kind)); };
   }
@@ -69,7 +69,7 @@ class SubmenuRun : public ::testing::Test {
     run_.reset();
     plat::keyboard().setKeyPressHook(nullptr);
     bindIdleAcquisitionServices();
-    resetBeforeStart = 1;
+    task.resetBeforeStart = 1;
   }
   std::string calls() const {
     std::string out;
@@ -146,12 +146,12 @@ TEST_F(SubmenuRun, NewTaskAsksToSaveAModifiedTask) {
   // a: the save dialog opens; leaving it with Esc saves nothing, which cancels too
   for (Case c : {Case{"{Esc}", false}, Case{"n", true}, Case{"a{Esc}", false}}) {
     SetUp();
-    taskName = "Mereni mostu";
-    taskModified = true;
+    task.taskName = "Mereni mostu";
+    task.taskModified = true;
     run().type("dn");
     EXPECT_TRUE(contains(run().row(17), "Soucasna uloha neni ulozena. Ulozit? [a/n]")) << c.answer;
     run().type(c.answer);
-    EXPECT_EQ(std::string(taskName), c.replaced ? "Initial set" : "Mereni mostu") << c.answer;
+    EXPECT_EQ(std::string(task.taskName), c.replaced ? "Initial set" : "Mereni mostu") << c.answer;
     // a new task leaves the menu; a cancelled one stays in it
     EXPECT_EQ(contains(run().row(25), "Konfigurace:"), c.replaced) << c.answer;
     TearDown();
@@ -179,18 +179,18 @@ TEST_F(SubmenuRun, MeasureMenuStartsAMeasurementAndPreparesItsData) {
   EXPECT_EQ(cells(8, 25, 14), "Cislicovy m.  ");
   run().type("s");
   EXPECT_EQ(calls(), "8 5 run");
-  EXPECT_EQ(sampleCount, 100);
-  EXPECT_EQ(dataValid, 1);
-  EXPECT_TRUE(taskModified);
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 99);
+  EXPECT_EQ(task.sampleCount, 100);
+  EXPECT_EQ(task.dataValid, 1);
+  EXPECT_TRUE(task.taskModified);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 99);
   EXPECT_TRUE(contains(run().row(21), "namereno 100 vz./kan."));  // the main screen redrawn
-  EXPECT_EQ(channelTable[1].dataMax, 4096);
+  EXPECT_EQ(task.channelTable[1].dataMax, 4096);
   run().type("{Esc}");
   EXPECT_EQ(calls(), "8 5 run 9");
   // leaving after a measurement scans the extremes of the new samples
-  EXPECT_EQ(channelTable[1].dataMax, 1234);
-  EXPECT_EQ(channelTable[1].dataMin, 0);
+  EXPECT_EQ(task.channelTable[1].dataMax, 1234);
+  EXPECT_EQ(task.channelTable[1].dataMin, 0);
 }
 
 TEST_F(SubmenuRun, MeasureMenuItemsReachTheConverterDialogs) {
@@ -205,70 +205,70 @@ TEST_F(SubmenuRun, MeasureMenuItemsReachTheConverterDialogs) {
   };
   for (const auto& c : cases) {
     SetUp();
-    channelTable[1].dataMax = 777;
+    task.channelTable[1].dataMax = 777;
     run().type(std::string("m") + c.keys);
     EXPECT_EQ(calls(), c.calls) << c.keys;
-    EXPECT_EQ(channelTable[1].dataMax, 777) << c.keys;
+    EXPECT_EQ(task.channelTable[1].dataMax, 777) << c.keys;
     EXPECT_TRUE(contains(run().row(25), "Konfigurace:")) << c.keys;
     TearDown();
   }
 }
 
 TEST_F(SubmenuRun, ACancelledRunAfterDiscardingLeavesNoValidData) {
-  sampleCount = 500;
-  dataValid = 1;
-  resetBeforeStart = 0;  // the run discards the held samples, then measures none
+  task.sampleCount = 500;
+  task.dataValid = 1;
+  task.resetBeforeStart = 0;  // the run discards the held samples, then measures none
   run().type("ms");
   EXPECT_EQ(calls(), "8 5 run");
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(SubmenuRun, StartWithAnotherRateRestartsTheAcquisitionFirst) {
-  excitationRate = 1000;
+  task.excitationRate = 1000;
   run().type("ms");
   EXPECT_EQ(calls(), "8 5 release init 7 run");
 }
 
 TEST_F(SubmenuRun, StartWithFullChannelsAppendingRefuses) {
-  sampleCount = static_cast<int32_t>(8 * sampleStore.paragraphsPerAdChannel);
-  dataValid = 1;
+  task.sampleCount = static_cast<int32_t>(8 * task.sampleStore.paragraphsPerAdChannel);
+  task.dataValid = 1;
   run().type("ms");
   EXPECT_TRUE(contains(run().row(17), "   Pamet zaplnena!!! "));
   run().type("x");
   EXPECT_EQ(calls(), "8 5");  // nothing measured
-  EXPECT_FALSE(taskModified);
+  EXPECT_FALSE(task.taskModified);
   // discarding the old samples first makes room again
-  resetBeforeStart = 0;
+  task.resetBeforeStart = 0;
   run().type("s");
   EXPECT_EQ(calls(), "8 5 run");
 }
 
 TEST_F(SubmenuRun, AMeasurementThatFillsTheMemorySaysSo) {
-  measuredSamples_ = static_cast<int32_t>(8 * sampleStore.paragraphsPerAdChannel);
+  measuredSamples_ = static_cast<int32_t>(8 * task.sampleStore.paragraphsPerAdChannel);
   run().type("ms");
   EXPECT_TRUE(contains(run().row(17), "   Pamet zaplnena!!! "));
   run().advance(3100);  // the box closes by itself after 3 s
   EXPECT_FALSE(contains(run().row(17), "Pamet zaplnena"));
-  EXPECT_EQ(blockEnd, measuredSamples_ - 1);
+  EXPECT_EQ(task.blockEnd, measuredSamples_ - 1);
 }
 
 TEST_F(SubmenuRun, ResetDataAsksOnlyWhenSamplesAreHeld) {
   run().type("mr");  // no samples: no question, still in the menu
   EXPECT_FALSE(contains(run().screen(), "Opravdu zrusit data?"));
   EXPECT_EQ(attrs(run(), 5, 25, 38), selected(14));
-  EXPECT_EQ(sampleCount, 0);
-  sampleCount = 500;
-  dataValid = 1;
+  EXPECT_EQ(task.sampleCount, 0);
+  task.sampleCount = 500;
+  task.dataValid = 1;
   run().type("r");
   EXPECT_TRUE(contains(run().row(17), "Opravdu zrusit data? [a/n]"));
   run().type("n");
-  EXPECT_EQ(sampleCount, 500);
+  EXPECT_EQ(task.sampleCount, 500);
   run().type("r");
   run().type("a");
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
 }
 
 TEST_F(SubmenuRun, AnalysisMenuBarStartsAtAValidPosition) {
@@ -303,8 +303,8 @@ TEST_F(SubmenuRun, AnalysisMenuArrowsMoveTheBarAndWrap) {
 }
 
 TEST_F(SubmenuRun, AnalysisHotLetterOpensTheBlockDialog) {
-  sampleCount = 1000;
-  dataValid = 1;
+  task.sampleCount = 1000;
+  task.dataValid = 1;
   run().type("a");
   run().type("h");  // acts as Enter
   EXPECT_TRUE(contains(run().screen(), " Hranice bloku signalu "));
@@ -317,9 +317,9 @@ TEST_F(SubmenuRun, AnalysisHotLetterOpensTheBlockDialog) {
 TEST_F(SubmenuRun, BlockDialogCountsTimeAtTheChannelsRate) {
   for (double rate : {500.0, 250.0}) {
     SetUp();
-    sampleCount = 1000;
-    dataValid = 1;
-    sampleRate = rate;
+    task.sampleCount = 1000;
+    task.dataValid = 1;
+    task.sampleRate = rate;
     run().type("ah");
     std::string total;
     for (int y = 1; y <= 25; ++y)

@@ -13,8 +13,8 @@ using TaskDialogsRun = TaskFilesTest;
 
 
 TEST_F(TaskDialogsRun, SaveAsksBeforeOverwritingAnExistingConfiguration) {
-  taskDir = dir_;
-  taskName = "prvni";
+  task.taskDir = dir_;
+  task.taskName = "prvni";
   int error = 12345;
   {
     plat::ScriptedRun run([&] {
@@ -32,7 +32,7 @@ TEST_F(TaskDialogsRun, SaveAsksBeforeOverwritingAnExistingConfiguration) {
   const std::string first = fileText(dir_ + "BASICKON.CFG");
   ASSERT_NE(first.find("Task : prvni"), std::string::npos);
 
-  taskName = "druhy";
+  task.taskName = "druhy";
   for (const char* answer : {"n", "{Esc}", "a"}) {
     SCOPED_TRACE(answer);
     plat::ScriptedRun run([&] {
@@ -50,7 +50,7 @@ TEST_F(TaskDialogsRun, SaveAsksBeforeOverwritingAnExistingConfiguration) {
 }
 
 TEST_F(TaskDialogsRun, SaveRefusesAnEmptyNameAndEscLeaves) {
-  taskDir = dir_;
+  task.taskDir = dir_;
   int error = 12345;
   plat::ScriptedRun run([&] {
     saveTaskDialog(error);
@@ -67,7 +67,7 @@ TEST_F(TaskDialogsRun, SaveRefusesAnEmptyNameAndEscLeaves) {
 
 TEST_F(TaskDialogsRun, ReadOpensTheBrowserForWildcardsAndRemembersThePattern) {
   for (const char* name : {"ALFA", "BETA"}) {
-    taskName = name;
+    task.taskName = name;
     ASSERT_EQ(saveTask(dir_ + name), 0);
   }
   freshTask();
@@ -89,8 +89,8 @@ TEST_F(TaskDialogsRun, ReadOpensTheBrowserForWildcardsAndRemembersThePattern) {
     EXPECT_TRUE(run.ended());
   }
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(std::string(taskName), "BETA");
-  EXPECT_EQ(std::string(taskFileName), "BETA");
+  EXPECT_EQ(std::string(task.taskName), "BETA");
+  EXPECT_EQ(std::string(task.taskFileName), "BETA");
   EXPECT_EQ(lastReadPattern(), dir_ + "B*");
 
   // A name that exists is read at once; the field starts with the remembered pattern.
@@ -104,13 +104,13 @@ TEST_F(TaskDialogsRun, ReadOpensTheBrowserForWildcardsAndRemembersThePattern) {
     EXPECT_TRUE(run.ended());
   }
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(std::string(taskName), "ALFA");
+  EXPECT_EQ(std::string(task.taskName), "ALFA");
   lastReadPattern() = "*";
 }
 
 TEST_F(TaskDialogsRun, AFailedReadShowsTheErrorAndLeavesTheInitialTask) {
   writeFile(dir_ + "ZLY.CFG", "#CFG\r\nTask : zly\r\n");
-  taskName = "drzeny";
+  task.taskName = "drzeny";
   int error = 12345;
   plat::ScriptedRun run([&] {
     readTaskDialog(error);
@@ -121,7 +121,7 @@ TEST_F(TaskDialogsRun, AFailedReadShowsTheErrorAndLeavesTheInitialTask) {
   run.type("{Enter}");
   EXPECT_TRUE(run.ended());
   EXPECT_EQ(error, 100);
-  EXPECT_EQ(std::string(taskName), "Initial set");
+  EXPECT_EQ(std::string(task.taskName), "Initial set");
   lastReadPattern() = "*";
 }
 

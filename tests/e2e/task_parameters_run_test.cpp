@@ -28,23 +28,20 @@ class TaskParametersRun : public ::testing::Test {
     resetScreenState();
     resetKeyState();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 20));
-    daChannelCount = 0;
-    initialiseTask();
-    resetTaskSettings();
+    resetTask();
     resetHardcopy();
     noteText = "";
-    taskModified = false;
+    task.taskModified = false;
   }
   void TearDown() override {
-    initialiseTask();
-    resetTaskSettings();
+    resetTask();
     resetHardcopy();
   }
 };
 
 TEST_F(TaskParametersRun, TitleIsTheTaskPath) {
-  taskDir = "/data/mereni/";
-  taskFileName = "ULOHA";
+  task.taskDir = "/data/mereni/";
+  task.taskFileName = "ULOHA";
   {
     plat::ScriptedRun run([] {
       taskParameterDialog();
@@ -57,7 +54,7 @@ TEST_F(TaskParametersRun, TitleIsTheTaskPath) {
     EXPECT_TRUE(run.ended());
   }
   // a path wider than the window keeps its end, the file name
-  taskDir = "/" + std::string(100, 'd') + "/";
+  task.taskDir = "/" + std::string(100, 'd') + "/";
   const std::string title = taskDialogTitle();
   EXPECT_LE(title.size(), 78u);
   EXPECT_EQ(title.substr(0, 4), " ...");
@@ -82,8 +79,8 @@ TEST_F(TaskParametersRun, SeriesNameIsStoredWithoutItsExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUp();
-    seriesFileName = "AUTO";
-    seriesIndex = 5;
+    task.seriesFileName = "AUTO";
+    task.seriesIndex = 5;
     plat::ScriptedRun run([] {
       taskParameterDialog();
       return 0;
@@ -98,8 +95,8 @@ TEST_F(TaskParametersRun, SeriesNameIsStoredWithoutItsExtension) {
     }
     run.type("{Esc}");
     ASSERT_TRUE(run.ended());
-    EXPECT_EQ(std::string(seriesFileName), c.stored);
-    EXPECT_EQ(seriesIndex, c.index);
+    EXPECT_EQ(std::string(task.seriesFileName), c.stored);
+    EXPECT_EQ(task.seriesIndex, c.index);
   }
 }
 
@@ -109,23 +106,23 @@ TEST_F(TaskParametersRun, EveryRowEditsItsSetting) {
     return 0;
   });
   run.type("{Down}a");
-  EXPECT_EQ(timeStampOption, 1);
+  EXPECT_EQ(task.timeStampOption, 1);
   EXPECT_NE(run.row(screenRow(3)).find(" Datum/cas [jen pro AT]: Ano"), std::string::npos);
   run.type("n");
-  EXPECT_EQ(timeStampOption, 0);
+  EXPECT_EQ(task.timeStampOption, 0);
   run.type("y{Down}{Down}{Down}{Down}k");
-  EXPECT_EQ(timeStampOption, 1);
-  EXPECT_EQ(seriesMode, 4);
+  EXPECT_EQ(task.timeStampOption, 1);
+  EXPECT_EQ(task.seriesMode, 4);
   run.type("{Down}12{Enter}3{Enter}poznamka{Enter}5{Enter}");
-  EXPECT_EQ(seriesRepetitions, 12);
-  EXPECT_EQ(seriesIndex, 3);
+  EXPECT_EQ(task.seriesRepetitions, 12);
+  EXPECT_EQ(task.seriesIndex, 3);
   EXPECT_EQ(std::string(noteText), "poznamka");
-  EXPECT_EQ(graphLeftMargin, 5);
+  EXPECT_EQ(task.graphLeftMargin, 5);
   run.type("-1{Enter}");
   EXPECT_NE(run.screen().find("-1 -> mensi nez povolene"), std::string::npos);
   run.type("{Enter}{Down}n");
-  EXPECT_EQ(graphTopMargin, 0);
-  EXPECT_EQ(keepGraphCursor, 1);
+  EXPECT_EQ(task.graphTopMargin, 0);
+  EXPECT_EQ(task.keepGraphCursor, 1);
   run.type("l");
   // the printer type is applied when the dialog is left
   EXPECT_EQ(getPrinterType(), printer::epson9);
@@ -136,7 +133,7 @@ TEST_F(TaskParametersRun, EveryRowEditsItsSetting) {
   run.type("{Esc}");
   ASSERT_TRUE(run.ended());
   EXPECT_EQ(getPrinterType(), printer::hpLaser);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(TaskParametersRun, NewPortOrMarginsAskForANewPageSetUp) {
@@ -179,7 +176,7 @@ TEST_F(TaskParametersRun, EnterMarksTheTaskModified) {
     });
     run.type(c.keys);
     ASSERT_TRUE(run.ended());
-    EXPECT_EQ(taskModified, c.modified);
+    EXPECT_EQ(task.taskModified, c.modified);
   }
 }
 

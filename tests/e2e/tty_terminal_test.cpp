@@ -172,15 +172,45 @@ TEST(TtyTerminal, SmallTerminalAsksToBeEnlargedAndGoesOnWhenItIs) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux t;
   t.start(merakThenReport(tempDir("tty_small")), 70, 20);
-  ASSERT_TRUE(t.waitFor("Zvetsete je alespon na 80 x 25 znaku")) << t.capture();
+  ASSERT_TRUE(t.waitFor("Zvetsete je alespon na 80 x 24 znaku")) << t.capture();
   EXPECT_NE(t.capture().find("Okno terminalu je male (70 x 20 znaku)."), std::string::npos);
   t.resize(100, 30);
   ASSERT_TRUE(t.waitFor("AD: RERIREZU")) << t.capture();
   EXPECT_EQ(t.capture().find("Zvetsete"), std::string::npos);
+  t.resize(79, 24);
+  ASSERT_TRUE(t.waitFor("(79 x 24 znaku)")) << t.capture();
   t.resize(80, 24);
-  ASSERT_TRUE(t.waitFor("(80 x 24 znaku)")) << t.capture();
-  t.resize(80, 25);
   ASSERT_TRUE(t.waitFor("AD: RERIREZU")) << t.capture();
+}
+
+// The usual terminal of an SSH login: one row short of the screen. tmux does not grow on
+// request, so the view folds a row away and keeps the menu bar and the status line.
+TEST(TtyTerminal, EightyByTwentyFourRunsWithMenuAndStatusLineInView) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  t.start(merakThenReport(tempDir("tty_24")), 80, 24);
+  ASSERT_TRUE(t.waitFor("AD: RERIREZU")) << t.capture();
+  t.keys("x");
+  ASSERT_TRUE(t.waitFor("Disk  System")) << t.capture();
+  std::vector<std::string> rows = t.lines();
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_NE(rows[0].find(" Disk  System  Kanaly"), std::string::npos) << t.capture();
+  EXPECT_NE(rows[23].find("Esc=konec"), std::string::npos) << t.capture();
+  // the disk menu's list and its status line both in view
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Cti ulohu")) << t.capture();
+  rows = t.lines();
+  ASSERT_GE(rows.size(), 24u);
+  EXPECT_NE(rows[23].find("Sluzby obsluhy diskovych souboru"), std::string::npos) << t.capture();
+  t.keys("Escape");
+  // leaving the disk menu starts the converter again, which drops keys typed meanwhile: the
+  // main menu's own status line says it is back
+  ASSERT_TRUE(t.waitFor("Konfigurace: vyber cinnost")) << t.capture();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("Opravdu ukoncit program? [a/n]")) << t.capture();
+  t.keys("a");
+  ASSERT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+  EXPECT_EQ(t.capture().find("Disk  System"), std::string::npos) << "the program's screen was left";
 }
 
 TEST(TtyTerminal, SuspendFromTheShellAndResumeRedraw) {

@@ -141,15 +141,15 @@ class HistogramChannel : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(reserveSamplePool(1 << 22));
-    initialiseTask();
+    resetTask();
     resetHistogramSettings();
   }
   void load(const std::vector<int16_t>& levels) {
     std::span<int16_t> s = channelSamples(1);
     ASSERT_GE(s.size(), levels.size());
     std::copy(levels.begin(), levels.end(), s.begin());
-    sampleCount = static_cast<int32_t>(levels.size());
-    dataValid = 1;
+    task.sampleCount = static_cast<int32_t>(levels.size());
+    task.dataValid = 1;
   }
 };
 
@@ -168,8 +168,8 @@ TEST_F(HistogramChannel, LongBlockWithNegativeSensitivityMatchesThePlainCount) {
   std::vector<int16_t> levels(200000);
   for (int16_t& x : levels) x = static_cast<int16_t>(d(gen));
   load(levels);
-  channelTable[1].sensitivity = -0.01;
-  channelTable[1].zeroLevel = 100;
+  task.channelTable[1].sensitivity = -0.01;
+  task.channelTable[1].zeroLevel = 100;
   histogramSettings.histBarCount = 2000;  // limited to 1024
   histogramSettings.histSmoothing = 2;
   ASSERT_TRUE(computeChannelHistogram(1, 0, 199999));
@@ -177,7 +177,7 @@ TEST_F(HistogramChannel, LongBlockWithNegativeSensitivityMatchesThePlainCount) {
   EXPECT_LT(histogram.histFrom, histogram.histTo);
 
   std::vector<double> values;
-  for (int16_t x : levels) values.push_back(levelToPhysical(channelTable[1], x));
+  for (int16_t x : levels) values.push_back(levelToPhysical(task.channelTable[1], x));
   Histogram plain = computeHistogramValues(values, {histogram.histFrom, histogram.histTo}, 1024);
   smoothHistogram(plain);
   smoothHistogram(plain);

@@ -291,24 +291,24 @@ class RainflowChannel : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(reserveSamplePool(1 << 20));
-    initialiseTask();
+    resetTask();
     resetLevelGrid();
   }
   void load(const std::vector<int16_t>& levels) {
     std::span<int16_t> s = channelSamples(1);
     ASSERT_GE(s.size(), levels.size());
     std::copy(levels.begin(), levels.end(), s.begin());
-    sampleCount = static_cast<int32_t>(levels.size());
-    dataValid = 1;
-    blockStart = 0;
-    blockEnd = sampleCount - 1;
+    task.sampleCount = static_cast<int32_t>(levels.size());
+    task.dataValid = 1;
+    task.blockStart = 0;
+    task.blockEnd = task.sampleCount - 1;
   }
 };
 
 TEST_F(RainflowChannel, CountsThePhysicalValuesOfTheBlock) {
   std::vector<int16_t> levels{100, 150, 110, 140, 120, 160, 70, 100};
   load(levels);
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.zeroLevel = 100;
   rec.sensitivity = 0.1;  // physical 0, 5, 1, 4, 2, 6, -3, 0
   rec.rainflowLevelCount = 20;
@@ -335,7 +335,7 @@ TEST_F(RainflowChannel, CountsThePhysicalValuesOfTheBlock) {
 
 TEST_F(RainflowChannel, AutomaticGridFromTheRecordExtremesWithNegativeSensitivity) {
   load({0, 50, 10, 40, 20, 60, -30, 0});
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.sensitivity = -0.1;
   countRainflow(1, 0, 7);
   // Physical range -6 .. 3: step levelStep(9 / 128) = 0.08, low end -6.
@@ -356,9 +356,9 @@ TEST_F(RainflowChannel, ConstantRecordGetsAGridAndNoCycles) {
 
 TEST_F(RainflowChannel, BlockBeyondTheSamplesIsCut) {
   load({0, 5, 1, 4, 2, 6, -3, 0});
-  channelTable[1].rainflowLevelCount = 20;
-  channelTable[1].rainflowLowLevel = -10;
-  channelTable[1].rainflowHighLevel = 10;
+  task.channelTable[1].rainflowLevelCount = 20;
+  task.channelTable[1].rainflowLowLevel = -10;
+  task.channelTable[1].rainflowHighLevel = 10;
   countRainflow(1, -5, 1000);
   EXPECT_EQ(rainflowTables.cyclesCounted, 3u);
   countRainflow(1, 6, 2);

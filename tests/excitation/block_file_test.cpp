@@ -53,7 +53,7 @@ class ExcitationBlockFile : public ExcitationTest {
 };
 
 TEST_F(ExcitationBlockFile, WritesThePhysicalValuesOfTheBlockWithoutAHeader) {
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.zeroLevel = 100;
   rec.sensitivity = 0.5;
   rec.decibels = 1;  // the file holds linear values all the same
@@ -71,11 +71,11 @@ TEST_F(ExcitationBlockFile, WritesThePhysicalValuesOfTheBlockWithoutAHeader) {
 }
 
 TEST_F(ExcitationBlockFile, RoundTripIntoAnotherChannelAndCombined) {
-  channelTable[0].sensitivity = 0.25;
+  task.channelTable[0].sensitivity = 0.25;
   for (int i = 0; i < 8; ++i) samples(0)[static_cast<size_t>(i)] = static_cast<int16_t>(i * 40 - 100);
-  channelTable[0].definedCount = 8;
+  task.channelTable[0].definedCount = 8;
   ASSERT_EQ(writeBlockFile(path("b.blk"), 0, 0, 7), 0);
-  channelTable[-1].sensitivity = 0.25;
+  task.channelTable[-1].sensitivity = 0.25;
   BlockFileRead r = readBlockFile(path("b.blk"), -1, 3, 61);
   EXPECT_EQ(r.error, 0);
   EXPECT_EQ(r.valuesRead, 8);

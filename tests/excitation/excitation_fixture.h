@@ -28,32 +28,32 @@ class ExcitationTest : public ::testing::Test {
     resetKeyState();
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(std::size_t{1} << 20));
-    daChannelCount = 2;
-    initialiseTask();
+    resetTask();
+    task.daChannelCount = 2;
+    layoutSampleStore();
     resetEmulation();
     resetExcitationOutputs();
     resetGenerator();
     for (int ch = -1; ch <= 0; ++ch) {
-      channelTable[ch].bufferCapacity = 64;
-      channelTable[ch].definedCount = 1;
+      task.channelTable[ch].bufferCapacity = 64;
+      task.channelTable[ch].definedCount = 1;
     }
     layoutSampleStore();
-    taskModified = false;
+    task.taskModified = false;
   }
   void TearDown() override {
     resetExcitationOutputs();
     resetEmulation();
-    daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
+    resetTask();
   }
   static std::span<int16_t> samples(int ch) { return channelSamples(ch); }
   static int16_t at(int ch, int32_t i) { return channelSamples(ch)[static_cast<std::size_t>(i)]; }
   // Measured channel 1 with n samples of the given level.
   static void measured(int32_t n, int16_t level) {
     for (int32_t i = 0; i < n; ++i) channelSamples(1)[static_cast<std::size_t>(i)] = level;
-    sampleCount = n;
-    dataValid = 1;
+    task.sampleCount = n;
+    task.dataValid = 1;
   }
 };
 

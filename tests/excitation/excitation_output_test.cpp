@@ -17,7 +17,7 @@ using ExcitationOutputs = ExcitationTest;
 // Buffer of channel ch: value base + i at i, defined for count samples.
 void fillBuffer(int ch, int16_t base, int32_t count) {
   for (int32_t i = 0; i < count; ++i) channelSamples(ch)[static_cast<size_t>(i)] = static_cast<int16_t>(base + i);
-  channelTable[ch].definedCount = count;
+  task.channelTable[ch].definedCount = count;
 }
 
 TEST_F(ExcitationOutputs, PlayedOutputsWrapAtTheirDefinedCount) {
@@ -63,18 +63,18 @@ TEST_F(ExcitationOutputs, ACountLoweredUnderThePlayerWrapsAtTheNextStep) {
   daOutputMode[0] = 1;
   for (int i = 0; i < 6; ++i) playExcitationOutputs();
   ASSERT_EQ(daPosition[0], 6);
-  channelTable[-1].definedCount = 2;
+  task.channelTable[-1].definedCount = 2;
   playExcitationOutputs();
   EXPECT_EQ(daLastValue(0), 100);
   playExcitationOutputs();
   EXPECT_EQ(daLastValue(0), 101);
   // A count beyond the buffer, or none at all, reads nothing outside it.
-  channelTable[-1].definedCount = 1 << 30;
+  task.channelTable[-1].definedCount = 1 << 30;
   daPosition[0] = 63;
   playExcitationOutputs();
   EXPECT_EQ(daPosition[0], 0);
   noteExcitationValue(0, 55);
-  channelTable[-1].definedCount = 0;
+  task.channelTable[-1].definedCount = 0;
   playExcitationOutputs();
   EXPECT_EQ(daLastValue(0), 55);
 }
@@ -102,23 +102,23 @@ TEST_F(ExcitationOutputs, TheTickPlaysThemAndRestartGoesBackToTheStart) {
 }
 
 TEST_F(ExcitationOutputs, InsertingIntoASingleSampleBufferFillsTheWholeBuffer) {
-  channelTable[0].bufferCapacity = 1024;
+  task.channelTable[0].bufferCapacity = 1024;
   layoutSampleStore();
-  channelTable[0].sensitivity = 1;
-  channelTable[0].zeroLevel = 0;
-  channelTable[0].definedCount = 1;
+  task.channelTable[0].sensitivity = 1;
+  task.channelTable[0].zeroLevel = 0;
+  task.channelTable[0].definedCount = 1;
   channelSamples(0)[0] = 999;
   generator.waveform = kSquare;
   generator.amplitudeFrom = generator.amplitudeTo = 50;
   generator.combineMode = kAdd;  // insertion always writes the values as they are
-  excitationRate = 1000;
-  currentChannel = 0;
+  task.excitationRate = 1000;
+  task.currentChannel = 0;
   selectViewChannel(0);
-  blockStart = blockEnd = 0;
+  task.blockStart = task.blockEnd = 0;
   ASSERT_TRUE(insertIntoBuffer(0));
-  EXPECT_EQ(channelTable[0].definedCount, 1024);
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 1023);
+  EXPECT_EQ(task.channelTable[0].definedCount, 1024);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 1023);
   EXPECT_EQ(generator.combineMode, kAdd);
   EXPECT_EQ(at(0, 0), 50);     // 1 Hz square: high for the first half second
   EXPECT_EQ(at(0, 499), 50);
@@ -130,22 +130,22 @@ TEST_F(ExcitationOutputs, InsertingIntoASingleSampleBufferFillsTheWholeBuffer) {
 
 TEST_F(ExcitationOutputs, InsertingMovesTheRestOfTheBufferUp) {
   fillBuffer(0, 100, 10);  // capacity 64: 54 free places
-  channelTable[0].sensitivity = 1;
-  channelTable[0].zeroLevel = 0;
+  task.channelTable[0].sensitivity = 1;
+  task.channelTable[0].zeroLevel = 0;
   generator.waveform = kSquare;
   generator.amplitudeFrom = generator.amplitudeTo = 7;
-  currentChannel = 0;
+  task.currentChannel = 0;
   selectViewChannel(0);
-  blockStart = 4;
-  blockEnd = 6;
+  task.blockStart = 4;
+  task.blockEnd = 6;
   ASSERT_TRUE(insertIntoBuffer(0));
-  EXPECT_EQ(channelTable[0].definedCount, 64);
-  EXPECT_EQ(blockStart, 4);
-  EXPECT_EQ(blockEnd, 4 + 54 - 1);
+  EXPECT_EQ(task.channelTable[0].definedCount, 64);
+  EXPECT_EQ(task.blockStart, 4);
+  EXPECT_EQ(task.blockEnd, 4 + 54 - 1);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(at(0, i), 100 + i);
   EXPECT_EQ(at(0, 4), 7);
   for (int i = 4; i < 10; ++i) EXPECT_EQ(at(0, i + 54), 100 + i) << i;
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(ExcitationOutputs, FormConversions) {

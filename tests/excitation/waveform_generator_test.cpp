@@ -121,7 +121,7 @@ TEST_F(WaveformTest, CombineModesInPhysicalUnits) {
       {kAdd, 32000, 1e6, 32767},    // beyond the range: saturated
       {kSubtract, -32000, 1e6, -32767},
   };
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.zeroLevel = 100;
   rec.sensitivity = 0.5;
   for (const CombineCase& c : cases) {
@@ -134,7 +134,7 @@ TEST_F(WaveformTest, CombineModesInPhysicalUnits) {
 }
 
 TEST_F(WaveformTest, CombiningIgnoresTheDecibelPresentationAndKeepsIt) {
-  ChannelRecord& rec = channelTable[1];
+  ChannelRecord& rec = task.channelTable[1];
   rec.decibels = 1;
   measured(1, 300);
   generator.combineMode = kAdd;
@@ -156,7 +156,7 @@ TEST_F(WaveformTest, IndexesOutsideTheChannelAreLeftAlone) {
 
 TEST_F(WaveformTest, FillingABlockOfOneSinePeriod) {
   // 100 samples at 100 Hz of a 1 Hz sine, amplitude 1000 levels.
-  ChannelRecord& rec = channelTable[0];
+  ChannelRecord& rec = task.channelTable[0];
   rec.zeroLevel = 2048;
   rec.sensitivity = 1;
   generator.amplitudeFrom = generator.amplitudeTo = 1000;
@@ -169,7 +169,7 @@ TEST_F(WaveformTest, FillingABlockOfOneSinePeriod) {
 
 TEST_F(WaveformTest, ASweepAcrossTheBlockUsesItsFraction) {
   // 11 samples at 10 Hz: c = k / 10, t = k / 10; a rising saw from 1 to 3 Hz ends at phase 2.
-  ChannelRecord& rec = channelTable[0];
+  ChannelRecord& rec = task.channelTable[0];
   rec.zeroLevel = 0;
   rec.sensitivity = 0.001;
   generator.waveform = kRisingSaw;

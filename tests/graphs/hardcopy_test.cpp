@@ -216,7 +216,7 @@ class Hardcopy : public plat::testing_dos::TempDirTest {
     keyboardMode = 0;
     keyboardPlayback() = {};
     resetHardcopy();
-    graphLeftMargin = graphTopMargin = 0;
+    resetTask();
     ASSERT_EQ(plat::setDeviceTarget("LPT1", "lpt1.prn"), "");
     open(plat::Adapter::vga, plat::vgaDriver, plat::vgaHi);
   }
@@ -226,7 +226,7 @@ class Hardcopy : public plat::testing_dos::TempDirTest {
     plat::closePrinters();
     plat::setDisplay(plat::makeHeadlessDisplay());
     resetHardcopy();
-    graphLeftMargin = graphTopMargin = 0;
+    resetTask();
     TempDirTest::TearDown();
   }
 
@@ -413,8 +413,8 @@ TEST_F(Hardcopy, BitImageAnnouncesTheWidthOfA640PixelScreen) {
 
 TEST_F(Hardcopy, BitImageOfAnAreaWithMarginsLeavesRowsBelowTheAreaBlank) {
   drawScene(0);
-  graphLeftMargin = 3;
-  graphTopMargin = 2;
+  task.graphLeftMargin = 3;
+  task.graphTopMargin = 2;
   struct Case {
     int x1, y1, x2, y2;       // as asked
     int ax1, ay1, ax2, ay2;   // the area printed
@@ -489,8 +489,8 @@ TEST_F(Hardcopy, PclPageSetUpCarriesTheMarginsAndLimitsTheRaster) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "left " << c.left << " top " << c.top);
-    graphLeftMargin = static_cast<int16_t>(c.left);
-    graphTopMargin = static_cast<int16_t>(c.top);
+    task.graphLeftMargin = static_cast<int16_t>(c.left);
+    task.graphTopMargin = static_cast<int16_t>(c.top);
     requestPrinterReset();
     setPrinterType(printer::hpLaser);
     hardcopyScreen();

@@ -25,25 +25,25 @@ class RegionDeletion : public ::testing::Test {
     resetKeyState();
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 1;
-    initialiseTask();
+    resetTask();
+    task.daChannelCount = 1;
+    layoutSampleStore();
   }
   void TearDown() override {
-    daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
+    resetTask();
   }
   // Three measured channels of n samples; channel k's sample i is k * 10000 + i (channel 1 is
   // replaced by the trigger levels when given).
   static void fill(int32_t n, const std::vector<int16_t>& triggerLevels = {}) {
-    adChannelCount = 3;
+    task.adChannelCount = 3;
     layoutSampleStore();
     for (int k = 1; k <= 3; ++k)
       for (int32_t i = 0; i < n; ++i) channelSamples(k)[static_cast<size_t>(i)] = value(k, i);
     for (size_t i = 0; i < triggerLevels.size(); ++i) channelSamples(1)[i] = triggerLevels[i];
-    sampleCount = n;
-    dataValid = 1;
-    taskModified = false;
+    task.sampleCount = n;
+    task.dataValid = 1;
+    task.taskModified = false;
     selectViewChannel(1);
   }
   static int16_t value(int k, int32_t i) { return static_cast<int16_t>(k * 10000 + i); }
@@ -52,53 +52,53 @@ class RegionDeletion : public ::testing::Test {
 
 TEST_F(RegionDeletion, InsideAndOutsideTheBlockOnEveryMeasuredChannel) {
   fill(1000);
-  blockStart = 100;
-  blockEnd = 199;
-  deleteInsideBlock(blockStart, blockEnd);
-  EXPECT_EQ(sampleCount, 900);
-  EXPECT_EQ(viewSampleCount, 900);
+  task.blockStart = 100;
+  task.blockEnd = 199;
+  deleteInsideBlock(task.blockStart, task.blockEnd);
+  EXPECT_EQ(task.sampleCount, 900);
+  EXPECT_EQ(task.viewSampleCount, 900);
   for (int k = 1; k <= 3; ++k) {
     EXPECT_EQ(at(k, 99), value(k, 99));
     EXPECT_EQ(at(k, 100), value(k, 200));
     EXPECT_EQ(at(k, 899), value(k, 999));
   }
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 899);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 899);
+  EXPECT_TRUE(task.taskModified);
 
   fill(1000);
   deleteOutsideBlock(100, 199);
-  EXPECT_EQ(sampleCount, 100);
+  EXPECT_EQ(task.sampleCount, 100);
   for (int k = 1; k <= 3; ++k) {
     EXPECT_EQ(at(k, 0), value(k, 100));
     EXPECT_EQ(at(k, 99), value(k, 199));
   }
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 99);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 99);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(RegionDeletion, DeletingTheWholeRecordLeavesNoData) {
   fill(50);
   deleteInsideBlock(0, 49);
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
-  EXPECT_EQ(blockStart, 0);
-  EXPECT_EQ(blockEnd, 0);
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
+  EXPECT_EQ(task.blockStart, 0);
+  EXPECT_EQ(task.blockEnd, 0);
 }
 
 TEST_F(RegionDeletion, AStaleBlockIsCutToTheRecord) {
   fill(20);
   deleteInsideBlock(15, 400);
-  EXPECT_EQ(sampleCount, 15);
+  EXPECT_EQ(task.sampleCount, 15);
   fill(20);
   deleteOutsideBlock(-5, 4);
-  EXPECT_EQ(sampleCount, 5);
+  EXPECT_EQ(task.sampleCount, 5);
   EXPECT_EQ(at(2, 0), value(2, 0));
   fill(20);
   deleteInsideBlock(30, 40);  // wholly behind the record: nothing to cut
-  EXPECT_EQ(sampleCount, 20);
-  EXPECT_FALSE(taskModified);
+  EXPECT_EQ(task.sampleCount, 20);
+  EXPECT_FALSE(task.taskModified);
 }
 
 TEST_F(RegionDeletion, TriggerBandDecidesSampleBySampleWithinTheBlock) {
@@ -113,81 +113,81 @@ TEST_F(RegionDeletion, TriggerBandDecidesSampleBySampleWithinTheBlock) {
                         Case{2, true, {1, 2, 4, 5, 8}}, Case{2, false, {0, 3, 6, 7, 9}}}) {
     SCOPED_TRACE(c.mode * 10 + c.matching);
     fill(15, levels);
-    triggerMode = c.mode;
-    triggerChannel = 1;
-    channelTable[1].trigger0Level = 1000;
-    channelTable[1].trigger1Level = 3000;
-    blockStart = 0;
-    blockEnd = 9;
+    task.triggerMode = c.mode;
+    task.triggerChannel = 1;
+    task.channelTable[1].trigger0Level = 1000;
+    task.channelTable[1].trigger1Level = 3000;
+    task.blockStart = 0;
+    task.blockEnd = 9;
     if (c.matching)
       deleteTriggerMatching(0, 9);
     else
       deleteTriggerNonMatching(0, 9);
-    ASSERT_EQ(sampleCount, 10);
+    ASSERT_EQ(task.sampleCount, 10);
     for (size_t j = 0; j < c.kept.size(); ++j) {
       EXPECT_EQ(at(1, static_cast<int32_t>(j)), levels[static_cast<size_t>(c.kept[j])]);
       EXPECT_EQ(at(3, static_cast<int32_t>(j)), value(3, c.kept[j]));
     }
     // The samples behind the block follow unchanged.
     for (int32_t i = 10; i < 15; ++i) EXPECT_EQ(at(2, i - 5), value(2, i));
-    EXPECT_EQ(blockStart, 0);
-    EXPECT_EQ(blockEnd, 9);
-    EXPECT_TRUE(taskModified);
+    EXPECT_EQ(task.blockStart, 0);
+    EXPECT_EQ(task.blockEnd, 9);
+    EXPECT_TRUE(task.taskModified);
   }
 }
 
 TEST_F(RegionDeletion, TriggerDeletionsNeedAUsableTrigger) {
   for (int16_t channel : {int16_t{1}, int16_t{7}}) {
     fill(10, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
-    triggerMode = channel == 1 ? 0 : 1;  // no band, or a band on a channel that does not exist
-    triggerChannel = channel;
-    channelTable[1].trigger0Level = 0;
-    channelTable[1].trigger1Level = 10;
+    task.triggerMode = channel == 1 ? 0 : 1;  // no band, or a band on a channel that does not exist
+    task.triggerChannel = channel;
+    task.channelTable[1].trigger0Level = 0;
+    task.channelTable[1].trigger1Level = 10;
     deleteTriggerMatching(0, 9);
     deleteTriggerNonMatching(0, 9);
-    EXPECT_EQ(sampleCount, 10);
+    EXPECT_EQ(task.sampleCount, 10);
   }
 }
 
 TEST_F(RegionDeletion, BipolarLevelsCompareBySign) {
   fill(4, {-100, -3000, 50, 20});
-  triggerMode = 1;
-  triggerChannel = 1;
-  channelTable[1].trigger0Level = -200;
-  channelTable[1].trigger1Level = 40;
+  task.triggerMode = 1;
+  task.triggerChannel = 1;
+  task.channelTable[1].trigger0Level = -200;
+  task.channelTable[1].trigger1Level = 40;
   deleteTriggerMatching(0, 3);
-  ASSERT_EQ(sampleCount, 2);
+  ASSERT_EQ(task.sampleCount, 2);
   EXPECT_EQ(at(1, 0), -3000);
   EXPECT_EQ(at(1, 1), 50);
 }
 
 TEST_F(RegionDeletion, OneExcitationChannelIsCutOnItsOwn) {
   fill(30);
-  ChannelRecord& da = channelTable[0];
+  ChannelRecord& da = task.channelTable[0];
   ASSERT_GE(channelCapacity(0), 1024);
   auto buffer = channelSamples(0);
   for (int32_t i = 0; i < 1024; ++i) buffer[static_cast<size_t>(i)] = static_cast<int16_t>(i);
   da.definedCount = 1024;
   selectViewChannel(0);
-  blockStart = 0;
-  blockEnd = 99;
+  task.blockStart = 0;
+  task.blockEnd = 99;
   deleteChannelInsideBlock(0, 0, 99);
   EXPECT_EQ(da.definedCount, 924);
-  EXPECT_EQ(viewSampleCount, 924);
+  EXPECT_EQ(task.viewSampleCount, 924);
   EXPECT_EQ(buffer[0], 100);
   EXPECT_EQ(buffer[923], 1023);
-  EXPECT_EQ(sampleCount, 30);
+  EXPECT_EQ(task.sampleCount, 30);
   EXPECT_EQ(at(1, 29), value(1, 29));
 
   deleteChannelOutsideBlock(0, 10, 19);
   EXPECT_EQ(da.definedCount, 10);
   EXPECT_EQ(buffer[0], 110);
-  EXPECT_EQ(blockEnd, 9);  // the block is brought into the new length
+  EXPECT_EQ(task.blockEnd, 9);  // the block is brought into the new length
 
   // The player needs at least one sample: cutting everything leaves one.
   deleteChannelInsideBlock(0, 0, 9);
   EXPECT_EQ(da.definedCount, 1);
-  EXPECT_EQ(sampleCount, 30);
+  EXPECT_EQ(task.sampleCount, 30);
 }
 
 // The dialog in a scripted run.
@@ -209,8 +209,8 @@ class RegionDeletionDialog : public RegionDeletion {
 
 TEST_F(RegionDeletionDialog, WithoutATriggerOnlyTheBlockItemsAreOffered) {
   fill(1000);
-  blockStart = 100;
-  blockEnd = 199;
+  task.blockStart = 100;
+  task.blockEnd = 199;
   start();
   EXPECT_NE(run().row(13).find(" Ruseni dat probiha na vsech kanalech synchronne "), std::string::npos);
   EXPECT_NE(run().row(15).find(" Vybrany usek: 100 az 199 (0.2 az 0.398 s.)"), std::string::npos);
@@ -221,30 +221,30 @@ TEST_F(RegionDeletionDialog, WithoutATriggerOnlyTheBlockItemsAreOffered) {
             std::string::npos);
   run().type("TN");
   EXPECT_FALSE(run().ended());
-  EXPECT_EQ(sampleCount, 1000);
+  EXPECT_EQ(task.sampleCount, 1000);
 
   // "M" keeps the block; the list comes back over the new block's information.
   run().type("M");
-  EXPECT_EQ(sampleCount, 100);
+  EXPECT_EQ(task.sampleCount, 100);
   EXPECT_FALSE(run().ended());
   EXPECT_NE(run().row(15).find(" Vybrany usek: 0 az 99 (0 az 0.198 s.)"), std::string::npos);
   // Now the block is the whole record: "V" deletes everything and the dialog ends.
   run().type("V");
   EXPECT_TRUE(run().ended());
-  EXPECT_EQ(sampleCount, 0);
+  EXPECT_EQ(task.sampleCount, 0);
   EXPECT_EQ(windowDepth(), 0);
 }
 
 TEST_F(RegionDeletionDialog, TheTriggerBandIsDescribedAndItsItemsOffered) {
   fill(10, {500, 1500, 2500, 3500, 1000, 3000, 999, 3001, 2000, 0});
-  triggerMode = 2;
-  triggerChannel = 1;
-  channelTable[1].trigger0Level = 1000;
-  channelTable[1].trigger1Level = 3000;
-  channelTable[1].sensitivity = 0.5;
-  channelTable[1].unit = "kN";
-  blockStart = 0;
-  blockEnd = 9;
+  task.triggerMode = 2;
+  task.triggerChannel = 1;
+  task.channelTable[1].trigger0Level = 1000;
+  task.channelTable[1].trigger1Level = 3000;
+  task.channelTable[1].sensitivity = 0.5;
+  task.channelTable[1].unit = "kN";
+  task.blockStart = 0;
+  task.blockEnd = 9;
   start();
   EXPECT_NE(run().row(15).find(" Pasmo triggeru na kanale c. 1:"), std::string::npos);
   EXPECT_NE(run().row(16).find(" 1000 .. 3000 (500 .. 1500 kN)"), std::string::npos);
@@ -253,7 +253,7 @@ TEST_F(RegionDeletionDialog, TheTriggerBandIsDescribedAndItsItemsOffered) {
   EXPECT_NE(run().row(5).find(" splnujicich podm. Triggeru "), std::string::npos);
   EXPECT_NE(run().row(6).find(" Nesplnujicich podm. trigg. "), std::string::npos);
   run().type("T");  // the outer band: 500, 3500, 999, 3001, 0 go
-  EXPECT_EQ(sampleCount, 5);
+  EXPECT_EQ(task.sampleCount, 5);
   EXPECT_EQ(at(1, 0), 1500);
   run().type("{Esc}");
   EXPECT_TRUE(run().ended());

@@ -11,6 +11,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/video.h"
+#include "processing/spectrum_listing.h"
 #include "shell/services.h"
 #include "task/task.h"
 
@@ -25,14 +26,15 @@ class ChannelSpectrum : public ::testing::Test {
   void SetUp() override {
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(16384 * 16));
-    daChannelCount = 1;
-    initialiseTask();
+    resetTask();
+    task.daChannelCount = 1;
+    layoutSampleStore();
     initSpectrumSettings();
-    sampleRate = 4096;
-    excitationRate = 1000;
-    sampleCount = 8192;
-    dataValid = 1;
-    ChannelRecord& rec = channelTable[1];
+    task.sampleRate = 4096;
+    task.excitationRate = 1000;
+    task.sampleCount = 8192;
+    task.dataValid = 1;
+    ChannelRecord& rec = task.channelTable[1];
     rec.zeroLevel = 100;
     rec.sensitivity = -0.25;
     rec.unit = "bar";
@@ -68,9 +70,9 @@ TEST_F(ChannelSpectrum, TakesTheTaskSettingsAndTheChannelCalibration) {
       {0, 0, 1, 1000 * a10, 1000, 2e-2},
   };
   for (const Case& c : cases) {
-    spectrumWindow = c.window;
-    windowGainCorrection = c.gainCorrection;
-    weightingFilter = c.weighting;
+    task.spectrumWindow = c.window;
+    task.windowGainCorrection = c.gainCorrection;
+    task.weightingFilter = c.weighting;
     computeSpectrum(1, 0, 4095);
     const SpectrumResult& r = spectrumResult;
     ASSERT_EQ(r.segmentLength, 4096);
@@ -82,7 +84,7 @@ TEST_F(ChannelSpectrum, TakesTheTaskSettingsAndTheChannelCalibration) {
 
 TEST_F(ChannelSpectrum, ValuesUnitsAndLinesOfTheComputedChannel) {
   fill({{400, 256}});  // 100 bar at 256 Hz
-  rmsSpectrum = 1;
+  task.rmsSpectrum = 1;
   computeSpectrum(1, 0, 4095);
   const double a = spectrumResult.lineAmplitude[256];
   EXPECT_NEAR(a, 100, 0.5);  // within two levels of the fixed-point transform
@@ -102,21 +104,21 @@ TEST_F(ChannelSpectrum, ValuesUnitsAndLinesOfTheComputedChannel) {
   };
   for (const Case& c : cases) {
     spectrumSettings.spectrumKind = c.kind;
-    amplitudeAxis = c.axis;
+    task.amplitudeAxis = c.axis;
     EXPECT_NEAR(spectrumValue(c.amplitude), c.want, 1e-9 * std::abs(c.want)) << c.kind << c.axis;
     EXPECT_EQ(spectrumUnitText(), c.unit) << c.kind << c.axis;
   }
   // The decibel presentation of the channel does not make the spectrum's unit "dB".
-  channelTable[1].decibels = 1;
+  task.channelTable[1].decibels = 1;
   spectrumSettings.spectrumKind = 0;
-  amplitudeAxis = 0;
+  task.amplitudeAxis = 0;
   EXPECT_EQ(spectrumUnitText(), "bar");
 
   EXPECT_DOUBLE_EQ(lineFrequency(256), 256.0);
   EXPECT_EQ(lineOfFrequency(256.4), 256);
   // An excitation channel has the excitation rate.
   std::span<int16_t> da = channelSamples(0);
-  channelTable[0].definedCount = 1024;
+  task.channelTable[0].definedCount = 1024;
   for (int i = 0; i < 1024; ++i) da[i] = static_cast<int16_t>(std::lround(500 * std::sin(2 * kPi * 64 * i / 1024)));
   spectrumSettings.segmentLengthChoice = 1;
   computeSpectrum(0, 0, 1023);
@@ -124,6 +126,21 @@ TEST_F(ChannelSpectrum, ValuesUnitsAndLinesOfTheComputedChannel) {
   EXPECT_DOUBLE_EQ(lineFrequency(64), 62.5);
   EXPECT_EQ(lineOfFrequency(62.5), 64);
   EXPECT_NEAR(spectrumResult.lineAmplitude[64], 500, 1);
+}
+
+// Far more segments than 16 bits count: the title under the plots gives the true number.
+TEST_F(ChannelSpectrum, TitleCountsTensOfThousandsOfSegments) {
+  task.sampleCount = 40256;
+  std::span<int16_t> s = channelSamples(1);
+  ASSERT_GE(s.size(), 40256u);
+  for (int i = 0; i < 40256; ++i) s[i] = static_cast<int16_t>(100 + std::lround(2000 * std::sin(0.05 * i)));
+  spectrumSettings.segmentLengthChoice = 2;  // N = 256
+  spectrumSettings.segmentStep = 1;
+  spectrumSettings.averaged = 1;
+  computeSpectrum(1, 0, 40255);
+  EXPECT_NE(spectrumKindTitle().find(" - prumer z 40000 spekt. po 256 vzorcich."), std::string::npos)
+      << spectrumKindTitle();
+  EXPECT_GT(spectrumResult.maxAmplitude, 0);
 }
 
 TEST_F(ChannelSpectrum, ProgressTextsForEachSegmentThenBeforeTheSmoothing) {

@@ -33,8 +33,7 @@ class DataView : public ::testing::Test {
     resetKeyState();
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
-    initialiseTask();
+    resetTask();
     dataCursor = 0;
     showPhysical = 0;
     old_ = std::filesystem::current_path();
@@ -48,22 +47,22 @@ class DataView : public ::testing::Test {
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
-    initialiseTask();
+    resetTask();
     dataCursor = 0;
     showPhysical = 0;
   }
   // channels measured channels of n samples at 500 Hz; channel k's sample i is k * 100 + i.
   static void fill(int channels, int32_t n) {
-    adChannelCount = static_cast<int16_t>(channels);
+    task.adChannelCount = static_cast<int16_t>(channels);
     layoutSampleStore();
     for (int k = 1; k <= channels; ++k)
       for (int32_t i = 0; i < n; ++i) channelSamples(k)[static_cast<size_t>(i)] = static_cast<int16_t>(k * 100 + i);
-    sampleCount = n;
-    dataValid = n > 0 ? 1 : 0;
-    sampleRate = 500;
+    task.sampleCount = n;
+    task.dataValid = n > 0 ? 1 : 0;
+    task.sampleRate = 500;
     selectViewChannel(1);
-    blockStart = 0;
-    blockEnd = n > 0 ? n - 1 : 0;
+    task.blockStart = 0;
+    task.blockEnd = n > 0 ? n - 1 : 0;
   }
   template <typename F>
   plat::ScriptedRun& start(F f) {
@@ -120,8 +119,8 @@ TEST_F(DataView, SampleRowsShowTimeLevelValueAndBitForms) {
   fill(2, 20);
   channelSamples(1)[5] = 2048;
   channelSamples(1)[6] = -1;
-  channelTable[1].sensitivity = 0.5;
-  channelTable[1].zeroLevel = 48;
+  task.channelTable[1].sensitivity = 0.5;
+  task.channelTable[1].zeroLevel = 48;
   const std::string row = channelNumberRow(1, 5);
   EXPECT_EQ(row.substr(0, 9), "      5: ");
   EXPECT_EQ(row.substr(19, 7), "   2048");
@@ -179,22 +178,22 @@ TEST_F(DataView, PagingShowsTheArrowsAndHeldDownKeysAccelerate) {
 TEST_F(DataView, EnteredLevelsAreCheckedStoredAndWidenTheExtremes) {
   fill(1, 30);
   scanChannelExtremes(1);
-  ASSERT_EQ(channelTable[1].dataMin, 100);
+  ASSERT_EQ(task.channelTable[1].dataMin, 100);
   dataCursor = 4;
-  taskModified = false;
+  task.taskModified = false;
   auto& run = start([] { showChannelNumbers(1); });
   run.type("40000{Enter}");
   EXPECT_TRUE(contains(run.screen(), "40000 - chybne zadani cisla"));
   run.advance(3100);
   EXPECT_EQ(channelSamples(1)[4], 104);
   EXPECT_EQ(dataCursor, 4);
-  EXPECT_FALSE(taskModified);
+  EXPECT_FALSE(task.taskModified);
 
   run.type("-32767{Enter}");
   EXPECT_EQ(channelSamples(1)[4], -32767);
-  EXPECT_EQ(channelTable[1].dataMin, -32767);
+  EXPECT_EQ(task.channelTable[1].dataMin, -32767);
   EXPECT_EQ(dataCursor, 5);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   EXPECT_TRUE(contains(run.row(7 + 4), "-32767"));
 
   // Esc after typing only drops the typing; the next one leaves.
@@ -207,8 +206,8 @@ TEST_F(DataView, EnteredLevelsAreCheckedStoredAndWidenTheExtremes) {
 
 TEST_F(DataView, ACursorOutsideTheBlockStartsAtTheBlock) {
   fill(1, 200);
-  blockStart = 50;
-  blockEnd = 60;
+  task.blockStart = 50;
+  task.blockEnd = 60;
   for (int32_t before : {10, 150}) {
     dataCursor = before;
     auto& run = start([] { showChannelNumbers(1); });
@@ -230,7 +229,7 @@ TEST_F(DataView, NothingOpensWithoutSamples) {
 
 TEST_F(DataView, MultiChannelViewShowsTheChannelsThatExist) {
   fill(3, 40);
-  channelTable[2].unit = "kN";
+  task.channelTable[2].unit = "kN";
   auto& run = start([] { showAllChannelNumbers(); });
   EXPECT_TRUE(contains(run.row(4), " Ciselne zobrazeni dat "));
   EXPECT_TRUE(contains(run.row(1), " Protokol  Real  Integer  Kanal"));
@@ -275,7 +274,7 @@ TEST_F(DataView, ManyChannelsScrollSideways) {
 
 TEST_F(DataView, ChannelChoiceOpensTheSingleViewAndRestoresTheChannel) {
   fill(3, 40);
-  currentChannel = 1;
+  task.currentChannel = 1;
   auto& run = start([] { showAllChannelNumbers(); });
   run.type("k");
   EXPECT_TRUE(contains(run.row(25), "PgUp, PgDown - volba kanalu  Enter=zobrazit data"));
@@ -283,9 +282,9 @@ TEST_F(DataView, ChannelChoiceOpensTheSingleViewAndRestoresTheChannel) {
   EXPECT_TRUE(contains(run.row(4), channelLabel(2)));
   EXPECT_TRUE(contains(run.row(5), " Cislo:    cas [s]"));
   run.type("{Esc}");
-  EXPECT_EQ(currentChannel, 2);
+  EXPECT_EQ(task.currentChannel, 2);
   run.type("{Esc}");
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(task.currentChannel, 1);
   EXPECT_TRUE(contains(run.row(4), " Ciselne zobrazeni dat "));
   run.type("{Esc}");
   EXPECT_TRUE(run.ended());
@@ -293,11 +292,11 @@ TEST_F(DataView, ChannelChoiceOpensTheSingleViewAndRestoresTheChannel) {
 
 TEST_F(DataView, ListingsGoToTheChosenFile) {
   fill(2, 3);
-  taskName = "Zkouska";
-  channelTable[1].name = "Sila";
-  channelTable[2].unit = "kN";
+  task.taskName = "Zkouska";
+  task.channelTable[1].name = "Sila";
+  task.channelTable[2].unit = "kN";
   showPhysical = 1;
-  channelTable[2].sensitivity = 0.5;
+  task.channelTable[2].sensitivity = 0.5;
   auto& run = start([] { showAllChannelNumbers(); });
   run.type("p");
   run.type("dz");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -70,6 +71,14 @@ TEST(RealFft, PairedStagesGiveThePlainTransformBitForBit) {
     impulse[N / 2 + 1] = -16383;
     odd[0] = 16383;
     inputs.insert(inputs.end(), {alternating, impulse, odd, std::vector<int32_t>(N, 16383)});
+    // Beyond +-16383, as windows and centring can leave them: up to the 16-bit limits.
+    std::vector<int32_t> wide(N), wideAlternating(N), wideSine(N);
+    for (int i = 0; i < N; ++i) {
+      wide[i] = static_cast<int32_t>(lcg(seed) % 65535) - 32767;
+      wideAlternating[i] = ((i / 2) % 2 ? -32767 : 32767) * (i % 3 ? 1 : -1);
+      wideSine[i] = static_cast<int32_t>(std::lround(32767 * std::cos(2 * kPi * 5 * i / N)));
+    }
+    inputs.insert(inputs.end(), {wide, wideAlternating, wideSine, std::vector<int32_t>(N, -32767)});
     for (const auto& in : inputs) {
       std::vector<int32_t> plain = in, paired = in;
       realFft(plain);
@@ -242,6 +251,190 @@ TEST(Spectrum, SmoothingAveragesNeighboursAndKeepsTheEnds) {
   EXPECT_EQ(r.smoothingDone, 1);
   // Angles are smoothed across the +-180 seam: 170 between two -170 becomes 180, not 56.7.
   EXPECT_NEAR(r.linePhase[2], -180.0, 1e-4);
+}
+
+// The transform as written, in 16-bit arithmetic where every sum and product wraps: the 32-bit
+// transform must give its results wherever nothing wraps, and `wrapped` tells whether anything
+// did. Line 0 halves the sum of both parts once, as the spectrum does.
+class LiteralTransform {
+ public:
+  bool wrapped = false;
+
+  // Rounded magnitudes of lines 0..N/2-1 of the values in x.
+  std::vector<int64_t> magnitudes(const std::vector<int32_t>& x) {
+    const int N = static_cast<int>(x.size()), half = N / 2, L = std::countr_zero(unsigned(N));
+    std::vector<int16_t> re(half), im(half);
+    for (int n = 0; n < half; ++n) {
+      re[n] = w16(x[2 * n]);
+      im[n] = w16(x[2 * n + 1]);
+    }
+    for (int s = 1; s <= L - 1; ++s) {
+      const int H = N >> (s + 1);
+      for (int base = 0; base < half; base += 2 * H)
+        for (int m = 0; m < H; ++m) {
+          const int u = base + m, v = u + H, t = m << (s + 12 - L);
+          const int16_t wr = cosTable[t], wi = cosTable[t + 1024];
+          const int16_t dr = w16(re[u] - re[v]), di = w16(im[u] - im[v]);
+          re[u] = w16(re[u] + re[v]);
+          im[u] = w16(im[u] + im[v]);
+          re[v] = w16(q(dr, wr) - q(di, wi));
+          im[v] = w16(q(di, wr) + q(dr, wi));
+        }
+      for (int n = 0; n < half; ++n) {
+        re[n] = static_cast<int16_t>(re[n] >> 1);
+        im[n] = static_cast<int16_t>(im[n] >> 1);
+      }
+    }
+    std::vector<int16_t> zr(half), zi(half);
+    for (int n = 0; n < half; ++n) {
+      int r = 0;
+      for (int b = 0; b < L - 1; ++b) r |= ((n >> b) & 1) << (L - 2 - b);
+      zr[n] = re[r];
+      zi[n] = im[r];
+    }
+    for (int k = 1; k <= N / 4; ++k) {
+      const int16_t c = cosTable[k * (4096 / N)], d = cosTable[k * (4096 / N) + 1024];
+      const int a = k, b = half - k;
+      const int16_t f = w16(zi[a] + zi[b]), e = w16(zr[a] - zr[b]);
+      const int16_t g = w16(q(c, f) + q(d, e)), h = w16(zr[a] + zr[b]);
+      const int16_t m = w16(q(d, f) - q(c, e)), t = w16(zi[a] - zi[b]);
+      zr[a] = w16(h + g);
+      zi[a] = w16(m + t);
+      zr[b] = w16(h - g);
+      zi[b] = w16(m - t);
+    }
+    std::vector<int64_t> out(half);
+    out[0] = std::abs(w16(zr[0] + zi[0]) >> 1);
+    for (int k = 1; k < half; ++k) {
+      const double r = zr[k] >> 1, i = zi[k] >> 1;
+      out[k] = std::llrint(std::sqrt(r * r + i * i));
+    }
+    return out;
+  }
+
+ private:
+  int16_t w16(int64_t v) {
+    wrapped = wrapped || v < -32768 || v > 32767;
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+  }
+  int16_t q(int16_t a, int16_t b) { return w16((int32_t{a} * b + 8192) >> 14); }
+};
+
+// One segment as written: the offset levels scaled into +-16383, centred, windowed (the window's
+// weights as in windowWeight), in 16 bits.
+std::vector<int32_t> literalSegment(const std::vector<int16_t>& s, int p, int N, int window, bool centre) {
+  std::vector<int32_t> x(s.begin() + p, s.begin() + p + N);
+  int32_t D = 0;
+  for (int32_t v : x) D = std::max(D, std::abs(v));
+  int j = 0;
+  while (D > (16383 << j)) ++j;
+  for (int32_t& v : x) v = static_cast<int32_t>(std::rint(std::ldexp(v, -j)));
+  if (centre) {
+    int32_t sum = 0;
+    for (int32_t v : x) sum += v;
+    for (int32_t& v : x) v -= sum / N;
+  }
+  for (int i = 0; i < N; ++i) x[i] = static_cast<int32_t>(std::rint(x[i] * windowWeight(window, i, N)));
+  return x;
+}
+
+// Large values after the window or the centring go to the transform as they stand, as long as
+// the 16-bit arithmetic holds them: then every line is the literal one.
+TEST(Spectrum, LargeValuesWithinSixteenBitsGiveTheLiteralLines) {
+  const int N = 1024;
+  std::vector<int16_t> spikes(N, 16383);
+  for (int i : {3, 200, 517, 900}) spikes[i] = -16383;  // centred: +64 and -32702
+  struct Case {
+    const char* what;
+    std::vector<int16_t> samples;
+    int window;
+    bool centre;
+  } cases[] = {
+      {"Kaiser-Bessel sine of 10000", sineLevels(N, 10000, 40, N, 0, 0.3), 7, false},
+      {"Kaiser-Bessel sine of 8000", sineLevels(N, 8000, 123, N, 0, 2.0), 7, false},
+      {"centred spikes", spikes, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpectrumInput in = singleSegment();
+    in.window = static_cast<int16_t>(c.window);
+    in.settings.centreSegments = c.centre ? 2 : 1;
+    SpectrumResult r = spectrumOf(c.samples, in);
+    LiteralTransform literal;
+    const std::vector<int64_t> want = literal.magnitudes(literalSegment(c.samples, 0, N, c.window, c.centre));
+    ASSERT_FALSE(literal.wrapped) << "a case where the literal arithmetic holds";
+    for (int k = 0; k < N / 2; ++k) ASSERT_EQ(r.lineAmplitude[k], static_cast<float>(want[k])) << "line " << k;
+  }
+  SpectrumInput in = singleSegment();
+  in.window = 7;
+  EXPECT_EQ(spectrumOf(sineLevels(N, 10000, 40, N, 0), in).lineAmplitude[40], 9999.0f);
+}
+
+// Tens of thousands of segments: the count holds them, and each line is the mean of the
+// segments' lines. The signal repeats every 97 samples, so the reference transforms 97 segments
+// and adds each as often as it occurs.
+TEST(Spectrum, AveragesOverTensOfThousandsOfSegments) {
+  const int N = 256, period = 97;
+  uint32_t seed = 5;
+  std::vector<int16_t> pattern(period);
+  for (int16_t& v : pattern) v = static_cast<int16_t>(static_cast<int>(lcg(seed) % 6001) - 3000);
+  for (int segments : {40000, 80000}) {
+    SCOPED_TRACE(segments);
+    std::vector<int16_t> s(segments + N);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = pattern[i % period];
+    SpectrumInput in;
+    in.settings.segmentLengthChoice = 2;  // N = 256
+    in.settings.segmentStep = 1;
+    in.sensitivity = 0.5;
+    SpectrumResult r = spectrumOf(s, in);
+    ASSERT_EQ(r.segmentCount, segments);
+    std::vector<int64_t> sums(N / 2, 0);
+    for (int start = 0; start < period; ++start) {
+      const int64_t occurs = (segments - start + period - 1) / period;  // starts start, start + 97, ...
+      LiteralTransform literal;
+      const std::vector<int64_t> m = literal.magnitudes(literalSegment(s, start, N, 0, false));
+      ASSERT_FALSE(literal.wrapped);
+      for (int k = 0; k < N / 2; ++k) sums[k] += occurs * m[k];
+    }
+    for (int k = 0; k < N / 2; ++k)
+      ASSERT_FLOAT_EQ(r.lineAmplitude[k], static_cast<float>(0.5 * static_cast<double>(sums[k]) / segments))
+          << "line " << k;
+  }
+}
+
+// Smoothing works on the phases in double. Neighbours that lie just under 180 degrees apart
+// must stay under it: a float's rounding would put them on the seam, and a quarter of 360 on
+// the line. The reference smooths the same doubles by the formula.
+TEST(Spectrum, PhasesNearTheSeamSmoothAsInDoubles) {
+  uint32_t seed = 17;
+  std::vector<double> phases(400);
+  for (std::size_t k = 0; k < phases.size(); ++k) {
+    const double off = (lcg(seed) % 1000) * 1e-9;
+    switch (k % 4) {
+      case 0: phases[k] = -90.0; break;
+      case 1: phases[k] = 90.0 - 3e-6 + off; break;  // 180 - 3e-6 from both neighbours
+      case 2: phases[k] = -90.0 + off; break;
+      default: phases[k] = (lcg(seed) % 2 ? 180 : -180) - std::copysign(1e-7 + off, k % 8 - 3.5); break;
+    }
+  }
+  SpectrumResult r;
+  r.segmentCount = 1;
+  r.lineAmplitude.assign(phases.size(), 1.0f);
+  r.exactPhase = phases;
+  r.linePhase.assign(phases.begin(), phases.end());
+  auto wrap = [](double a) { return a - 360 * std::floor((a + 180) / 360); };
+  std::vector<double> want = phases;
+  for (int pass = 0; pass < 2; ++pass) {
+    smoothSpectrumOf(r);
+    const std::vector<double> f = want;
+    for (std::size_t k = 1; k + 1 < f.size(); ++k) want[k] = wrap(f[k] - 0.25 * (wrap(f[k] - f[k - 1]) + wrap(f[k] - f[k + 1])));
+  }
+  for (std::size_t k = 1; k + 1 < phases.size(); ++k) {
+    const double got = r.linePhase[k];
+    EXPECT_GE(got, -180.0) << k;
+    EXPECT_LT(got, 180.0) << k;
+    EXPECT_NEAR(wrap(got - want[k]), 0.0, 1e-4) << "line " << k << ", started at " << phases[k];
+  }
 }
 
 double analyticWeighting(int filter, double f) {

@@ -20,24 +20,24 @@ class FilterOperations : public ::testing::Test {
   void SetUp() override {
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(64 * 1024 * 16));
-    daChannelCount = 1;
-    initialiseTask();
-    adChannelCount = 3;
+    resetTask();
+    task.daChannelCount = 1;
+    task.adChannelCount = 3;
     layoutSampleStore();
-    sampleRate = excitationRate = 1000;
-    sampleCount = 1000;
-    dataValid = 1;
+    task.sampleRate = task.excitationRate = 1000;
+    task.sampleCount = 1000;
+    task.dataValid = 1;
     filterAllChannels = 0;
-    bandHalfWidth = 10;
+    task.bandHalfWidth = 10;
     for (int ch = 1; ch <= 3; ++ch) {
-      channelTable[ch].zeroLevel = 100 * ch;
-      channelTable[ch].sensitivity = 0.5;
+      task.channelTable[ch].zeroLevel = 100 * ch;
+      task.channelTable[ch].sensitivity = 0.5;
       std::span<int16_t> s = channelSamples(ch);
       for (int i = 0; i < 1000; ++i) s[i] = static_cast<int16_t>(100 * ch + 1000 + 37 * (i % 11));
     }
-    channelTable[0].definedCount = 500;
+    task.channelTable[0].definedCount = 500;
     for (int i = 0; i < 500; ++i) channelSamples(0)[i] = static_cast<int16_t>(2000 + 13 * (i % 7));
-    taskModified = false;
+    task.taskModified = false;
   }
   static Levels record(int ch, int n = 1000) {
     std::span<int16_t> s = channelSamples(ch);
@@ -55,11 +55,11 @@ TEST_F(FilterOperations, OpeningLimitsTheSettingsAndBringsTheBlockIntoTheRecord)
                                          {490, 240, 490, 240, false, false},
                                          {-5, -1, 0, 0, false, false},
                                          {100, 250, 100, 240, false, true}}) {
-    filterFrequency = c.frequency;
-    bandHalfWidth = c.halfWidth;
+    task.filterFrequency = c.frequency;
+    task.bandHalfWidth = c.halfWidth;
     FilterSession s = openFilterSession(1, 10, 20);
-    EXPECT_DOUBLE_EQ(filterFrequency, c.wantFrequency) << c.frequency;
-    EXPECT_DOUBLE_EQ(bandHalfWidth, c.wantHalfWidth) << c.halfWidth;
+    EXPECT_DOUBLE_EQ(task.filterFrequency, c.wantFrequency) << c.frequency;
+    EXPECT_DOUBLE_EQ(task.bandHalfWidth, c.wantHalfWidth) << c.halfWidth;
     EXPECT_EQ(s.frequencyLimited, c.frequencyLimited) << c.frequency;
     EXPECT_EQ(s.bandLimited, c.bandLimited) << c.halfWidth;
   }
@@ -70,7 +70,7 @@ TEST_F(FilterOperations, OpeningLimitsTheSettingsAndBringsTheBlockIntoTheRecord)
     double wantFs;
     bool usable;
   };
-  excitationRate = 250;
+  task.excitationRate = 250;
   for (const Bounds& b : std::vector<Bounds>{{1, 10, 5000, 10, 999, 1000, true},
                                              {1, 50, 20, 0, 999, 1000, true},
                                              {1, -7, 30, 0, 30, 1000, true},
@@ -93,12 +93,12 @@ TEST_F(FilterOperations, OneChannelOrAllMeasuredChannelsOverTheSameBlock) {
     std::vector<int> seen;
     ASSERT_EQ(runFilterOperation(s, FilterOperation::centre, [&](int p) { seen.push_back(p); }),
               FilterStatus::done);
-    EXPECT_TRUE(taskModified);
+    EXPECT_TRUE(task.taskModified);
     for (int ch = 1; ch <= 3; ++ch) {
       const Levels now = record(ch);
       const bool changed = all == 1 || ch == 2;
       double mean = 0;
-      for (int i = 100; i <= 299; ++i) mean += now[i] - channelTable[ch].zeroLevel;
+      for (int i = 100; i <= 299; ++i) mean += now[i] - task.channelTable[ch].zeroLevel;
       if (changed) {
         EXPECT_NEAR(mean / 200, 0.0, 0.5) << "channel " << ch;
       }
@@ -139,38 +139,38 @@ TEST_F(FilterOperations, RefusedSettingsChangeNothing) {
                                          {FilterOperation::butterworthBandStop, 100, 0, FilterStatus::refusedBand}}) {
     filterAllChannels = 1;
     FilterSession s = openFilterSession(1, 0, 999);
-    filterFrequency = c.frequency;
-    bandHalfWidth = c.halfWidth;
+    task.filterFrequency = c.frequency;
+    task.bandHalfWidth = c.halfWidth;
     EXPECT_EQ(runFilterOperation(s, c.op), c.want);
     EXPECT_FALSE(filterStatusText(c.want).empty());
     EXPECT_EQ(record(1), before);
-    EXPECT_FALSE(taskModified);
+    EXPECT_FALSE(task.taskModified);
   }
   // A cut-off raised above 0.49 fs after opening is lowered by the run and stays lowered.
   FilterSession s = openFilterSession(1, 0, 999);
-  filterFrequency = 700;
+  task.filterFrequency = 700;
   EXPECT_EQ(runFilterOperation(s, FilterOperation::butterworthLowPass), FilterStatus::done);
-  EXPECT_DOUBLE_EQ(filterFrequency, 490);
-  EXPECT_TRUE(taskModified);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 490);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(FilterOperations, FlatChannelIsLeftUnchangedByIntegrationAndTheOthersAreRescaled) {
   // Channel 3 holds its zero level throughout: integral and differences are 0.
-  const ChannelRecord cal3 = channelTable[3];
+  const ChannelRecord cal3 = task.channelTable[3];
   for (FilterOperation op : {FilterOperation::integrate, FilterOperation::differentiate}) {
     SetUp();  // a new pool: take the channel's samples afresh
     std::span<int16_t> flat = channelSamples(3);
     std::fill(flat.begin(), flat.begin() + 1000, int16_t{300});
     const Levels before3 = record(3);
-    const double sensitivity1 = channelTable[1].sensitivity;
+    const double sensitivity1 = task.channelTable[1].sensitivity;
     filterAllChannels = 1;
     FilterSession s = openFilterSession(1, 0, 999);
     EXPECT_EQ(runFilterOperation(s, op), FilterStatus::zeroRange);
     EXPECT_FALSE(filterStatusText(FilterStatus::zeroRange).empty());
     EXPECT_EQ(record(3), before3);
-    EXPECT_EQ(channelTable[3].zeroLevel, cal3.zeroLevel);
-    EXPECT_EQ(channelTable[3].sensitivity, cal3.sensitivity);
-    EXPECT_NE(channelTable[1].sensitivity, sensitivity1);
+    EXPECT_EQ(task.channelTable[3].zeroLevel, cal3.zeroLevel);
+    EXPECT_EQ(task.channelTable[3].sensitivity, cal3.sensitivity);
+    EXPECT_NE(task.channelTable[1].sensitivity, sensitivity1);
     // The new calibration spans about 4000 levels.
     const Levels now = record(1);
     auto [lo, hi] = std::minmax_element(now.begin(), now.end());
@@ -184,8 +184,8 @@ TEST_F(FilterOperations, DecimationShortensEveryRecordAndDividesTheRates) {
       std::span<int16_t> s = channelSamples(ch);
       for (int i = 0; i < 1000; ++i) s[i] = static_cast<int16_t>(100 * ch + i);
       s[503] = 30000;  // in group 125
-      channelTable[ch].dataMax = 1000;
-      channelTable[ch].dataMin = 900;
+      task.channelTable[ch].dataMax = 1000;
+      task.channelTable[ch].dataMin = 900;
     }
   };
   struct Case {
@@ -195,17 +195,17 @@ TEST_F(FilterOperations, DecimationShortensEveryRecordAndDividesTheRates) {
   for (const Case& c : std::vector<Case>{{1000, 250}, {500, 500}}) {
     SetUp();
     ramps();
-    excitationRate = c.excitation;
-    summationWidth = 4;
+    task.excitationRate = c.excitation;
+    task.summationWidth = 4;
     FilterSession s = openFilterSession(2, 100, 899);
     ASSERT_EQ(runFilterOperation(s, FilterOperation::decimateByMaximum), FilterStatus::done);
-    EXPECT_EQ(sampleCount, 250);
-    EXPECT_DOUBLE_EQ(sampleRate, 250);
-    EXPECT_DOUBLE_EQ(viewRate, 250);
+    EXPECT_EQ(task.sampleCount, 250);
+    EXPECT_DOUBLE_EQ(task.sampleRate, 250);
+    EXPECT_DOUBLE_EQ(task.viewRate, 250);
     EXPECT_DOUBLE_EQ(s.fs, 250);
-    EXPECT_DOUBLE_EQ(excitationRate, c.wantExcitation);
+    EXPECT_DOUBLE_EQ(task.excitationRate, c.wantExcitation);
     EXPECT_EQ(s.right, 249);
-    EXPECT_TRUE(taskModified);
+    EXPECT_TRUE(task.taskModified);
     // The maximum of group g is its last level, 4 g + 3 above the zero level.
     EXPECT_EQ(channelSamples(1)[10], 100 + 43);
     EXPECT_EQ(channelSamples(3)[125], 30000);
@@ -215,39 +215,39 @@ TEST_F(FilterOperations, DecimationShortensEveryRecordAndDividesTheRates) {
   SetUp();
   ramps();
   FilterSession s = openFilterSession(2, 100, 899);
-  summationWidth = 4;
+  task.summationWidth = 4;
   runFilterOperation(s, FilterOperation::decimateByMaximum);
   closeFilterSession(s);
-  EXPECT_EQ(channelTable[1].dataMax, 30000);
-  EXPECT_EQ(channelTable[1].dataMin, 100 + 403);
+  EXPECT_EQ(task.channelTable[1].dataMax, 30000);
+  EXPECT_EQ(task.channelTable[1].dataMin, 100 + 403);
   channelSamples(1)[125] = 100 + 503;
-  channelTable[1].dataMax = 1000;
+  task.channelTable[1].dataMax = 1000;
   closeFilterSession(s);
-  EXPECT_EQ(channelTable[1].dataMax, 1000 + 99);
+  EXPECT_EQ(task.channelTable[1].dataMax, 1000 + 99);
 
   // A factor below 2 does nothing.
   SetUp();
-  summationWidth = 1;
+  task.summationWidth = 1;
   s = openFilterSession(1, 0, 999);
   EXPECT_EQ(runFilterOperation(s, FilterOperation::decimateByMean), FilterStatus::done);
-  EXPECT_EQ(sampleCount, 1000);
-  EXPECT_FALSE(taskModified);
+  EXPECT_EQ(task.sampleCount, 1000);
+  EXPECT_FALSE(task.taskModified);
 }
 
 TEST_F(FilterOperations, LeavingWidensTheExtremesOfTheChangedChannelsOnly) {
   for (int ch = 1; ch <= 3; ++ch) {
-    channelTable[ch].dataMax = 1100 + 100 * ch;
-    channelTable[ch].dataMin = 1100 + 100 * ch;
+    task.channelTable[ch].dataMax = 1100 + 100 * ch;
+    task.channelTable[ch].dataMin = 1100 + 100 * ch;
   }
   filterAllChannels = 0;
   FilterSession s = openFilterSession(2, 0, 999);
   runFilterOperation(s, FilterOperation::removeDrift);
   closeFilterSession(s);
   const Levels now = record(2);
-  EXPECT_EQ(channelTable[2].dataMax, std::max(1300, int{*std::max_element(now.begin(), now.end())}));
-  EXPECT_EQ(channelTable[2].dataMin, std::min(1300, int{*std::min_element(now.begin(), now.end())}));
-  EXPECT_EQ(channelTable[1].dataMax, 1200);
-  EXPECT_EQ(channelTable[3].dataMin, 1400);
+  EXPECT_EQ(task.channelTable[2].dataMax, std::max(1300, int{*std::max_element(now.begin(), now.end())}));
+  EXPECT_EQ(task.channelTable[2].dataMin, std::min(1300, int{*std::min_element(now.begin(), now.end())}));
+  EXPECT_EQ(task.channelTable[1].dataMax, 1200);
+  EXPECT_EQ(task.channelTable[3].dataMin, 1400);
 }
 
 }  // namespace

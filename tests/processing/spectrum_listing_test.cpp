@@ -56,11 +56,11 @@ TEST(SpectrumCursor, HeldKeyDoublesUpTo32AndAReversalOrANewPressStartsAgain) {
 class SpectrumNorm : public ::testing::Test {
  protected:
   void SetUp() override {
-    initialiseTask();
+    resetTask();
     initSpectrumSettings();
     spectrumChannel = 1;
     spectrumRate = 1000;
-    channelTable[1].sensitivity = 0.5;
+    task.channelTable[1].sensitivity = 0.5;
     spectrumResult = SpectrumResult{};
     spectrumResult.segmentLength = 256;
     spectrumResult.lineCount = 128;
@@ -68,7 +68,7 @@ class SpectrumNorm : public ::testing::Test {
     spectrumResult.maxAmplitude = 40;
     spectrumResult.rmsFactor = 1;
   }
-  void TearDown() override { initialiseTask(); }
+  void TearDown() override { resetTask(); }
 };
 
 TEST_F(SpectrumNorm, ValueRangeOfEachAxis) {
@@ -82,25 +82,25 @@ TEST_F(SpectrumNorm, ValueRangeOfEachAxis) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.axis);
-    amplitudeAxis = c.axis;
+    task.amplitudeAxis = c.axis;
     setNormRange();
     EXPECT_NEAR(spectrumRange.valueFrom, c.from, 1e-9);
     EXPECT_NEAR(spectrumRange.valueTo, c.to, 1e-9);
     EXPECT_EQ(spectrumRange.phaseFrom, -180);
   }
   // A spectrum of zeros still gets a range to draw in.
-  amplitudeAxis = 0;
+  task.amplitudeAxis = 0;
   spectrumResult.maxAmplitude = 0;
   setNormRange();
   EXPECT_LT(spectrumRange.valueFrom, spectrumRange.valueTo);
 }
 
 TEST_F(SpectrumNorm, FullFrequencyRangeStartsAtTheFirstLineOnALogAxis) {
-  frequencyAxisLog = 0;
+  task.frequencyAxisLog = 0;
   setFullFrequencyRange();
   EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 0);
   EXPECT_DOUBLE_EQ(spectrumRange.frequencyTo, 500);
-  frequencyAxisLog = 1;
+  task.frequencyAxisLog = 1;
   setFullFrequencyRange();
   EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 1000.0 / 256);
 }

@@ -92,13 +92,13 @@ class ChannelStatistics : public ::testing::Test {
   void SetUp() override {
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(4096 * 16));
-    initialiseTask();
-    sampleRate = 500;
-    sampleCount = 1000;
-    dataValid = 1;
-    channelTable[1].unit = "bar";
-    channelTable[1].sensitivity = 0.5;
-    channelTable[1].zeroLevel = 10;
+    resetTask();
+    task.sampleRate = 500;
+    task.sampleCount = 1000;
+    task.dataValid = 1;
+    task.channelTable[1].unit = "bar";
+    task.channelTable[1].sensitivity = 0.5;
+    task.channelTable[1].zeroLevel = 10;
   }
 };
 

@@ -20,31 +20,26 @@ class ChannelTableTest : public testing::ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
-    adLevelMin = daLevelMin = 0;
-    adLevelMax = daLevelMax = 4096;
-    controlInputMask = 0xFFF0;
-    templateControlWord = 0x0800;
-    forgetInsertBase();
     bindIdleAcquisitionServices();
     acquisitionServices().converterAction = [this](int kind) { actions.push_back(kind); };
     acquisitionServices().describeChannel = [](std::string& text, int kind, int ch) {
       text = "kind " + std::to_string(kind) + " ch " + std::to_string(ch);
     };
     ASSERT_TRUE(reserveSamplePool(1 << 20));
-    daChannelCount = 0;
-    initialiseTask();
-    daChannelCount = 2;
+    resetTask();
+    converterFacts.controlInputMask = 0xFFF0;
+    task.daChannelCount = 2;
     for (int i = 2; i <= 10; ++i) insertChannel(i);
-    for (int ch = -1; ch <= 10; ++ch) channelTable[ch].name = "kanal " + std::to_string(ch);
+    for (int ch = -1; ch <= 10; ++ch) task.channelTable[ch].name = "kanal " + std::to_string(ch);
     layoutSampleStore();
-    currentChannel = 1;
+    task.currentChannel = 1;
     channelMenuPosition = 1;
-    taskModified = false;
+    task.taskModified = false;
     actions.clear();
   }
   void TearDown() override {
     bindIdleAcquisitionServices();
-    daChannelCount = 0;
+    resetTask();
     ToolkitTest::TearDown();
   }
   // The row text of list row r (0..7), between the frame lines.
@@ -58,9 +53,9 @@ class ChannelTableTest : public testing::ToolkitTest {
 };
 
 TEST_F(ChannelTableTest, RowTextColumns) {
-  triggerMode = 1;
-  triggerChannel = 3;
-  channelTable[3].name = "Sila";
+  task.triggerMode = 1;
+  task.triggerChannel = 3;
+  task.channelTable[3].name = "Sila";
   const std::string t = channelRowText(3);
   EXPECT_EQ(t.substr(0, 7), "  3 Tr ");
   EXPECT_EQ(t.substr(7, 32), "Sila" + std::string(28, ' '));
@@ -69,7 +64,7 @@ TEST_F(ChannelTableTest, RowTextColumns) {
   EXPECT_EQ(t.substr(60), " kind 1 ch 3");
 
   // a DA channel by its number, no trigger mark without a trigger mode
-  triggerMode = 0;
+  task.triggerMode = 0;
   EXPECT_EQ(channelRowText(-1).substr(0, 7), " B1    ");
   EXPECT_EQ(channelRowText(0).substr(0, 7), " B2    ");
   EXPECT_EQ(channelRowText(3).substr(0, 7), "  3    ");
@@ -85,8 +80,8 @@ TEST_F(ChannelTableTest, ListWindowFollowsTheCurrentChannel) {
     EXPECT_EQ(channelListFirst(c.current), c.first);
   }
   // with fewer channels than rows the list starts at the first one
-  adChannelCount = 3;
-  daChannelCount = 0;
+  task.adChannelCount = 3;
+  task.daChannelCount = 0;
   EXPECT_EQ(channelListFirst(3), 1);
 }
 
@@ -103,8 +98,8 @@ TEST_F(ChannelTableTest, TenAdAndTwoDaWithCurrentOneShowsB1OnTop) {
   EXPECT_EQ(attrAt(2, kChannelListTop + 1), "07");
   EXPECT_EQ(attrAt(1, kChannelListTop + 2), "07");  // the frame keeps the normal colour
 
-  adChannelCount = 3;
-  daChannelCount = 0;
+  task.adChannelCount = 3;
+  task.daChannelCount = 0;
   drawChannelList(3, 0x07, 0x70);
   EXPECT_EQ(listRow(2).substr(0, 3), "  3");
   EXPECT_EQ(trimmed(listRow(3)), "");  // beyond the table: blank rows
@@ -138,7 +133,7 @@ TEST_F(ChannelTableTest, DigitsJumpZeroDoesNothingAndMovesStayInTheTable) {
   ASSERT_TRUE(run.ended());
   EXPECT_EQ(ch, -1);
   EXPECT_EQ(k, key::enter);
-  EXPECT_EQ(viewRate, excitationRate);  // the view follows the DA channel
+  EXPECT_EQ(task.viewRate, task.excitationRate);  // the view follows the DA channel
 }
 
 TEST_F(ChannelTableTest, ChannelOutsideTheTableStartsAtOne) {
@@ -185,38 +180,38 @@ TEST_F(ChannelTableTest, NewChannelAsksOnlyWhenSamplesAreHeld) {
     return 0;
   });
   run.type("n");
-  EXPECT_EQ(adChannelCount, 11);
-  EXPECT_EQ(currentChannel, 11);
+  EXPECT_EQ(task.adChannelCount, 11);
+  EXPECT_EQ(task.currentChannel, 11);
   EXPECT_EQ(screenText().find(question), std::string::npos);
 
-  sampleCount = 100;
-  dataValid = 1;
+  task.sampleCount = 100;
+  task.dataValid = 1;
   run.type("n");
   EXPECT_NE(screenText().find(question), std::string::npos);
   run.type("n");  // refused
-  EXPECT_EQ(adChannelCount, 11);
+  EXPECT_EQ(task.adChannelCount, 11);
   run.type("n");
   run.type("a");
-  EXPECT_EQ(adChannelCount, 12);
-  EXPECT_EQ(currentChannel, 12);
+  EXPECT_EQ(task.adChannelCount, 12);
+  EXPECT_EQ(task.currentChannel, 12);
   run.type("{Esc}");
   ASSERT_TRUE(run.ended());
 }
 
 TEST_F(ChannelTableTest, CopyKeepsTheTargetsInputNumberAndSamples) {
-  ChannelRecord& src = channelTable[3];
+  ChannelRecord& src = task.channelTable[3];
   src.name = "Sila";
   src.unit = "kN";
   src.zeroLevel = 100;
   src.cal1Level = 1100;
   src.sensitivity = 0.25;
   src.controlWord = 0x0A03;  // gain bits 0x0A00, input 3
-  channelTable[5].controlWord = 0x0805;
-  channelTable[5].dataMax = 77;
-  const uint32_t segment5 = channelTable[5].sampleSegment;
+  task.channelTable[5].controlWord = 0x0805;
+  task.channelTable[5].dataMax = 77;
+  const uint32_t segment5 = task.channelTable[5].sampleSegment;
   auto samples5 = channelSamples(5);
   for (size_t i = 0; i < 16; ++i) samples5[i] = static_cast<int16_t>(i * 3);
-  currentChannel = 3;
+  task.currentChannel = 3;
 
   ScriptedRun run([] {
     channelTableMenu();
@@ -225,7 +220,7 @@ TEST_F(ChannelTableTest, CopyKeepsTheTargetsInputNumberAndSamples) {
   run.type("k");
   EXPECT_NE(row(1).find(" kopirovani vybranych parametru do zvolenych kanalu"), std::string::npos);
   run.type("5{Enter}");
-  const ChannelRecord& dst = channelTable[5];
+  const ChannelRecord& dst = task.channelTable[5];
   EXPECT_EQ(std::string(dst.name), "Sila");
   EXPECT_EQ(std::string(dst.unit), "kN");
   EXPECT_EQ(dst.zeroLevel, 100);
@@ -235,29 +230,29 @@ TEST_F(ChannelTableTest, CopyKeepsTheTargetsInputNumberAndSamples) {
   EXPECT_EQ(dst.sampleSegment, segment5);
   EXPECT_EQ(dst.dataMax, 77);
   for (size_t i = 0; i < 16; ++i) EXPECT_EQ(channelSamples(5)[i], static_cast<int16_t>(i * 3));
-  EXPECT_EQ(channelTable[3].controlWord, 0x0A03);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.channelTable[3].controlWord, 0x0A03);
+  EXPECT_TRUE(task.taskModified);
   run.type("{Esc}");  // ends copying
   EXPECT_EQ(actions.back(), 7);
   run.type("{Esc}");
   ASSERT_TRUE(run.ended());
-  EXPECT_EQ(currentChannel, 3);
+  EXPECT_EQ(task.currentChannel, 3);
 }
 
 TEST_F(ChannelTableTest, CopyOntoAnExcitationChannelKeepsItsBuffer) {
-  channelTable[-1].bufferCapacity = 64;
-  channelTable[-1].definedCount = 10;
-  channelTable[2].bufferCapacity = 4096;
-  channelTable[2].definedCount = 4000;
-  copyChannelRecord(channelTable[2], -1);
-  EXPECT_EQ(channelTable[-1].bufferCapacity, 64);
-  EXPECT_EQ(channelTable[-1].definedCount, 10);
-  EXPECT_EQ(std::string(channelTable[-1].name), "kanal 2");
+  task.channelTable[-1].bufferCapacity = 64;
+  task.channelTable[-1].definedCount = 10;
+  task.channelTable[2].bufferCapacity = 4096;
+  task.channelTable[2].definedCount = 4000;
+  copyChannelRecord(task.channelTable[2], -1);
+  EXPECT_EQ(task.channelTable[-1].bufferCapacity, 64);
+  EXPECT_EQ(task.channelTable[-1].definedCount, 10);
+  EXPECT_EQ(std::string(task.channelTable[-1].name), "kanal 2");
 }
 
 TEST_F(ChannelTableTest, UndefinedTriggerSwitchesOffWithoutAskingForTheBand) {
-  triggerMode = 2;
-  triggerChannel = 4;
+  task.triggerMode = 2;
+  task.triggerChannel = 4;
   ScriptedRun run([] {
     triggerSetting();
     return 0;
@@ -268,33 +263,33 @@ TEST_F(ChannelTableTest, UndefinedTriggerSwitchesOffWithoutAskingForTheBand) {
   EXPECT_EQ(attrAt(8, 10), "0F");  // starts on the trigger channel
   run.type("{Home}{Enter}");
   ASSERT_TRUE(run.ended());
-  EXPECT_EQ(triggerMode, 0);
-  EXPECT_EQ(triggerChannel, 4);
-  EXPECT_TRUE(taskModified);
+  EXPECT_EQ(task.triggerMode, 0);
+  EXPECT_EQ(task.triggerChannel, 4);
+  EXPECT_TRUE(task.taskModified);
 }
 
 TEST_F(ChannelTableTest, ChannelChoiceAsksForTheBand) {
-  triggerMode = 0;
-  triggerChannel = 1;
+  task.triggerMode = 0;
+  task.triggerChannel = 1;
   ScriptedRun run([] {
     triggerSetting();
     return 0;
   });
   run.type("{Down}{Down}{Enter}");
   ASSERT_FALSE(run.ended());
-  EXPECT_EQ(triggerChannel, 3);
+  EXPECT_EQ(task.triggerChannel, 3);
   EXPECT_NE(screenText().find(" aktivni pro "), std::string::npos);
   EXPECT_NE(row(25).find("Zadej pasmo aktivity triggeru vzhledem k hladinam"), std::string::npos);
   run.type("{Down}{Enter}");
   ASSERT_TRUE(run.ended());
-  EXPECT_EQ(triggerMode, 2);
+  EXPECT_EQ(task.triggerMode, 2);
 }
 
 TEST_F(ChannelTableTest, TriggerListOf32ChannelsStaysOnTheScreen) {
-  daChannelCount = 0;
-  while (adChannelCount < 32) insertChannel(adChannelCount + 1);
-  triggerMode = 1;
-  triggerChannel = 32;
+  task.daChannelCount = 0;
+  while (task.adChannelCount < 32) insertChannel(task.adChannelCount + 1);
+  task.triggerMode = 1;
+  task.triggerChannel = 32;
   ScriptedRun run([] {
     triggerSetting();
     return 0;
@@ -305,11 +300,11 @@ TEST_F(ChannelTableTest, TriggerListOf32ChannelsStaysOnTheScreen) {
   EXPECT_EQ(cell(5, 24).ch, 0xC0);
   run.type("{Up}{Enter}");
   ASSERT_FALSE(run.ended());
-  EXPECT_EQ(triggerChannel, 31);
+  EXPECT_EQ(task.triggerChannel, 31);
   EXPECT_NE(screenText().find(" aktivni pro "), std::string::npos);
   run.type("{Enter}");
   ASSERT_TRUE(run.ended());
-  EXPECT_EQ(triggerMode, 1);
+  EXPECT_EQ(task.triggerMode, 1);
 }
 
 }  // namespace

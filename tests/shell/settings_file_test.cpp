@@ -38,12 +38,11 @@ class SettingsFile : public plat::testing_dos::TempDirTest {
     TempDirTest::TearDown();
   }
   static void defaults() {
-    initialiseTask();
-    resetTaskSettings();
+    resetTask();
     initStatisticsLogSettings();
     setPrinterType(printer::epson9);
     printerPort = 0;
-    protocolDevice = "PRN";
+    task.protocolDevice = "PRN";
   }
   // Runs f as a program, answering every box with Enter; returns what was on the screen.
   template <typename F>
@@ -68,12 +67,12 @@ class SettingsFile : public plat::testing_dos::TempDirTest {
   }
   void writePck(const std::string& text) { writeBytes(dir() + "S.PCK", text); }
   // A settings file with the converter record of a fresh program and the given keyed lines.
-  std::string pckWith(const std::string& task, const std::string& keyed) {
+  std::string pckWith(const std::string& taskLine, const std::string& keyed) {
     runAnsweringBoxes([&] { writeSettingsFile(dir() + "W.PCK"); });
     std::string text = readBytes(dir() + "W.PCK");
     std::size_t recordStart = text.find("\r\n") + 2;
     std::size_t recordEnd = text.find("STDPR:");
-    return task + "\r\n" + text.substr(recordStart, recordEnd - recordStart) + keyed;
+    return taskLine + "\r\n" + text.substr(recordStart, recordEnd - recordStart) + keyed;
   }
 };
 
@@ -91,14 +90,14 @@ TEST(SettingsFileName, FollowsTheExecutableBaseName) {
 }
 
 TEST_F(SettingsFile, WrittenLinesReadBackIntoAFreshProgram) {
-  taskDir = dir();
-  taskFileName = "MESS1";
-  protocolDevice = "LOG.TXT";
+  task.taskDir = dir();
+  task.taskFileName = "MESS1";
+  task.protocolDevice = "LOG.TXT";
   setPrinterType(printer::bj230);
   printerPort = 2;
-  graphLeftMargin = 12;
-  graphTopMargin = 34;
-  keepGraphCursor = 1;
+  task.graphLeftMargin = 12;
+  task.graphTopMargin = 34;
+  task.keepGraphCursor = 1;
   statLogMode = 2;
   statLogValue = 3;
   statLogWidth = 10;
@@ -119,12 +118,12 @@ TEST_F(SettingsFile, WrittenLinesReadBackIntoAFreshProgram) {
   defaults();
   converter.emulation = true;
   EXPECT_TRUE(read({kNoTaskWord}));
-  EXPECT_EQ(protocolDevice, "LOG.TXT");
+  EXPECT_EQ(task.protocolDevice, "LOG.TXT");
   EXPECT_EQ(getPrinterType(), printer::bj230);
   EXPECT_EQ(printerPort, 2);
-  EXPECT_EQ(graphLeftMargin, 12);
-  EXPECT_EQ(graphTopMargin, 34);
-  EXPECT_EQ(keepGraphCursor, 1);
+  EXPECT_EQ(task.graphLeftMargin, 12);
+  EXPECT_EQ(task.graphTopMargin, 34);
+  EXPECT_EQ(task.keepGraphCursor, 1);
   EXPECT_EQ(statLogMode, 2);
   EXPECT_EQ(statLogValue, 3);
   EXPECT_EQ(statLogWidth, 10);
@@ -134,7 +133,7 @@ TEST_F(SettingsFile, WrittenLinesReadBackIntoAFreshProgram) {
 }
 
 TEST_F(SettingsFile, MissingFileKeepsTheDefaultsAndEmulation) {
-  protocolDevice = "X.TXT";
+  task.protocolDevice = "X.TXT";
   converter.emulation = true;
   EXPECT_FALSE(read());
   EXPECT_TRUE(converter.emulation);
@@ -154,9 +153,9 @@ TEST_F(SettingsFile, DeviceLine) {
   };
   for (const Case& c : cases) {
     writePck(pckWith("", std::string(c.line) + "\r\nPRINT:\r\nSTAT :\r\n"));
-    protocolDevice = "OLD.TXT";
+    task.protocolDevice = "OLD.TXT";
     EXPECT_TRUE(read({kNoTaskWord}));
-    EXPECT_EQ(protocolDevice, c.device) << c.line;
+    EXPECT_EQ(task.protocolDevice, c.device) << c.line;
   }
 }
 
@@ -177,13 +176,13 @@ TEST_F(SettingsFile, PrinterLineColumnsShortAndBadLines) {
   for (const Case& c : cases) {
     setPrinterType(printer::hpLaser);
     printerPort = 1;
-    graphLeftMargin = graphTopMargin = keepGraphCursor = 7;
+    task.graphLeftMargin = task.graphTopMargin = task.keepGraphCursor = 7;
     parsePrinterLine(c.line);
     EXPECT_EQ(getPrinterType(), c.type) << c.line;
     EXPECT_EQ(printerPort, c.port) << c.line;
-    EXPECT_EQ(graphLeftMargin, c.left) << c.line;
-    EXPECT_EQ(graphTopMargin, c.top) << c.line;
-    EXPECT_EQ(keepGraphCursor, c.keep) << c.line;
+    EXPECT_EQ(task.graphLeftMargin, c.left) << c.line;
+    EXPECT_EQ(task.graphTopMargin, c.top) << c.line;
+    EXPECT_EQ(task.keepGraphCursor, c.keep) << c.line;
   }
 }
 
@@ -212,17 +211,17 @@ TEST_F(SettingsFile, StatisticsLineColumnsAndEmptyLine) {
 TEST_F(SettingsFile, FileWithoutConverterRecordStillReadsTheKeyedLines) {
   writePck(dir() + "GONE\r\nSTDPR:LPT3\r\nPRINT: 2 0  1  2  0\r\n");
   EXPECT_TRUE(read());
-  EXPECT_EQ(protocolDevice, "LPT3");
+  EXPECT_EQ(task.protocolDevice, "LPT3");
   EXPECT_EQ(getPrinterType(), printer::hpLaser);
-  EXPECT_EQ(graphTopMargin, 2);
+  EXPECT_EQ(task.graphTopMargin, 2);
 }
 
 TEST_F(SettingsFile, TaskOfTheCommandLineOrTheLastOne) {
-  taskName = "ulozena";
+  task.taskName = "ulozena";
   int error = -1;
   runAnsweringBoxes([&] { saveTaskComplete(dir() + "T1", -1, error); });
   ASSERT_EQ(error, 0);
-  taskName = "druha";
+  task.taskName = "druha";
   runAnsweringBoxes([&] { saveTaskComplete(dir() + "T2", -1, error); });
   ASSERT_EQ(error, 0);
   writePck(pckWith(dir() + "T1", "STDPR:\r\nPRINT:\r\nSTAT :\r\n"));
@@ -237,20 +236,20 @@ TEST_F(SettingsFile, TaskOfTheCommandLineOrTheLastOne) {
   };
   for (const Case& c : cases) {
     initialiseTask();
-    std::string fresh = taskName;
+    std::string fresh = task.taskName;
     read(c.args);
-    EXPECT_EQ(std::string(taskName), *c.expected ? std::string(c.expected) : fresh);
+    EXPECT_EQ(std::string(task.taskName), *c.expected ? std::string(c.expected) : fresh);
   }
 }
 
 TEST_F(SettingsFile, UnreadableTaskIsReportedAndLeavesTheInitialTask) {
   writeBytes(dir() + "BAD.CFG", "not a task file\r\n");
-  std::string fresh = taskName;
-  taskName = "predtim";
+  std::string fresh = task.taskName;
+  task.taskName = "predtim";
   std::string screens;
   read({dir() + "BAD"}, &screens);
   EXPECT_NE(screens.find("IO Error "), std::string::npos);
-  EXPECT_EQ(std::string(taskName), fresh);
+  EXPECT_EQ(std::string(task.taskName), fresh);
 }
 
 TEST_F(SettingsFile, MissingTaskIsReportedOnlyWhenNamedOnTheCommandLine) {

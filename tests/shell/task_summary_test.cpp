@@ -32,15 +32,13 @@ class TaskSummaryTest : public testing::ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     bindIdleAcquisitionServices();  // no card description in the rows
-    daChannelCount = 0;
     // 65536 units of 8 samples: one channel holds 524288 samples, ten hold 6553 units each
     ASSERT_TRUE(reserveSamplePool(size_t{1} << 20));
-    initialiseTask();
-    taskDir = "/data/";
+    resetTask();
+    task.taskDir = "/data/";
   }
   void TearDown() override {
-    daChannelCount = 0;
-    initialiseTask();
+    resetTask();
     ToolkitTest::TearDown();
   }
   static void expectRows(const std::vector<std::pair<int, std::string>>& rows) {
@@ -76,30 +74,30 @@ TEST_F(TaskSummaryTest, InitialTask) {
 }
 
 TEST_F(TaskSummaryTest, TaskWithRemarksTenChannelsTriggerAndBlock) {
-  taskName = "Zkouska mostu";
-  taskRemarks[0] = "Prvni poznamka";
-  taskRemarks[1] = "Druha";
-  taskRemarks[2] = std::string(63, 'x');
-  for (int i = 0; i < 9; ++i) insertChannel(adChannelCount + 1);
-  ASSERT_EQ(adChannelCount, 10);
+  task.taskName = "Zkouska mostu";
+  task.taskRemarks[0] = "Prvni poznamka";
+  task.taskRemarks[1] = "Druha";
+  task.taskRemarks[2] = std::string(63, 'x');
+  for (int i = 0; i < 9; ++i) insertChannel(task.adChannelCount + 1);
+  ASSERT_EQ(task.adChannelCount, 10);
   layoutSampleStore();
-  sampleRate = 1000;
-  filterFrequency = 250.5;
-  triggerChannel = 3;
-  triggerMode = 2;
-  spectrumWindow = 2;
-  spectrumEqualize = 1;
-  frequencyAxisLog = 1;
-  amplitudeAxis = 2;
-  weightingFilter = 1;
-  sampleCount = 13106;
-  dataValid = 1;
-  adBlockStart = 100;
-  adBlockEnd = 1099;
-  channelTable[1].name = "Sila v lane";
-  channelTable[1].unit = "[kN]";
-  channelTable[1].sensitivity = 0.5;
-  channelTable[3].name = "Zrychleni";
+  task.sampleRate = 1000;
+  task.filterFrequency = 250.5;
+  task.triggerChannel = 3;
+  task.triggerMode = 2;
+  task.spectrumWindow = 2;
+  task.spectrumEqualize = 1;
+  task.frequencyAxisLog = 1;
+  task.amplitudeAxis = 2;
+  task.weightingFilter = 1;
+  task.sampleCount = 13106;
+  task.dataValid = 1;
+  task.adBlockStart = 100;
+  task.adBlockEnd = 1099;
+  task.channelTable[1].name = "Sila v lane";
+  task.channelTable[1].unit = "[kN]";
+  task.channelTable[1].sensitivity = 0.5;
+  task.channelTable[3].name = "Zrychleni";
   drawTaskSummary();
   // channel rows: number in 3, the trigger mark or 4 blanks, the name in 32, the range in 21,
   // a blank and the converter's description (none without a card driver)
@@ -136,36 +134,67 @@ TEST_F(TaskSummaryTest, EdgeCasesKeepTheFrame) {
     std::string expected;
   };
   const Case cases[] = {
-      {"long path cut at the side line", [] { taskDir = "/" + std::string(100, 'd') + "/"; }, 3,
-       line((" Uloha    : Initial set : /" + std::string(100, 'd')).substr(0, 78))},
-      {"inner band", [] { triggerMode = 1; triggerChannel = 12; }, 8,
-       line(" Fr. vzorkovani 500 Hz, filtrace 100 Hz, trigger kan.12, vnitrni pasmo")},
-      {"unknown trigger mode", [] { triggerMode = 7; }, 8,
+      {"long path cut at the side line", [] { task.taskDir = "/" + std::string(100, 'd') + "/"; },
+       3, line((" Uloha    : Initial set : /" + std::string(100, 'd')).substr(0, 78))},
+      {"inner band",
+       [] {
+         task.triggerMode = 1;
+         task.triggerChannel = 12;
+       },
+       8, line(" Fr. vzorkovani 500 Hz, filtrace 100 Hz, trigger kan.12, vnitrni pasmo")},
+      {"unknown trigger mode", [] { task.triggerMode = 7; }, 8,
        line(" Fr. vzorkovani 500 Hz, filtrace 100 Hz, trigger nedefinovan")},
       // 8 + 8 digits of the rates with a trigger run past the frame: the text is cut there
-      {"wide rates cut", [] { sampleRate = 12345.678; filterFrequency = 4321.125; triggerMode = 1; triggerChannel = 12; }, 8,
-       line(" Fr. vzorkovani 12345.68 Hz, filtrace 4321.125 Hz, trigger kan.12, vnitrni pasmo")},
-      {"filter C, unknown axis code", [] { weightingFilter = 3; amplitudeAxis = 5; }, 9,
+      {"wide rates cut",
+       [] {
+         task.sampleRate = 12345.678;
+         task.filterFrequency = 4321.125;
+         task.triggerMode = 1;
+         task.triggerChannel = 12;
+       },
+       8, line(" Fr. vzorkovani 12345.68 Hz, filtrace 4321.125 Hz, trigger kan.12, vnitrni pasmo")},
+      {"filter C, unknown axis code",
+       [] {
+         task.weightingFilter = 3;
+         task.amplitudeAxis = 5;
+       },
+       9,
        line(" Spektrum: pravouhle vah.ok., bez vyrovnani." + spaces(6) + " Osy: nor-nor, filtr C")},
       // a rate of zero from a damaged task file: the time is unknown, nothing divides by zero
-      {"zero rate", [] { sampleRate = 0; }, 21,
+      {"zero rate", [] { task.sampleRate = 0; }, 21,
        line(" Max 524288 vz./kan = ******** sek., namereno 0 vz./kan. = 0% pameti.")},
-      {"zero rate shown", [] { sampleRate = 0; }, 8,
+      {"zero rate shown", [] { task.sampleRate = 0; }, 8,
        line(" Fr. vzorkovani 0 Hz, filtrace 100 Hz, trigger nedefinovan")},
       // a pool too small for the channels: no capacity, no percentage to divide by
-      {"no capacity", [] { sampleStore.paragraphsPerAdChannel = 0; maxSamplesPerChannel = 0; }, 21,
-       line(" Max 0 vz./kan = 0 sek., namereno 0 vz./kan. = 0% pameti.")},
+      {"no capacity",
+       [] {
+         task.sampleStore.paragraphsPerAdChannel = 0;
+         task.maxSamplesPerChannel = 0;
+       },
+       21, line(" Max 0 vz./kan = 0 sek., namereno 0 vz./kan. = 0% pameti.")},
       // half a percent rounds to even: 1 of 200 is 0.5 %, 3 of 200 is 1.5 %
-      {"rounding 0.5", [] { sampleStore.paragraphsPerAdChannel = 25; sampleCount = 1; }, 21,
-       line(" Max 524288 vz./kan = 1048.58 sek., namereno 1 vz./kan. = 0% pameti.")},
-      {"rounding 1.5", [] { sampleStore.paragraphsPerAdChannel = 25; sampleCount = 3; }, 21,
-       line(" Max 524288 vz./kan = 1048.58 sek., namereno 3 vz./kan. = 2% pameti.")},
-      {"block ending at 5", [] { adBlockStart = 0; adBlockEnd = 5; }, 22,
-       line(" Hlavni Usek 0 .. 5 vzorku = 0 .. 0.01 sec.")},
+      {"rounding 0.5",
+       [] {
+         task.sampleStore.paragraphsPerAdChannel = 25;
+         task.sampleCount = 1;
+       },
+       21, line(" Max 524288 vz./kan = 1048.58 sek., namereno 1 vz./kan. = 0% pameti.")},
+      {"rounding 1.5",
+       [] {
+         task.sampleStore.paragraphsPerAdChannel = 25;
+         task.sampleCount = 3;
+       },
+       21, line(" Max 524288 vz./kan = 1048.58 sek., namereno 3 vz./kan. = 2% pameti.")},
+      {"block ending at 5",
+       [] {
+         task.adBlockStart = 0;
+         task.adBlockEnd = 5;
+       },
+       22, line(" Hlavni Usek 0 .. 5 vzorku = 0 .. 0.01 sec.")},
   };
   for (const Case& c : cases) {
     initialiseTask();
-    taskDir = "/data/";
+    task.taskDir = "/data/";
     c.set();
     drawTaskSummary();
     EXPECT_EQ(row(c.y), c.expected) << c.what;

@@ -18,12 +18,12 @@ class DataExchange : public TaskFilesTest {
  protected:
   // channels measured channels holding n samples each; sample i of channel k is k * 1000 + i.
   static void fill(int channels, int32_t n) {
-    adChannelCount = static_cast<int16_t>(channels);
+    task.adChannelCount = static_cast<int16_t>(channels);
     layoutSampleStore();
     for (int k = 1; k <= channels; ++k)
       for (int32_t i = 0; i < n; ++i) channelSamples(k)[static_cast<size_t>(i)] = sample(k, i);
-    sampleCount = n;
-    dataValid = n > 0 ? 1 : 0;
+    task.sampleCount = n;
+    task.dataValid = n > 0 ? 1 : 0;
     selectViewChannel(1);
   }
   static int16_t sample(int k, int32_t i) { return static_cast<int16_t>(k * 1000 + i); }
@@ -38,14 +38,14 @@ class DataExchange : public TaskFilesTest {
   }
   static std::vector<int16_t> held(int k) {
     auto s = channelSamples(k);
-    return {s.begin(), s.begin() + sampleCount};
+    return {s.begin(), s.begin() + task.sampleCount};
   }
 };
 
 TEST_F(DataExchange, BlockExportReadsBackAtTheFront) {
   fill(3, 1000);
-  blockStart = 100;
-  blockEnd = 199;
+  task.blockStart = 100;
+  task.blockEnd = 199;
   ASSERT_EQ(writeDataFile("blok.dat", 1), 0);
   const std::string bytes = fileText(dir_ + "blok.dat");
   ASSERT_EQ(bytes.size(), 3u * 100u * 2u);
@@ -59,23 +59,23 @@ TEST_F(DataExchange, BlockExportReadsBackAtTheFront) {
 
   for (int k = 1; k <= 3; ++k) std::fill_n(channelSamples(k).begin(), 1000, int16_t{-5});
   ASSERT_EQ(readBinaryDataFile("blok.dat", 0), 0);
-  EXPECT_EQ(sampleCount, 100);
+  EXPECT_EQ(task.sampleCount, 100);
   for (int k = 1; k <= 3; ++k)
     for (int32_t i = 0; i < 100; ++i) ASSERT_EQ(channelSamples(k)[static_cast<size_t>(i)], sample(k, 100 + i));
 }
 
 TEST_F(DataExchange, ExportTakesTheMeasuredBlockWhileAnExcitationChannelIsViewed) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   fill(1, 50);
-  blockStart = 10;
-  blockEnd = 19;
+  task.blockStart = 10;
+  task.blockEnd = 19;
   selectViewChannel(1);
   selectViewChannel(0);  // the excitation buffer holds one sample: its block is 0..0
-  currentChannel = 0;
+  task.currentChannel = 0;
   ASSERT_EQ(writeDataFile("blok.dat", 1), 0);
   const auto all = held(1);
   EXPECT_EQ(fileText(dir_ + "blok.dat"), words(std::vector<int16_t>(all.begin() + 10, all.begin() + 20)));
-  currentChannel = 1;
+  task.currentChannel = 1;
 }
 
 TEST_F(DataExchange, BinaryFilesSplitIntoEqualChannelsByTheIntegerQuotient) {
@@ -94,7 +94,7 @@ TEST_F(DataExchange, BinaryFilesSplitIntoEqualChannelsByTheIntegerQuotient) {
     writeFile(dir_ + "in.dat", words(w) + std::string(static_cast<size_t>(c.extraBytes), '\x55'));
     fill(c.channels, 2);
     ASSERT_EQ(readBinaryDataFile("in.dat", 0), 0);
-    EXPECT_EQ(sampleCount, c.perChannel);
+    EXPECT_EQ(task.sampleCount, c.perChannel);
     for (int k = 1; k <= c.channels; ++k)
       for (int32_t i = 0; i < c.perChannel; ++i)
         ASSERT_EQ(channelSamples(k)[static_cast<size_t>(i)], w[static_cast<size_t>((k - 1) * c.perChannel + i)]);
@@ -104,15 +104,15 @@ TEST_F(DataExchange, BinaryFilesSplitIntoEqualChannelsByTheIntegerQuotient) {
 TEST_F(DataExchange, MergeAppendsAndReadsOnlyWhatFits) {
   ASSERT_TRUE(reserveSamplePool(64u << 10));
   fill(2, 10);
-  const int32_t room = maxSamplesPerChannel - 10;
+  const int32_t room = task.maxSamplesPerChannel - 10;
   ASSERT_GT(room, 100);
   std::vector<int16_t> w;
   for (int32_t i = 0; i < 2 * (room + 5); ++i) w.push_back(static_cast<int16_t>(i % 30000));
   writeFile(dir_ + "big.dat", words(w));
   int32_t told = -1;
-  ASSERT_EQ(readBinaryDataFile("big.dat", sampleCount, [&](int32_t n) { told = n; }), 0);
+  ASSERT_EQ(readBinaryDataFile("big.dat", task.sampleCount, [&](int32_t n) { told = n; }), 0);
   EXPECT_EQ(told, room);
-  EXPECT_EQ(sampleCount, maxSamplesPerChannel);
+  EXPECT_EQ(task.sampleCount, task.maxSamplesPerChannel);
   for (int32_t i = 0; i < 10; ++i) ASSERT_EQ(channelSamples(2)[static_cast<size_t>(i)], sample(2, i));
   // Channel 2 starts in the file behind all of channel 1's samples, the unread ones included.
   EXPECT_EQ(channelSamples(1)[10], w[0]);
@@ -120,9 +120,9 @@ TEST_F(DataExchange, MergeAppendsAndReadsOnlyWhatFits) {
 
   // A full record takes nothing more and says so.
   told = -1;
-  ASSERT_EQ(readBinaryDataFile("big.dat", sampleCount, [&](int32_t n) { told = n; }), 0);
+  ASSERT_EQ(readBinaryDataFile("big.dat", task.sampleCount, [&](int32_t n) { told = n; }), 0);
   EXPECT_EQ(told, 0);
-  EXPECT_EQ(sampleCount, maxSamplesPerChannel);
+  EXPECT_EQ(task.sampleCount, task.maxSamplesPerChannel);
 }
 
 TEST_F(DataExchange, FailedReadsLeaveTheSamplesAsTheyWere) {
@@ -136,9 +136,9 @@ TEST_F(DataExchange, FailedReadsLeaveTheSamplesAsTheyWere) {
       SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
       fill(2, 20);
       int error = mode == 2 ? readAsciiDataFile(c.name)
-                            : readBinaryDataFile(c.name, mode == 0 ? 0 : sampleCount);
+                            : readBinaryDataFile(c.name, mode == 0 ? 0 : task.sampleCount);
       EXPECT_EQ(error, c.error);
-      EXPECT_EQ(sampleCount, 20);
+      EXPECT_EQ(task.sampleCount, 20);
       EXPECT_EQ(held(1)[19], sample(1, 19));
     }
   }
@@ -165,11 +165,11 @@ TEST_F(DataExchange, AsciiMergeAppendsCompleteGroupsOfPhysicalValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     fill(2, 3);
-    channelTable[2].sensitivity = 2;
-    channelTable[2].zeroLevel = 10;
+    task.channelTable[2].sensitivity = 2;
+    task.channelTable[2].zeroLevel = 10;
     writeFile(dir_ + "in.txt", c.text);
     EXPECT_EQ(readAsciiDataFile("in.txt"), c.error);
-    ASSERT_EQ(sampleCount, 3 + static_cast<int32_t>(c.ch1.size()));
+    ASSERT_EQ(task.sampleCount, 3 + static_cast<int32_t>(c.ch1.size()));
     const auto one = held(1), two = held(2);
     EXPECT_EQ(std::vector<int16_t>(one.begin() + 3, one.end()), c.ch1);
     EXPECT_EQ(std::vector<int16_t>(two.begin() + 3, two.end()), c.ch2);
@@ -181,34 +181,35 @@ TEST_F(DataExchange, AsciiMergeStopsWhenTheChannelsAreFull) {
   ASSERT_TRUE(reserveSamplePool(64u << 10));
   fill(1, 0);
   std::string text;
-  for (int32_t i = 0; i < maxSamplesPerChannel + 3; ++i) text += std::to_string(i % 100) + "\n";
+  for (int32_t i = 0; i < task.maxSamplesPerChannel + 3; ++i)
+    text += std::to_string(i % 100) + "\n";
   writeFile(dir_ + "in.txt", text);
   EXPECT_EQ(readAsciiDataFile("in.txt"), 0);
-  EXPECT_EQ(sampleCount, maxSamplesPerChannel);
-  EXPECT_EQ(channelSamples(1)[static_cast<size_t>(maxSamplesPerChannel - 1)], (maxSamplesPerChannel - 1) % 100);
+  EXPECT_EQ(task.sampleCount, task.maxSamplesPerChannel);
+  EXPECT_EQ(channelSamples(1)[static_cast<size_t>(task.maxSamplesPerChannel - 1)], (task.maxSamplesPerChannel - 1) % 100);
 }
 
 TEST_F(DataExchange, FinishingAnImportSelectsTheRecordAndScansItsExtremes) {
   fill(2, 0);
   writeFile(dir_ + "in.dat", words({5, -7, 9, 100, 200, 150}));
   ASSERT_EQ(readBinaryDataFile("in.dat", 0), 0);
-  blockStart = 1;
-  blockEnd = 1;
+  task.blockStart = 1;
+  task.blockEnd = 1;
   finishDataImport();
-  EXPECT_EQ(dataValid, 1);
-  EXPECT_EQ(blockStart, 1);
-  EXPECT_EQ(blockEnd, 2);
-  EXPECT_EQ(channelTable[1].dataMax, 9);
-  EXPECT_EQ(channelTable[1].dataMin, -7);
-  EXPECT_EQ(channelTable[2].dataMax, 200);
-  EXPECT_EQ(channelTable[2].dataMin, 100);
+  EXPECT_EQ(task.dataValid, 1);
+  EXPECT_EQ(task.blockStart, 1);
+  EXPECT_EQ(task.blockEnd, 2);
+  EXPECT_EQ(task.channelTable[1].dataMax, 9);
+  EXPECT_EQ(task.channelTable[1].dataMin, -7);
+  EXPECT_EQ(task.channelTable[2].dataMax, 200);
+  EXPECT_EQ(task.channelTable[2].dataMin, 100);
 
   // Importing an empty file replaces the samples by none: the task holds no data.
   writeFile(dir_ + "empty.dat", "");
   ASSERT_EQ(readBinaryDataFile("empty.dat", 0), 0);
   finishDataImport();
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
 }
 
 TEST_F(DataExchange, ExportReplacesAFileOnlyWithACompleteOne) {

@@ -34,10 +34,9 @@ class OutputDeviceTest : public testing::ToolkitTest {
     ASSERT_EQ(plat::setDeviceTarget("LPT1", dir() + "printer.out"), "");
     resetOutputDeviceMask();
     bindIdleAcquisitionServices();
-    daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(1 << 20));
-    initialiseTask();
-    protocolDevice = "PRN";
+    resetTask();
+    task.protocolDevice = "PRN";
   }
   void TearDown() override {
     plat::resetDeviceMap();
@@ -127,13 +126,13 @@ TEST_F(OutputDeviceTest, OpeningWithoutDialogAppendsOrRewrites) {
 
 TEST_F(OutputDeviceTest, StandardFromATaskFileIsConfirmedAndNeverFollowsALink) {
   const std::string name = dir() + "auto.log";
-  protocolDevice = name;
+  task.protocolDevice = name;
   protocolDeviceFromFile();
   int error = 99;
   ScriptedRun run([&] {
     for (int i = 0; i < 3; ++i) {
       plat::TextFile f;
-      std::string dev = protocolDevice;
+      std::string dev = task.protocolDevice;
       chooseOutputDevice(f, dev, outputMode::append, error);
       if (error == 0) {
         f.writeLine("x");
@@ -208,7 +207,7 @@ TEST_F(OutputDeviceTest, ChangedStandardIsUsedByTheNextAppend) {
   EXPECT_NE(screenText().find(" Standard= "), std::string::npos);
   run.type(" newstd.log {Enter}");
   ASSERT_FALSE(run.ended());
-  EXPECT_EQ(std::string(protocolDevice), "newstd.log");
+  EXPECT_EQ(std::string(task.protocolDevice), "newstd.log");
   EXPECT_NE(row(6).find("Standard= newstd.log "), std::string::npos);
   EXPECT_FALSE(fs::exists(dir() + "newstd.log"));  // nothing opened
   run.type("p");
@@ -265,16 +264,16 @@ TEST_F(OutputDeviceTest, EscCancels) {
 
 // A small known task for the configuration protocol.
 void knownTask() {
-  taskName = "Zkouska";
-  taskDir = "/data/";
-  taskFileName = "ULOHA1";
-  taskRemarks = {"Prvni", "", "Treti"};
-  sampleRate = 1000;
-  filterFrequency = 250.5;
-  spectrumWindow = 0;
-  spectrumEqualize = 1;
-  triggerMode = 1;
-  triggerChannel = 2;
+  task.taskName = "Zkouska";
+  task.taskDir = "/data/";
+  task.taskFileName = "ULOHA1";
+  task.taskRemarks = {"Prvni", "", "Treti"};
+  task.sampleRate = 1000;
+  task.filterFrequency = 250.5;
+  task.spectrumWindow = 0;
+  task.spectrumEqualize = 1;
+  task.triggerMode = 1;
+  task.triggerChannel = 2;
 }
 
 TEST_F(OutputDeviceTest, ProtocolHeadText) {
@@ -289,19 +288,19 @@ TEST_F(OutputDeviceTest, ProtocolHeadText) {
       "Trigger: kanal c. 2, vnitrni pasmo\n";
   EXPECT_EQ(configurationProtocolHead(), want);
 
-  triggerMode = 2;
-  spectrumEqualize = 0;
-  daChannelCount = 1;
-  excitationRate = 50;
-  channelTable[0].bufferCapacity = 2048;
-  channelTable[0].definedCount = 100;
+  task.triggerMode = 2;
+  task.spectrumEqualize = 0;
+  task.daChannelCount = 1;
+  task.excitationRate = 50;
+  task.channelTable[0].bufferCapacity = 2048;
+  task.channelTable[0].definedCount = 100;
   std::string head = configurationProtocolHead();
   EXPECT_NE(head.find("pravouhle       vahove okenko\nTrigger: kanal c. 2, vnejsi pasmo\n"),
             std::string::npos);
   EXPECT_NE(head.find(" Parametry budicich kanalu:\n Frekvence buzeni: 50 Hz\n"
                       " DA 1: Buffer 2048 vz., definovano 100 vz.\n"),
             std::string::npos);
-  triggerMode = 0;
+  task.triggerMode = 0;
   EXPECT_NE(configurationProtocolHead().find("Trigger: nedefinovan\n"), std::string::npos);
 }
 
@@ -314,7 +313,7 @@ TEST_F(OutputDeviceTest, ConfigurationProtocolThroughTheDialog) {
     if (op == 3 && t.out) *t.out << "Karta: simulace\n";
     return 0;
   };
-  ChannelRecord& c = channelTable[1];
+  ChannelRecord& c = task.channelTable[1];
   c.name = "Sila";
   c.remark2 = "druha";
   c.zeroLevel = 0;
@@ -350,13 +349,13 @@ TEST_F(OutputDeviceTest, ConfigurationProtocolThroughTheDialog) {
                      pad(" Trigger 0:    100 =        100 kN", 64) + "\r\n" +
                      pad(" Trigger 1:    200 =        200 kN", 64) + "\r\n\r\n"),
             std::string::npos);
-  EXPECT_EQ(std::string(protocolDevice), "konfig.txt");
+  EXPECT_EQ(std::string(task.protocolDevice), "konfig.txt");
 }
 
 TEST_F(OutputDeviceTest, ZeroEqualToFirstCalibrationLeavesOutItsLine) {
-  channelTable[1].zeroLevel = channelTable[1].cal1Level;
+  task.channelTable[1].zeroLevel = task.channelTable[1].cal1Level;
   EXPECT_EQ(configurationProtocolChannel(1).find(" Cejch 0  : "), std::string::npos);
-  channelTable[1].zeroLevel = 0;
+  task.channelTable[1].zeroLevel = 0;
   EXPECT_NE(configurationProtocolChannel(1).find(" Cejch 0  : "), std::string::npos);
 }
 

@@ -37,22 +37,25 @@ class TaskFilesTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1u << 20));
-    daChannelCount = 0;
+    task.daChannelCount = 0;
     freshTask();
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
-    daChannelCount = 0;
+    task.daChannelCount = 0;
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     freshTask();
   }
 
-  // The task a program starts with, the parameters that outlive a task included.
+  // The task a program with the converter of the moment starts with (its excitation channels
+  // stay), the parameters that outlive a task included.
   static void freshTask() {
-    initialiseTask();
-    resetTaskSettings();
+    const int16_t daChannels = task.daChannelCount;
+    resetTask();
+    task.daChannelCount = daChannels;
+    layoutSampleStore();
     resetHistogramSettings();
     initSpectrumSettings();
   }

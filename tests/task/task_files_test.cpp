@@ -22,46 +22,46 @@ std::string I(long v) {
 
 // The small task of the golden file: one measured channel, no excitation channels, no data.
 void setGoldenTask() {
-  bandHalfWidth = 0.0;  // a new task keeps the last band width, so it is set here
-  taskName = "Zkouska";
-  taskRemarks[0] = "R1";
-  protocolDevice = "PRN";
-  spectrumWindow = 2;
-  spectrumEqualize = 1;
+  task.bandHalfWidth = 0.0;  // a new task keeps the last band width, so it is set here
+  task.taskName = "Zkouska";
+  task.taskRemarks[0] = "R1";
+  task.protocolDevice = "PRN";
+  task.spectrumWindow = 2;
+  task.spectrumEqualize = 1;
   spectrumSettings.segmentStep = 256;
-  butterworthOrder = 4;
-  summationWidth = 8;
-  frequencyAxisLog = 1;
+  task.butterworthOrder = 4;
+  task.summationWidth = 8;
+  task.frequencyAxisLog = 1;
   spectrumSettings.centreSegments = 2;
   spectrumSettings.smoothingPasses = 3;
   spectrumSettings.segmentLengthChoice = 5;
   spectrumSettings.spectrumKind = 1;
-  resetBeforeStart = 0;
-  amplitudeAxis = 2;
-  rmsSpectrum = 1;
-  windowGainCorrection = 1;
-  timeStampOption = 1;
-  stationarityDivisions = 12;
-  remarkDisplay = 3;
-  meterAveraging = 4;
-  weightingFilter = 1;
-  preStartDelay = 0.25;
-  excitationRate = 250.0;  // the Normalni model writes sampleRate in its place
-  seriesMode = 3;
-  seriesRepetitions = 10;
-  seriesIndex = 7;
+  task.resetBeforeStart = 0;
+  task.amplitudeAxis = 2;
+  task.rmsSpectrum = 1;
+  task.windowGainCorrection = 1;
+  task.timeStampOption = 1;
+  task.stationarityDivisions = 12;
+  task.remarkDisplay = 3;
+  task.meterAveraging = 4;
+  task.weightingFilter = 1;
+  task.preStartDelay = 0.25;
+  task.excitationRate = 250.0;  // the Normalni model writes sampleRate in its place
+  task.seriesMode = 3;
+  task.seriesRepetitions = 10;
+  task.seriesIndex = 7;
   histogramSettings.histSmoothing = 2;
   histogramSettings.histAxesUser = 1;
-  graphTopMargin = 5;
-  graphLeftMargin = 7;
-  keepGraphCursor = 1;
+  task.graphTopMargin = 5;
+  task.graphLeftMargin = 7;
+  task.keepGraphCursor = 1;
   ChannelRecord r;
   r.name = "Sila";
   r.remark1 = "a";
   r.unit = "[kN]";
   r.sensitivity = -0.5;
   r.ignoredRange = -1.0;
-  channelTable[1] = r;
+  task.channelTable[1] = r;
 }
 
 TEST_F(TaskFilesTest, WritesTheGoldenConfigurationByteForByte) {
@@ -115,8 +115,8 @@ TEST_F(TaskFilesTest, WritesTheGoldenConfigurationByteForByte) {
   EXPECT_EQ(fileText(dir_ + "GOLD.CFG"), expected);
   EXPECT_FALSE(exists(dir_ + "GOLD.DAT"));  // no samples, no data file
   EXPECT_FALSE(exists(dir_ + "GOLD.DBT"));
-  EXPECT_EQ(std::string(taskFileName), "GOLD");
-  EXPECT_EQ(std::string(taskDir), dir_);
+  EXPECT_EQ(std::string(task.taskFileName), "GOLD");
+  EXPECT_EQ(std::string(task.taskDir), dir_);
 }
 
 // Every field different from its default and from the others, so a field written to the wrong
@@ -207,46 +207,46 @@ void expectSameRecord(const ChannelRecord& a, const ChannelRecord& b, bool reals
 }
 
 TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
-  daChannelCount = 2;
+  task.daChannelCount = 2;
   freshTask();
   for (int k = 0; k < 2; ++k) insertChannel(1);
-  ASSERT_EQ(adChannelCount, 3);
+  ASSERT_EQ(task.adChannelCount, 3);
   setGoldenTask();
   std::vector<ChannelRecord> records;
   for (int i = -1; i <= 3; ++i) {
-    channelTable[i] = distinctRecord(i + 2);
-    records.push_back(channelTable[i]);
+    task.channelTable[i] = distinctRecord(i + 2);
+    records.push_back(task.channelTable[i]);
   }
   layoutSampleStore();
-  sampleCount = 1000;
+  task.sampleCount = 1000;
   for (int k = 1; k <= 3; ++k)
-    for (int n = 0; n < sampleCount; ++n) channelSamples(k)[n] = static_cast<int16_t>(k * 10000 - n * 7);
+    for (int n = 0; n < task.sampleCount; ++n) channelSamples(k)[n] = static_cast<int16_t>(k * 10000 - n * 7);
   for (int i = -1; i <= 0; ++i)
-    for (int n = 0; n < channelTable[i].definedCount; ++n)
+    for (int n = 0; n < task.channelTable[i].definedCount; ++n)
       channelSamples(i)[n] = static_cast<int16_t>(-i * 300 + n);
   std::vector<std::vector<int16_t>> samples;
   for (int i = -1; i <= 3; ++i) {
     auto s = channelSamples(i);
-    samples.emplace_back(s.begin(), s.begin() + (i >= 1 ? sampleCount : channelTable[i].definedCount));
+    samples.emplace_back(s.begin(), s.begin() + (i >= 1 ? task.sampleCount : task.channelTable[i].definedCount));
   }
-  dataValid = 1;
-  blockStart = 100;
-  blockEnd = 899;
-  triggerChannel = 3;
-  triggerMode = 2;
-  sampleRate = 1234.5;
-  filterFrequency = 300.0;
-  bandHalfWidth = 12.5;
-  outlierWidth = 2.5;
-  delayBetweenStarts = 10.0;
+  task.dataValid = 1;
+  task.blockStart = 100;
+  task.blockEnd = 899;
+  task.triggerChannel = 3;
+  task.triggerMode = 2;
+  task.sampleRate = 1234.5;
+  task.filterFrequency = 300.0;
+  task.bandHalfWidth = 12.5;
+  task.outlierWidth = 2.5;
+  task.delayBetweenStarts = 10.0;
   histogramSettings.histBarCount = 999;
   histogramSettings.histLowerLimit = -3.5;
   histogramSettings.histUpperLimit = 4.5;
-  seriesFileName = "serie/A";
+  task.seriesFileName = "serie/A";
   const TaskConfiguration saved = captureTaskConfiguration();
-  taskModified = true;
+  task.taskModified = true;
   ASSERT_EQ(saveTask(dir_ + "ROUND"), 0);
-  EXPECT_FALSE(taskModified);
+  EXPECT_FALSE(task.taskModified);
 
   freshTask();
   std::string screens;
@@ -257,7 +257,7 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(read.taskName, saved.taskName);
   EXPECT_EQ(read.taskRemarks, saved.taskRemarks);
   EXPECT_EQ(read.protocolDevice, saved.protocolDevice);
-  EXPECT_EQ(adChannelCount, 3);
+  EXPECT_EQ(task.adChannelCount, 3);
   EXPECT_EQ(read.triggerChannel, 3);
   EXPECT_EQ(read.triggerMode, 2);
   EXPECT_EQ(read.spectrumWindow, saved.spectrumWindow);
@@ -271,48 +271,48 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(read.segmentLengthChoice, saved.segmentLengthChoice);
   EXPECT_EQ(read.spectrumKind, saved.spectrumKind);
   EXPECT_EQ(read.resetBeforeStart, saved.resetBeforeStart);
-  EXPECT_EQ(amplitudeAxis, 2);
-  EXPECT_EQ(rmsSpectrum, 1);
-  EXPECT_EQ(windowGainCorrection, 1);
+  EXPECT_EQ(task.amplitudeAxis, 2);
+  EXPECT_EQ(task.rmsSpectrum, 1);
+  EXPECT_EQ(task.windowGainCorrection, 1);
   EXPECT_EQ(read.timeStampOption, saved.timeStampOption);
   EXPECT_EQ(read.stationarityDivisions, saved.stationarityDivisions);
   EXPECT_EQ(read.remarkDisplay, saved.remarkDisplay);
   EXPECT_EQ(read.meterAveraging, saved.meterAveraging);
   EXPECT_EQ(read.weightingFilter, saved.weightingFilter);
-  EXPECT_DOUBLE_EQ(sampleRate, 1234.5);
-  EXPECT_DOUBLE_EQ(filterFrequency, 300.0);
-  EXPECT_DOUBLE_EQ(bandHalfWidth, 12.5);
-  EXPECT_DOUBLE_EQ(delayBetweenStarts, 10.0);
-  EXPECT_DOUBLE_EQ(excitationRate, 1234.5);  // the middle number of line 16, as written
-  EXPECT_DOUBLE_EQ(preStartDelay, 0.25);
-  EXPECT_EQ(seriesMode, 3);
-  EXPECT_EQ(seriesRepetitions, 10);
-  EXPECT_EQ(seriesIndex, 7);
-  EXPECT_EQ(std::string(seriesFileName), "serie/A");
-  EXPECT_DOUBLE_EQ(outlierWidth, 2.5);
+  EXPECT_DOUBLE_EQ(task.sampleRate, 1234.5);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 300.0);
+  EXPECT_DOUBLE_EQ(task.bandHalfWidth, 12.5);
+  EXPECT_DOUBLE_EQ(task.delayBetweenStarts, 10.0);
+  EXPECT_DOUBLE_EQ(task.excitationRate, 1234.5);  // the middle number of line 16, as written
+  EXPECT_DOUBLE_EQ(task.preStartDelay, 0.25);
+  EXPECT_EQ(task.seriesMode, 3);
+  EXPECT_EQ(task.seriesRepetitions, 10);
+  EXPECT_EQ(task.seriesIndex, 7);
+  EXPECT_EQ(std::string(task.seriesFileName), "serie/A");
+  EXPECT_DOUBLE_EQ(task.outlierWidth, 2.5);
   EXPECT_EQ(histogramSettings.histSmoothing, 2);
   EXPECT_EQ(histogramSettings.histAxesUser, 1);
   EXPECT_EQ(histogramSettings.histBarCount, 999);
   EXPECT_DOUBLE_EQ(histogramSettings.histLowerLimit, -3.5);
   EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 4.5);
   // Margins and the cursor choice are not taken from the file.
-  EXPECT_EQ(graphTopMargin, 0);
-  EXPECT_EQ(graphLeftMargin, 0);
-  EXPECT_EQ(keepGraphCursor, 0);
+  EXPECT_EQ(task.graphTopMargin, 0);
+  EXPECT_EQ(task.graphLeftMargin, 0);
+  EXPECT_EQ(task.keepGraphCursor, 0);
   for (size_t j = 0; j < records.size(); ++j) {
     SCOPED_TRACE(j);
     int i = static_cast<int>(j) - 1;
-    expectSameRecord(channelTable[i], records[j]);
+    expectSameRecord(task.channelTable[i], records[j]);
     auto s = channelSamples(i);
     ASSERT_GE(s.size(), samples[j].size());
     EXPECT_TRUE(std::equal(samples[j].begin(), samples[j].end(), s.begin()));
   }
-  EXPECT_EQ(sampleCount, 1000);
-  EXPECT_EQ(dataValid, 1);
-  EXPECT_EQ(blockStart, 100);
-  EXPECT_EQ(blockEnd, 899);
-  EXPECT_FALSE(taskModified);
-  EXPECT_EQ(std::string(taskFileName), "ROUND");
+  EXPECT_EQ(task.sampleCount, 1000);
+  EXPECT_EQ(task.dataValid, 1);
+  EXPECT_EQ(task.blockStart, 100);
+  EXPECT_EQ(task.blockEnd, 899);
+  EXPECT_FALSE(task.taskModified);
+  EXPECT_EQ(std::string(task.taskFileName), "ROUND");
   // The data file: channel k at (k - 1) * N * 2, little-endian.
   std::string dat = fileText(dir_ + "ROUND.DAT");
   ASSERT_EQ(dat.size(), 3u * 1000 * 2);
@@ -359,8 +359,8 @@ TEST_F(ConfigurationText, FortyChannelSectionsLoadThirtyTwoAndSayNotAll) {
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "MANY", &screens), 0);
   EXPECT_NE(screens.find("Nelze nacist vsechny AD kanaly zdrojove konfigurace"), std::string::npos);
-  EXPECT_EQ(adChannelCount, 32);
-  EXPECT_EQ(channelTable[32].name.substr(0, 3), "N32");
+  EXPECT_EQ(task.adChannelCount, 32);
+  EXPECT_EQ(task.channelTable[32].name.substr(0, 3), "N32");
 }
 
 TEST_F(ConfigurationText, OlderFilesWithoutLines19And20KeepTheCurrentSettings) {
@@ -371,12 +371,12 @@ TEST_F(ConfigurationText, OlderFilesWithoutLines19And20KeepTheCurrentSettings) {
   writeFile(dir_ + "OLD.CFG", text);
   histogramSettings.histBarCount = 333;
   histogramSettings.histUpperLimit = 77.0;
-  outlierWidth = 4.5;
+  task.outlierWidth = 4.5;
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "OLD", &screens), 0);
   EXPECT_EQ(histogramSettings.histBarCount, 333);
   EXPECT_DOUBLE_EQ(histogramSettings.histUpperLimit, 77.0);
-  EXPECT_DOUBLE_EQ(outlierWidth, 4.5);
+  EXPECT_DOUBLE_EQ(task.outlierWidth, 4.5);
   EXPECT_EQ(screens.find("Nelze"), std::string::npos);
 }
 
@@ -387,15 +387,36 @@ TEST_F(ConfigurationText, ValuesAreReadAsRealsInAnyNotationAndBroughtIntoRange) 
     std::function<bool()> holds;
   };
   const Case cases[] = {
-      {8, "  10.6  -3  0", [] { return spectrumWindow == 10 && spectrumEqualize == 0 && spectrumSettings.segmentStep == 1; }},
-      {9, "2.5 3.5e0 0", [] { return butterworthOrder == 2 && summationWidth == 4; }},  // ties to even
-      {12, "7 1 31", [] { return spectrumSettings.spectrumKind == 2 && amplitudeAxis == 2 && rmsSpectrum == 1 && windowGainCorrection == 1; }},
-      {14, "0 -5 9", [] { return meterAveraging == 1 && weightingFilter == 3; }},
-      {16, "-1 +2.5E+0001 1", [] { return delayBetweenStarts == 0.0 && excitationRate == 25.0 && preStartDelay == 1.0; }},
-      {17, "0 5000 -3", [] { return seriesMode == 1 && seriesRepetitions == 999 && seriesIndex == 0; }},
-      {15, "1e3 900 0", [] { return filterFrequency == 500.0; }},  // at most half the rate
-      {7, "1 9 1", [] { return triggerChannel == 1 && triggerMode == 0; }},  // no channel 9
-      {19, "-2.5 1100-3.0E+0000", [] { return outlierWidth == -2.5 && histogramSettings.histLowerLimit == -3.0 && histogramSettings.histBarCount == 1024 && histogramSettings.histSmoothing == 0; }},
+      {8, "  10.6  -3  0",
+       [] {
+         return task.spectrumWindow == 10 && task.spectrumEqualize == 0 &&
+                spectrumSettings.segmentStep == 1;
+       }},
+      {9, "2.5 3.5e0 0",
+       [] { return task.butterworthOrder == 2 && task.summationWidth == 4; }},  // ties to even
+      {12, "7 1 31",
+       [] {
+         return spectrumSettings.spectrumKind == 2 && task.amplitudeAxis == 2 &&
+                task.rmsSpectrum == 1 && task.windowGainCorrection == 1;
+       }},
+      {14, "0 -5 9", [] { return task.meterAveraging == 1 && task.weightingFilter == 3; }},
+      {16, "-1 +2.5E+0001 1",
+       [] {
+         return task.delayBetweenStarts == 0.0 && task.excitationRate == 25.0 &&
+                task.preStartDelay == 1.0;
+       }},
+      {17, "0 5000 -3",
+       [] {
+         return task.seriesMode == 1 && task.seriesRepetitions == 999 && task.seriesIndex == 0;
+       }},
+      {15, "1e3 900 0", [] { return task.filterFrequency == 500.0; }},  // at most half the rate
+      {7, "1 9 1",
+       [] { return task.triggerChannel == 1 && task.triggerMode == 0; }},  // no channel 9
+      {19, "-2.5 1100-3.0E+0000",
+       [] {
+         return task.outlierWidth == -2.5 && histogramSettings.histLowerLimit == -3.0 &&
+                histogramSettings.histBarCount == 1024 && histogramSettings.histSmoothing == 0;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -417,9 +438,9 @@ TEST_F(ConfigurationText, TextsAreCutAndUnsafeSeriesNamesRefused) {
     t.replace(at, 4, name);
     writeFile(dir_ + "T.CFG", t);
     EXPECT_EQ(readTask(dir_ + "T"), 0);
-    EXPECT_EQ(channelTable[1].name, std::string(31, 'n'));
-    EXPECT_EQ(std::string(seriesFileName), "AUTO");
-    EXPECT_EQ(std::string(taskName), "Initial set");
+    EXPECT_EQ(task.channelTable[1].name, std::string(31, 'n'));
+    EXPECT_EQ(std::string(task.seriesFileName), "AUTO");
+    EXPECT_EQ(std::string(task.taskName), "Initial set");
   }
 }
 
@@ -444,23 +465,23 @@ TEST_F(ConfigurationText, DamagedFilesAreRefusedAndLeaveTheTask) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     freshTask();
-    taskName = "kept";
+    task.taskName = "kept";
     writeFile(dir_ + "D.CFG", c.text);
     EXPECT_EQ(readTask(dir_ + "D"), c.error);
-    EXPECT_EQ(std::string(taskName), "kept");
-    EXPECT_EQ(std::string(taskFileName), "BASICKON");
+    EXPECT_EQ(std::string(task.taskName), "kept");
+    EXPECT_EQ(std::string(task.taskFileName), "BASICKON");
   }
   EXPECT_EQ(readTask(dir_ + "NOSUCH"), 2);
   EXPECT_EQ(readTask(dir_), 1);
 }
 
 TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 500;
-  dataValid = 1;
-  taskName = "plny";
+  task.sampleCount = 500;
+  task.dataValid = 1;
+  task.taskName = "plny";
   ASSERT_EQ(saveTask(dir_ + "S"), 0);
   std::string dat = fileText(dir_ + "S.DAT");
   std::string dbt = fileText(dir_ + "S.DBT");
@@ -468,17 +489,17 @@ TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
   writeFile(dir_ + "S.DAT", dat.substr(0, 999));
   freshTask();
   EXPECT_EQ(readTask(dir_ + "S"), 100);
-  EXPECT_EQ(std::string(taskName), "Initial set");
-  EXPECT_EQ(sampleCount, 0);
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "Initial set");
+  EXPECT_EQ(task.sampleCount, 0);
+  EXPECT_EQ(task.dataValid, 0);
 
   writeFile(dir_ + "S.DAT", dat);
   writeFile(dir_ + "S.DBT", dbt.substr(0, 1));
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "S", &screens), 100);
   EXPECT_NE(screens.find("Kriticka chyba v souboru dat pro budici kanaly"), std::string::npos);
-  EXPECT_EQ(std::string(taskName), "Initial set");
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "Initial set");
+  EXPECT_EQ(task.dataValid, 0);
 
   // Missing data files are no error: the configuration stays and a note says what is missing.
   std::filesystem::remove(dir_ + "S.DAT");
@@ -486,14 +507,14 @@ TEST_F(TaskFilesTest, ShortDataFilesGiveTheInitialTask) {
   EXPECT_EQ(readTask(dir_ + "S", &screens), 0);
   EXPECT_NE(screens.find("Neni dostupny soubor DAT pro merene kanaly."), std::string::npos);
   EXPECT_NE(screens.find("Neni dostupny soubor DBT pro budici kanaly."), std::string::npos);
-  EXPECT_EQ(std::string(taskName), "plny");
-  EXPECT_EQ(dataValid, 0);
+  EXPECT_EQ(std::string(task.taskName), "plny");
+  EXPECT_EQ(task.dataValid, 0);
 }
 
 TEST_F(TaskFilesTest, MoreSamplesThanThePoolHoldsReadsTheFirstOnes) {
   ASSERT_TRUE(reserveSamplePool(64 * 1024));
   freshTask();
-  ASSERT_EQ(maxSamplesPerChannel, 32768);
+  ASSERT_EQ(task.maxSamplesPerChannel, 32768);
   ASSERT_EQ(saveTask(dir_ + "BIG"), 0);
   const int n = 40000;
   std::string cfg = fileText(dir_ + "BIG.CFG");
@@ -507,17 +528,17 @@ TEST_F(TaskFilesTest, MoreSamplesThanThePoolHoldsReadsTheFirstOnes) {
   std::string screens;
   EXPECT_EQ(readTask(dir_ + "BIG", &screens), 0);
   EXPECT_NE(screens.find("Neni dostatek pameti, cte se pouze 32768 vz/kan"), std::string::npos);
-  EXPECT_EQ(sampleCount, 32768);
+  EXPECT_EQ(task.sampleCount, 32768);
   EXPECT_EQ(channelSamples(1)[32767], 32767 & 0x7F);
-  EXPECT_EQ(blockEnd, 32767);
+  EXPECT_EQ(task.blockEnd, 32767);
 }
 
 TEST_F(TaskFilesTest, SeriesSaveRenamesTheTaskAndSaysSo) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 10;
-  dataValid = 1;
+  task.sampleCount = 10;
+  task.dataValid = 1;
   plat::ScriptedRun run([&] {
     int e = 0;
     saveTaskComplete(dir_ + "MEASURE1", 7, e);
@@ -529,7 +550,7 @@ TEST_F(TaskFilesTest, SeriesSaveRenamesTheTaskAndSaysSo) {
   EXPECT_EQ(run.exitCode(), 0);
   for (const char* ext : {".CFG", ".DAT", ".DBT"}) EXPECT_TRUE(exists(dir_ + "MEASU007" + ext)) << ext;
   EXPECT_FALSE(exists(dir_ + "MEASURE1.CFG"));
-  EXPECT_EQ(std::string(taskFileName), "MEASU007");
+  EXPECT_EQ(std::string(task.taskFileName), "MEASU007");
 }
 
 TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
@@ -541,34 +562,34 @@ TEST_F(TaskFilesTest, NoSamplesWritesNoDataFileAndReadsWithoutANote) {
 }
 
 TEST_F(TaskFilesTest, AProtocolFileNamedByATaskFileIsConfirmedBeforeUse) {
-  protocolDevice = "PROTOKOL.TXT";
+  task.protocolDevice = "PROTOKOL.TXT";
   ASSERT_EQ(saveTask(dir_ + "PROTO"), 0);
   protocolDeviceFromUser();
   freshTask();
   ASSERT_EQ(readTask(dir_ + "PROTO"), 0);
-  EXPECT_EQ(std::string(protocolDevice), "PROTOKOL.TXT");
+  EXPECT_EQ(std::string(task.protocolDevice), "PROTOKOL.TXT");
   EXPECT_TRUE(protocolDeviceNeedsConfirmation());
 }
 
 TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   freshTask();
   layoutSampleStore();
-  sampleCount = 20;
-  dataValid = 1;
-  taskName = "stary";
+  task.sampleCount = 20;
+  task.dataValid = 1;
+  task.taskName = "stary";
   ASSERT_EQ(saveTask(dir_ + "KEEP"), 0);
   const std::string oldCfg = fileText(dir_ + "KEEP.CFG");
   const std::string oldDat = fileText(dir_ + "KEEP.DAT");
   std::filesystem::remove(dir_ + "KEEP.DBT");
   std::filesystem::create_directory(dir_ + "KEEP.DBT");  // the last file cannot be written
-  taskName = "novy";
-  sampleCount = 30;
-  taskModified = true;
+  task.taskName = "novy";
+  task.sampleCount = 30;
+  task.taskModified = true;
   EXPECT_NE(saveTask(dir_ + "KEEP"), 0);
   EXPECT_EQ(fileText(dir_ + "KEEP.CFG"), oldCfg);
   EXPECT_EQ(fileText(dir_ + "KEEP.DAT"), oldDat);
-  EXPECT_TRUE(taskModified);
+  EXPECT_TRUE(task.taskModified);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
   EXPECT_EQ(files, 2);
@@ -576,9 +597,9 @@ TEST_F(TaskFilesTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries) {
 
 TEST_F(TaskFilesTest, SeriesDataFilesLieInTheTaskDirectory) {
   layoutSampleStore();
-  sampleCount = 3;
+  task.sampleCount = 3;
   for (int n = 0; n < 3; ++n) channelSamples(1)[n] = static_cast<int16_t>(-1 - n);
-  taskDir = dir_;
+  task.taskDir = dir_;
   std::filesystem::current_path("/");
   std::string screens = runShowingBoxes([&] {
     int e = 0;

@@ -17,26 +17,20 @@ constexpr std::size_t kUnitBytes = 16;
 class TaskModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    adLevelMin = daLevelMin = 0;
-    adLevelMax = daLevelMax = 4096;
-    controlInputMask = 0xFFFF;
-    templateControlWord = 0x0800;
-    forgetInsertBase();
-    daChannelCount = 0;
     actions.clear();
     bindIdleAcquisitionServices();
     acquisitionServices().converterAction = [this](int kind) { actions.push_back(kind); };
     ASSERT_TRUE(reserveSamplePool(4096 * kUnitBytes));
-    initialiseTask();
+    resetTask();
   }
   void TearDown() override {
     bindIdleAcquisitionServices();
-    daChannelCount = 0;
+    resetTask();
   }
   // Pretends a measurement of n samples per AD channel has been taken.
   void holdSamples(int32_t n) {
-    sampleCount = n;
-    dataValid = 1;
+    task.sampleCount = n;
+    task.dataValid = 1;
   }
   std::vector<int> actions;
 };
@@ -59,47 +53,47 @@ TEST(BoundedTextTest, CutsOnConstructionAssignmentAndAppend) {
 }
 
 TEST_F(TaskModel, InitialiseSetsDefaultsAndKeepsDaCountAndProtocolDevice) {
-  daChannelCount = 2;
-  adChannelCount = 7;
-  taskName = "Zkouska";
-  sampleRate = 1234.0;
-  taskModified = true;
-  protocolDevice = "LPT2";
-  channelTable[-9].name = "stary";
-  channelTable[32].zeroLevel = 77;
+  task.daChannelCount = 2;
+  task.adChannelCount = 7;
+  task.taskName = "Zkouska";
+  task.sampleRate = 1234.0;
+  task.taskModified = true;
+  task.protocolDevice = "LPT2";
+  task.channelTable[-9].name = "stary";
+  task.channelTable[32].zeroLevel = 77;
   initialiseTask();
-  EXPECT_EQ(daChannelCount, 2);
-  EXPECT_EQ(adChannelCount, 1);
-  EXPECT_EQ(taskName, "Initial set");
-  EXPECT_EQ(taskFileName, "BASICKON");
-  EXPECT_DOUBLE_EQ(sampleRate, 500.0);
-  EXPECT_DOUBLE_EQ(excitationRate, 500.0);
-  EXPECT_DOUBLE_EQ(filterFrequency, 100.0);
-  EXPECT_EQ(butterworthOrder, 6);
-  EXPECT_EQ(stationarityDivisions, 10);
-  EXPECT_FALSE(taskModified);
-  EXPECT_EQ(protocolDevice, "LPT2");
-  ASSERT_FALSE(taskDir.empty());
-  EXPECT_EQ(taskDir.back(), '/');
-  EXPECT_EQ(taskDir.front(), '/');
+  EXPECT_EQ(task.daChannelCount, 2);
+  EXPECT_EQ(task.adChannelCount, 1);
+  EXPECT_EQ(task.taskName, "Initial set");
+  EXPECT_EQ(task.taskFileName, "BASICKON");
+  EXPECT_DOUBLE_EQ(task.sampleRate, 500.0);
+  EXPECT_DOUBLE_EQ(task.excitationRate, 500.0);
+  EXPECT_DOUBLE_EQ(task.filterFrequency, 100.0);
+  EXPECT_EQ(task.butterworthOrder, 6);
+  EXPECT_EQ(task.stationarityDivisions, 10);
+  EXPECT_FALSE(task.taskModified);
+  EXPECT_EQ(task.protocolDevice, "LPT2");
+  ASSERT_FALSE(task.taskDir.empty());
+  EXPECT_EQ(task.taskDir.back(), '/');
+  EXPECT_EQ(task.taskDir.front(), '/');
   for (int i : {-9, 0, 1, 32}) {
-    EXPECT_TRUE(channelTable[i].name.empty()) << i;
-    EXPECT_EQ(channelTable[i].zeroLevel, 0) << i;
-    EXPECT_EQ(channelTable[i].cal1Level, 2048) << i;
-    EXPECT_EQ(channelTable[i].cal2Level, 4096) << i;
-    EXPECT_EQ(channelTable[i].trigger0Level, 2048) << i;
-    EXPECT_EQ(channelTable[i].unit, "[-]") << i;
-    EXPECT_EQ(channelTable[i].controlWord, 0x0800) << i;
+    EXPECT_TRUE(task.channelTable[i].name.empty()) << i;
+    EXPECT_EQ(task.channelTable[i].zeroLevel, 0) << i;
+    EXPECT_EQ(task.channelTable[i].cal1Level, 2048) << i;
+    EXPECT_EQ(task.channelTable[i].cal2Level, 4096) << i;
+    EXPECT_EQ(task.channelTable[i].trigger0Level, 2048) << i;
+    EXPECT_EQ(task.channelTable[i].unit, "[-]") << i;
+    EXPECT_EQ(task.channelTable[i].controlWord, 0x0800) << i;
   }
-  protocolDevice.clear();
+  task.protocolDevice.clear();
   initialiseTask();
-  EXPECT_EQ(protocolDevice, "PRN");
+  EXPECT_EQ(task.protocolDevice, "PRN");
 }
 
 TEST_F(TaskModel, TemplateCalibrationLiesInsideRangesThatStartBelowZero) {
-  adLevelMin = -4096;
-  adLevelMax = 4096;
-  templateControlWord = 0x05C0;
+  converterFacts.adLevelMin = -4096;
+  converterFacts.adLevelMax = 4096;
+  converterFacts.templateControlWord = 0x05C0;
   buildChannelTemplate();
   const ChannelRecord& t = channelTemplate();
   EXPECT_EQ(t.cal1Level, 0);
@@ -139,9 +133,9 @@ TEST(PhysicalToLevelTest, RoundsAndSaturatesAtPlusMinus32767) {
     ChannelRecord rec;
     rec.zeroLevel = static_cast<int32_t>(c.zero);
     rec.sensitivity = c.sensitivity;
-    levelOverflow = 99;
+    task.levelOverflow = 99;
     EXPECT_EQ(physicalToLevel(rec, c.value), c.expected) << c.value << " s=" << c.sensitivity;
-    EXPECT_EQ(levelOverflow, c.overflow) << c.value << " s=" << c.sensitivity;
+    EXPECT_EQ(task.levelOverflow, c.overflow) << c.value << " s=" << c.sensitivity;
   }
 }
 
@@ -168,21 +162,21 @@ TEST(LevelToPhysicalTest, DecibelsAtAndAroundZeroLevel) {
   rec.dbReference = 1.0;
   rec.dbAtReference = 0.0;
   EXPECT_EQ(physicalToLevel(rec, 20.0), 1100);
-  EXPECT_EQ(levelOverflow, 0);
+  EXPECT_EQ(task.levelOverflow, 0);
   rec.decibels = 0;
   EXPECT_NEAR(levelToPhysical(rec, 1100.5), 10.005, 1e-12);
 }
 
 TEST_F(TaskModel, UnitTextAndLabels) {
-  channelTable[1].unit = "[N]";
+  task.channelTable[1].unit = "[N]";
   EXPECT_EQ(unitText(1), "[N]");
-  channelTable[1].decibels = 1;
+  task.channelTable[1].decibels = 1;
   EXPECT_EQ(unitText(1), "dB");
-  daChannelCount = 2;
-  channelTable[3].name = "Sila";
-  channelTable[12].name = "x";
-  channelTable[-1].name = "buzeni";
-  channelTable[0].name = "B";
+  task.daChannelCount = 2;
+  task.channelTable[3].name = "Sila";
+  task.channelTable[12].name = "x";
+  task.channelTable[-1].name = "buzeni";
+  task.channelTable[0].name = "B";
   EXPECT_EQ(channelLabel(3), "# 3: Sila");
   EXPECT_EQ(channelLabel(12), "#12: x");
   EXPECT_EQ(channelLabel(-1), "B 1: buzeni");
@@ -190,7 +184,7 @@ TEST_F(TaskModel, UnitTextAndLabels) {
 }
 
 TEST_F(TaskModel, PoolDivisionPutsDaBuffersFirstAndSharesTheRest) {
-  daChannelCount = 10;
+  task.daChannelCount = 10;
   struct Case {
     uint32_t poolUnits;
     int adChannels;
@@ -203,21 +197,21 @@ TEST_F(TaskModel, PoolDivisionPutsDaBuffersFirstAndSharesTheRest) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(reserveSamplePool(c.poolUnits * kUnitBytes));
-    adChannelCount = static_cast<int16_t>(c.adChannels);
+    task.adChannelCount = static_cast<int16_t>(c.adChannels);
     holdSamples(10);
     layoutSampleStore();
     SCOPED_TRACE(c.poolUnits);
-    EXPECT_EQ(sampleCount, 0);
-    EXPECT_EQ(dataValid, 0);
+    EXPECT_EQ(task.sampleCount, 0);
+    EXPECT_EQ(task.dataValid, 0);
     for (int i = -9; i <= 0; ++i)
-      EXPECT_EQ(channelTable[i].sampleSegment, static_cast<uint32_t>((i + 9) * 128));
-    EXPECT_EQ(memoryTooSmall, c.tooSmall);
-    EXPECT_EQ(sampleStore.paragraphsPerAdChannel, c.perChannel);
-    EXPECT_EQ(maxSamplesPerChannel, static_cast<int32_t>(c.perChannel * 8));
+      EXPECT_EQ(task.channelTable[i].sampleSegment, static_cast<uint32_t>((i + 9) * 128));
+    EXPECT_EQ(task.memoryTooSmall, c.tooSmall);
+    EXPECT_EQ(task.sampleStore.paragraphsPerAdChannel, c.perChannel);
+    EXPECT_EQ(task.maxSamplesPerChannel, static_cast<int32_t>(c.perChannel * 8));
     if (c.tooSmall == 0) {
-      EXPECT_EQ(sampleStore.adPoolSegment, 1280u);
+      EXPECT_EQ(task.sampleStore.adPoolSegment, 1280u);
       for (int j = 1; j <= c.adChannels; ++j)
-        EXPECT_EQ(channelTable[j].sampleSegment,
+        EXPECT_EQ(task.channelTable[j].sampleSegment,
                   1280 + c.perChannel * static_cast<uint32_t>(j - 1));
     }
     // Whatever the division, no channel reaches past the pool.
@@ -232,25 +226,25 @@ TEST_F(TaskModel, PoolDivisionPutsDaBuffersFirstAndSharesTheRest) {
 }
 
 TEST_F(TaskModel, DaBuffersTakeWholeUnits) {
-  daChannelCount = 3;
-  channelTable[-2].bufferCapacity = 1000;  // 125 units
-  channelTable[-1].bufferCapacity = 1001;  // 126 units
-  channelTable[0].bufferCapacity = 16;
+  task.daChannelCount = 3;
+  task.channelTable[-2].bufferCapacity = 1000;  // 125 units
+  task.channelTable[-1].bufferCapacity = 1001;  // 126 units
+  task.channelTable[0].bufferCapacity = 16;
   layoutSampleStore();
-  EXPECT_EQ(channelTable[-2].sampleSegment, 0u);
-  EXPECT_EQ(channelTable[-1].sampleSegment, 125u);
-  EXPECT_EQ(channelTable[0].sampleSegment, 251u);
-  EXPECT_EQ(sampleStore.adPoolSegment, 253u);
+  EXPECT_EQ(task.channelTable[-2].sampleSegment, 0u);
+  EXPECT_EQ(task.channelTable[-1].sampleSegment, 125u);
+  EXPECT_EQ(task.channelTable[0].sampleSegment, 251u);
+  EXPECT_EQ(task.sampleStore.adPoolSegment, 253u);
   EXPECT_EQ(channelCapacity(-1), 1001);
   EXPECT_EQ(channelCapacity(1), static_cast<int32_t>((4096 - 253) * 8));
 }
 
 TEST_F(TaskModel, DaBuffersLargerThanThePoolAreCutAtItsEnd) {
   ASSERT_TRUE(reserveSamplePool(100 * kUnitBytes));
-  daChannelCount = 2;
-  channelTable[-1].bufferCapacity = 16384;  // 2048 units, more than the pool
+  task.daChannelCount = 2;
+  task.channelTable[-1].bufferCapacity = 16384;  // 2048 units, more than the pool
   layoutSampleStore();
-  EXPECT_EQ(memoryTooSmall, 1);
+  EXPECT_EQ(task.memoryTooSmall, 1);
   EXPECT_EQ(channelCapacity(-1), 800);
   EXPECT_EQ(channelCapacity(0), 0);
   EXPECT_EQ(channelCapacity(1), 0);
@@ -270,28 +264,28 @@ TEST_F(TaskModel, InsertChannelLimitsAndTriggerRenumbering) {
   };
   for (const Case& c : cases) {
     initialiseTask();
-    adChannelCount = static_cast<int16_t>(c.count);
+    task.adChannelCount = static_cast<int16_t>(c.count);
     layoutSampleStore();
-    for (int i = 1; i <= 32; ++i) channelTable[i].name = "k" + std::to_string(i);
-    triggerMode = static_cast<int16_t>(c.triggerMode);
-    triggerChannel = static_cast<int16_t>(c.triggerChannel);
+    for (int i = 1; i <= 32; ++i) task.channelTable[i].name = "k" + std::to_string(i);
+    task.triggerMode = static_cast<int16_t>(c.triggerMode);
+    task.triggerChannel = static_cast<int16_t>(c.triggerChannel);
     holdSamples(100);
     actions.clear();
     insertChannel(c.position);
     SCOPED_TRACE(std::to_string(c.count) + " at " + std::to_string(c.position));
-    EXPECT_EQ(adChannelCount, c.count + (c.inserted ? 1 : 0));
-    EXPECT_EQ(triggerChannel, c.expectedTrigger);
-    EXPECT_EQ(taskModified, c.inserted);
-    EXPECT_EQ(sampleCount, c.inserted ? 0 : 100);
-    EXPECT_EQ(dataValid, c.inserted ? 0 : 1);
+    EXPECT_EQ(task.adChannelCount, c.count + (c.inserted ? 1 : 0));
+    EXPECT_EQ(task.triggerChannel, c.expectedTrigger);
+    EXPECT_EQ(task.taskModified, c.inserted);
+    EXPECT_EQ(task.sampleCount, c.inserted ? 0 : 100);
+    EXPECT_EQ(task.dataValid, c.inserted ? 0 : 1);
     EXPECT_EQ(actions, c.inserted ? std::vector<int>{7} : std::vector<int>{});
     if (c.inserted) {
-      EXPECT_TRUE(channelTable[c.position].name.empty());
+      EXPECT_TRUE(task.channelTable[c.position].name.empty());
       if (c.position < 32) {
-        EXPECT_EQ(channelTable[c.position + 1].name, "k" + std::to_string(c.position));
+        EXPECT_EQ(task.channelTable[c.position + 1].name, "k" + std::to_string(c.position));
       }
       if (c.position > 1) {
-        EXPECT_EQ(channelTable[c.position - 1].name, "k" + std::to_string(c.position - 1));
+        EXPECT_EQ(task.channelTable[c.position - 1].name, "k" + std::to_string(c.position - 1));
       }
     }
   }
@@ -299,29 +293,29 @@ TEST_F(TaskModel, InsertChannelLimitsAndTriggerRenumbering) {
 
 TEST_F(TaskModel, InsertedChannelCountsInputsOnFromChannelOne) {
   // Low 4 bits carry the input number on this card.
-  controlInputMask = 0xFFF0;
-  channelTable[1].controlWord = 0x08C3;
-  channelTable[1].digitalOut = 0x5A;
+  converterFacts.controlInputMask = 0xFFF0;
+  task.channelTable[1].controlWord = 0x08C3;
+  task.channelTable[1].digitalOut = 0x5A;
   forgetInsertBase();
-  adChannelCount = 1;
+  task.adChannelCount = 1;
   insertChannel(2);
-  EXPECT_EQ(channelTable[2].controlWord, 0x08C4);
-  EXPECT_EQ(channelTable[2].digitalOut, 0x5A);
+  EXPECT_EQ(task.channelTable[2].controlWord, 0x08C4);
+  EXPECT_EQ(task.channelTable[2].digitalOut, 0x5A);
   // Later inserts keep the remembered base even when channel 1 changes its range bits.
-  channelTable[1].controlWord = 0x0A03;
-  channelTable[1].digitalOut = 0;
+  task.channelTable[1].controlWord = 0x0A03;
+  task.channelTable[1].digitalOut = 0;
   insertChannel(16);  // not legal: count is 2
-  EXPECT_EQ(adChannelCount, 2);
+  EXPECT_EQ(task.adChannelCount, 2);
   insertChannel(3);
-  EXPECT_EQ(channelTable[3].controlWord, 0x08C5);
-  EXPECT_EQ(channelTable[3].digitalOut, 0x5A);
+  EXPECT_EQ(task.channelTable[3].controlWord, 0x08C5);
+  EXPECT_EQ(task.channelTable[3].digitalOut, 0x5A);
   // The input number wraps within its field.
-  adChannelCount = 15;
+  task.adChannelCount = 15;
   insertChannel(15);
-  EXPECT_EQ(channelTable[15].controlWord, 0x08C1);
+  EXPECT_EQ(task.channelTable[15].controlWord, 0x08C1);
   forgetInsertBase();
   insertChannel(1);
-  EXPECT_EQ(channelTable[1].controlWord, 0x0A03);
+  EXPECT_EQ(task.channelTable[1].controlWord, 0x0A03);
 }
 
 TEST_F(TaskModel, DeleteChannelKeepsSamplesAndTheTriggerOnItsChannel) {
@@ -338,40 +332,40 @@ TEST_F(TaskModel, DeleteChannelKeepsSamplesAndTheTriggerOnItsChannel) {
   };
   for (const Case& c : cases) {
     initialiseTask();
-    adChannelCount = static_cast<int16_t>(c.count);
+    task.adChannelCount = static_cast<int16_t>(c.count);
     layoutSampleStore();
-    for (int i = 1; i <= 32; ++i) channelTable[i].name = "k" + std::to_string(i);
-    triggerMode = static_cast<int16_t>(c.triggerMode);
-    triggerChannel = static_cast<int16_t>(c.triggerChannel);
+    for (int i = 1; i <= 32; ++i) task.channelTable[i].name = "k" + std::to_string(i);
+    task.triggerMode = static_cast<int16_t>(c.triggerMode);
+    task.triggerChannel = static_cast<int16_t>(c.triggerChannel);
     holdSamples(100);
-    uint32_t lastSegment = channelTable[c.count].sampleSegment;
+    uint32_t lastSegment = task.channelTable[c.count].sampleSegment;
     actions.clear();
     deleteChannel(c.position);
     SCOPED_TRACE(std::to_string(c.count) + " at " + std::to_string(c.position));
-    EXPECT_EQ(adChannelCount, c.count - (c.deleted ? 1 : 0));
-    EXPECT_EQ(triggerMode, c.expectedMode);
-    EXPECT_EQ(triggerChannel, c.expectedTrigger);
-    EXPECT_EQ(taskModified, c.deleted);
-    EXPECT_EQ(sampleCount, 100);
-    EXPECT_EQ(dataValid, 1);
+    EXPECT_EQ(task.adChannelCount, c.count - (c.deleted ? 1 : 0));
+    EXPECT_EQ(task.triggerMode, c.expectedMode);
+    EXPECT_EQ(task.triggerChannel, c.expectedTrigger);
+    EXPECT_EQ(task.taskModified, c.deleted);
+    EXPECT_EQ(task.sampleCount, 100);
+    EXPECT_EQ(task.dataValid, 1);
     EXPECT_EQ(actions, c.deleted ? std::vector<int>{7} : std::vector<int>{});
     if (c.deleted) {
       // Records move down with their samples.
-      EXPECT_EQ(channelTable[c.position].name, "k" + std::to_string(c.position + 1));
+      EXPECT_EQ(task.channelTable[c.position].name, "k" + std::to_string(c.position + 1));
       if (c.position < c.count) {
-        EXPECT_EQ(channelTable[c.count - 1].sampleSegment, lastSegment);
+        EXPECT_EQ(task.channelTable[c.count - 1].sampleSegment, lastSegment);
       }
     }
   }
 }
 
 TEST_F(TaskModel, DeleteWithoutSamplesSharesThePoolAgain) {
-  adChannelCount = 4;
+  task.adChannelCount = 4;
   layoutSampleStore();
-  EXPECT_EQ(maxSamplesPerChannel, 1024 * 8);
+  EXPECT_EQ(task.maxSamplesPerChannel, 1024 * 8);
   deleteChannel(4);
-  EXPECT_EQ(sampleStore.paragraphsPerAdChannel, 4096u / 3);
-  EXPECT_EQ(channelTable[3].sampleSegment, 2 * (4096u / 3));
+  EXPECT_EQ(task.sampleStore.paragraphsPerAdChannel, 4096u / 3);
+  EXPECT_EQ(task.channelTable[3].sampleSegment, 2 * (4096u / 3));
 }
 
 TEST_F(TaskModel, ClampBlockKeepsTheBlockInsideTheRecord) {
@@ -385,43 +379,43 @@ TEST_F(TaskModel, ClampBlockKeepsTheBlockInsideTheRecord) {
       {0, 10, 20, 0, 0},     {0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    sampleCount = c.count;
-    blockStart = c.start;
-    blockEnd = c.end;
+    task.sampleCount = c.count;
+    task.blockStart = c.start;
+    task.blockEnd = c.end;
     selectViewChannel(1);
-    EXPECT_EQ(blockStart, c.expectedStart) << c.count << ": " << c.start << ".." << c.end;
-    EXPECT_EQ(blockEnd, c.expectedEnd) << c.count << ": " << c.start << ".." << c.end;
+    EXPECT_EQ(task.blockStart, c.expectedStart) << c.count << ": " << c.start << ".." << c.end;
+    EXPECT_EQ(task.blockEnd, c.expectedEnd) << c.count << ": " << c.start << ".." << c.end;
   }
 }
 
 TEST_F(TaskModel, ViewingADaChannelRemembersTheAdBlock) {
-  daChannelCount = 1;
+  task.daChannelCount = 1;
   layoutSampleStore();
-  sampleCount = 1000;
-  sampleRate = 2000.0;
-  excitationRate = 250.0;
-  channelTable[0].definedCount = 64;
-  blockStart = 100;
-  blockEnd = 700;
+  task.sampleCount = 1000;
+  task.sampleRate = 2000.0;
+  task.excitationRate = 250.0;
+  task.channelTable[0].definedCount = 64;
+  task.blockStart = 100;
+  task.blockEnd = 700;
   selectViewChannel(1);
-  EXPECT_DOUBLE_EQ(viewRate, 2000.0);
-  EXPECT_EQ(viewSampleCount, 1000);
+  EXPECT_DOUBLE_EQ(task.viewRate, 2000.0);
+  EXPECT_EQ(task.viewSampleCount, 1000);
   selectViewChannel(0);
-  EXPECT_DOUBLE_EQ(viewRate, 250.0);
-  EXPECT_EQ(viewSampleCount, 64);
-  EXPECT_EQ(blockStart, 0);  // the AD block does not fit: the whole buffer
-  EXPECT_EQ(blockEnd, 63);
+  EXPECT_DOUBLE_EQ(task.viewRate, 250.0);
+  EXPECT_EQ(task.viewSampleCount, 64);
+  EXPECT_EQ(task.blockStart, 0);  // the AD block does not fit: the whole buffer
+  EXPECT_EQ(task.blockEnd, 63);
   selectViewChannel(1);
-  EXPECT_EQ(blockStart, 100);
-  EXPECT_EQ(blockEnd, 700);
-  EXPECT_EQ(adBlockStart, 100);
-  EXPECT_EQ(adBlockEnd, 700);
+  EXPECT_EQ(task.blockStart, 100);
+  EXPECT_EQ(task.blockEnd, 700);
+  EXPECT_EQ(task.adBlockStart, 100);
+  EXPECT_EQ(task.adBlockEnd, 700);
 }
 
 // The recalibrated channel of the tests below: zero 100, C1 1100 (10 units), C2 2100 (20 units),
 // T0 600 (5 units), T1 1600 (15 units).
 ChannelRecord& calibratedChannel() {
-  ChannelRecord& r = channelTable[1];
+  ChannelRecord& r = task.channelTable[1];
   r.zeroLevel = 100;
   r.cal1Level = 1100;
   r.cal2Level = 2100;
@@ -452,10 +446,10 @@ TEST_F(TaskModel, RecalibrateKeepsThePhysicalMeaningOfEveryLevel) {
   };
   for (const Case& c : cases) {
     ChannelRecord& r = calibratedChannel();
-    taskModified = false;
+    task.taskModified = false;
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " level " + std::to_string(c.level));
     EXPECT_FALSE(recalibrate(1, c.level, c.kind));
-    EXPECT_TRUE(taskModified);
+    EXPECT_TRUE(task.taskModified);
     EXPECT_EQ(r.zeroLevel, c.zero);
     EXPECT_EQ(r.cal1Level, c.cal1);
     EXPECT_EQ(r.cal2Level, c.cal2);
@@ -488,10 +482,10 @@ TEST_F(TaskModel, RecalibrateRefusesConflictsAndDegenerateScales) {
     r.cal2Level = c.cal2;
     r.sensitivity = c.sensitivity;
     const ChannelRecord before = r;
-    taskModified = false;
+    task.taskModified = false;
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " level " + std::to_string(c.level));
     EXPECT_TRUE(recalibrate(1, c.level, c.kind));
-    EXPECT_FALSE(taskModified);
+    EXPECT_FALSE(task.taskModified);
     EXPECT_EQ(r.zeroLevel, before.zeroLevel);
     EXPECT_EQ(r.cal1Level, before.cal1Level);
     EXPECT_EQ(r.cal2Level, before.cal2Level);
@@ -501,36 +495,36 @@ TEST_F(TaskModel, RecalibrateRefusesConflictsAndDegenerateScales) {
 }
 
 TEST_F(TaskModel, ExtremesCompareSamplesAsSignedLevels) {
-  adChannelCount = 2;
+  task.adChannelCount = 2;
   layoutSampleStore();
-  sampleCount = 6;
-  dataValid = 1;
+  task.sampleCount = 6;
+  task.dataValid = 1;
   const int16_t values[] = {-4000, 12, 3000, -5, 7, -4096};
   auto s = channelSamples(2);
   ASSERT_GE(s.size(), 6u);
   for (int i = 0; i < 6; ++i) s[static_cast<std::size_t>(i)] = values[i];
   s[6] = 30000;  // beyond sampleCount: not a sample
   scanChannelExtremes(2);
-  EXPECT_EQ(channelTable[2].dataMax, 3000);
-  EXPECT_EQ(channelTable[2].dataMin, -4096);
+  EXPECT_EQ(task.channelTable[2].dataMax, 3000);
+  EXPECT_EQ(task.channelTable[2].dataMin, -4096);
 
-  channelTable[2].dataMax = 0;
-  channelTable[2].dataMin = 0;
+  task.channelTable[2].dataMax = 0;
+  task.channelTable[2].dataMin = 0;
   int32_t hi = 0, lo = 0;
   ASSERT_TRUE(scanRangeExtremes(2, 3, 4, hi, lo));
   EXPECT_EQ(hi, 7);
   EXPECT_EQ(lo, -5);
-  EXPECT_EQ(channelTable[2].dataMax, 7);
-  EXPECT_EQ(channelTable[2].dataMin, -5);
+  EXPECT_EQ(task.channelTable[2].dataMax, 7);
+  EXPECT_EQ(task.channelTable[2].dataMin, -5);
   ASSERT_TRUE(scanRangeExtremes(2, -10, 100, hi, lo));  // cut to the samples held
   EXPECT_EQ(hi, 3000);
   EXPECT_EQ(lo, -4096);
   EXPECT_FALSE(scanRangeExtremes(2, 6, 9, hi, lo));
 
   // No samples: the last scan's values stay.
-  sampleCount = 0;
+  task.sampleCount = 0;
   scanChannelExtremes(2);
-  EXPECT_EQ(channelTable[2].dataMax, 3000);
+  EXPECT_EQ(task.channelTable[2].dataMax, 3000);
 }
 
 TEST(TimeStampTest, StampReplacesTheFirstTwentyCharacters) {
@@ -553,10 +547,10 @@ TEST(TimeStampTest, StampReplacesTheFirstTwentyCharacters) {
   };
   for (const Case& c : cases) EXPECT_EQ(timeStampedRemark(c.old, t), c.expected) << c.old;
 
-  taskRemarks[0] = "xxxxxxxxxxxxxxxxxxxxpuvodni";
-  measurementTime = t;
+  task.taskRemarks[0] = "xxxxxxxxxxxxxxxxxxxxpuvodni";
+  task.measurementTime = t;
   stampTaskRemark();
-  EXPECT_EQ(std::string(taskRemarks[0]), "1996.10.09-07:05:03 puvodni");
+  EXPECT_EQ(std::string(task.taskRemarks[0]), "1996.10.09-07:05:03 puvodni");
 }
 
 TEST(PoolOptionTest, AcceptsWholeMebibytesInRange) {

@@ -27,12 +27,12 @@ class SampleRunsTest : public TaskFilesTest {
 
 TEST_F(SampleRunsTest, LongChannelsRoundTripWithExtremesFromEveryPart) {
   insertChannel(1);
-  ASSERT_EQ(adChannelCount, 2);
+  ASSERT_EQ(task.adChannelCount, 2);
   layoutSampleStore();
   // Longer than a read piece and no multiple of one, so the last piece is partial.
-  const int32_t n = std::min<int32_t>(maxSamplesPerChannel, 200003);
+  const int32_t n = std::min<int32_t>(task.maxSamplesPerChannel, 200003);
   ASSERT_GT(n, 140000);
-  sampleCount = n;
+  task.sampleCount = n;
   std::vector<std::vector<int16_t>> written(2);
   uint32_t x = 7;
   for (int k = 1; k <= 2; ++k) {
@@ -46,23 +46,23 @@ TEST_F(SampleRunsTest, LongChannelsRoundTripWithExtremesFromEveryPart) {
     s[k == 1 ? n - 1 : 70000] = static_cast<int16_t>(-20000 - k);
     written[k - 1].assign(s.begin(), s.begin() + n);
   }
-  dataValid = 1;
+  task.dataValid = 1;
   ASSERT_EQ(saveTask(dir_ + "LONG"), 0);
   EXPECT_EQ(fileText(dir_ + "LONG.DAT"), wordBytes(written[0]) + wordBytes(written[1]));
 
   for (int k = 1; k <= 2; ++k) {
     std::fill_n(channelSamples(k).begin(), n, int16_t{0});
-    channelTable[k].dataMax = channelTable[k].dataMin = 0;
+    task.channelTable[k].dataMax = task.channelTable[k].dataMin = 0;
   }
   ASSERT_EQ(readTask(dir_ + "LONG"), 0);
-  ASSERT_EQ(sampleCount, n);
-  EXPECT_EQ(viewSampleCount, n);
+  ASSERT_EQ(task.sampleCount, n);
+  EXPECT_EQ(task.viewSampleCount, n);
   for (int k = 1; k <= 2; ++k) {
     auto s = channelSamples(k);
     EXPECT_TRUE(std::equal(written[k - 1].begin(), written[k - 1].end(), s.begin())) << k;
     auto [lo, hi] = std::minmax_element(written[k - 1].begin(), written[k - 1].end());
-    EXPECT_EQ(channelTable[k].dataMax, *hi) << k;
-    EXPECT_EQ(channelTable[k].dataMin, *lo) << k;
+    EXPECT_EQ(task.channelTable[k].dataMax, *hi) << k;
+    EXPECT_EQ(task.channelTable[k].dataMin, *lo) << k;
   }
 }
 

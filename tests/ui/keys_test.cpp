@@ -4,6 +4,8 @@
 
 #include "platform/clock.h"
 #include "toolkit_fixture.h"
+#include "ui/help.h"
+#include "ui/screen.h"
 
 namespace merak {
 namespace {
@@ -20,7 +22,7 @@ TEST_F(KeysTest, CommandKeysTranslateExtendedKeys) {
       {"{Home}", 1, false},  {"{Up}", 5, false},      {"{PgUp}", 18, false},
       {"{Left}", 19, false}, {"{Right}", 4, false},   {"{End}", 6, false},
       {"{Down}", 24, false}, {"{PgDn}", 3, false},    {"{Ins}", 16, false},
-      {"{Del}", 7, false},   {"{F1}", 2, false},      {"{Shift-Tab}", 17, false},
+      {"{Del}", 7, false},   {"{Shift-Tab}", 17, false},
       {"{F2}", 0, false},    {"{F10}", 0, false},     {"{Alt-Q}", 'Q', true},
       {"{Alt-P}", 'P', true}, {"{Alt-A}", 'A', true}, {"{Alt-L}", 'L', true},
       {"{Alt-Z}", 'Z', true}, {"{Alt-M}", 'M', true}, {"{Alt-1}", '1', true},
@@ -73,10 +75,10 @@ TEST_F(KeysTest, RecordingSeesEveryCharacterAndUnboundPlaybackReadsTheKeyboard) 
   std::vector<uint8_t> recorded;
   keyboardPlayback().recordKey = [&](uint8_t c) { recorded.push_back(c); };
   keyboardMode = 1;
-  queueKeys("k{F1}");
+  queueKeys("k{Down}");
   EXPECT_EQ(readCommandKey(), 'k');
-  EXPECT_EQ(readCommandKey(), key::f1);
-  EXPECT_EQ(recorded, (std::vector<uint8_t>{'k', 0, 59}));
+  EXPECT_EQ(readCommandKey(), key::down);
+  EXPECT_EQ(recorded, (std::vector<uint8_t>{'k', 0, 80}));
 
   keyboardMode = 2;  // playback not bound yet: the keyboard serves
   queueKeys("m");
@@ -150,6 +152,26 @@ TEST_F(KeysTest, NavigationBurstIsFreshForANewKeyOrAfterAPause) {
   plat::delayMs(200);                // 6553 units since that key
   EXPECT_TRUE(burst("{Left}"));
   EXPECT_TRUE(burst("{Left}{Up}"));  // one key of the burst differs
+}
+
+// F1 belongs to the help window: the screen reading keys gets the key after the help's Esc, and
+// the cells under the window come back as they were.
+TEST_F(KeysTest, FOneOpensTheHelpAndTheScreenNeverSeesIt) {
+  putText(1, 12, "the screen under the help", attr::screen);
+  std::vector<plat::Cell> before(plat::textScreen().cells(),
+                                 plat::textScreen().cells() + kScreenColumns * kScreenRows);
+  queueKeys("{F1}x{Up}{Esc}k");
+  EXPECT_EQ(readCommandKey(), 'k');
+  std::vector<plat::Cell> after(plat::textScreen().cells(),
+                                plat::textScreen().cells() + kScreenColumns * kScreenRows);
+  EXPECT_TRUE(before == after);
+  EXPECT_EQ(currentHelpTopic(), HelpTopic::general);
+  {
+    HelpScope scope(HelpTopic::spectrum);
+    EXPECT_EQ(currentHelpTopic(), HelpTopic::spectrum);
+    EXPECT_EQ(helpText(currentHelpTopic()).title, " Spektrum ");
+  }
+  EXPECT_EQ(currentHelpTopic(), HelpTopic::general);
 }
 
 }  // namespace

@@ -10,17 +10,18 @@ namespace {
 class TaskTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initialiseTask();
-    adLevelMin = 0;
-    adLevelMax = 4096;
-    daLevelMin = -2048;
-    daLevelMax = 2047;
-    ChannelRecord& ch = channelTable[1];
+    resetTask();
+    converterFacts.adLevelMin = 0;
+    converterFacts.adLevelMax = 4096;
+    converterFacts.daLevelMin = -2048;
+    converterFacts.daLevelMax = 2047;
+    ChannelRecord& ch = task.channelTable[1];
     ch.zeroLevel = 2048;
     ch.sensitivity = 10.0 / 2048;
     ch.unit = "V";
     ch.name = "Sila";
   }
+  void TearDown() override { resetTask(); }
 };
 
 TEST_F(TaskTextsTest, BlockAndLength) {
@@ -31,22 +32,22 @@ TEST_F(TaskTextsTest, BlockAndLength) {
 }
 
 TEST_F(TaskTextsTest, ChannelTitleUsesTheCurrentBlockAndViewRate) {
-  blockStart = 100;
-  blockEnd = 200;
-  viewRate = 100;
+  task.blockStart = 100;
+  task.blockEnd = 200;
+  task.viewRate = 100;
   EXPECT_EQ(channelBlockTitle(1), channelLabel(1) + "  Usek 100 .. 200 vzorku = 1 .. 2 sec.");
 }
 
 TEST_F(TaskTextsTest, RangeOfTheConverterLevels) {
   EXPECT_EQ(channelRangeText(1, false), "-10/10 V");
   EXPECT_EQ(channelRangeText(1, true), "-10 / 10 V");
-  channelTable[1].decibels = 1;
-  channelTable[1].dbReference = 10;
+  task.channelTable[1].decibels = 1;
+  task.channelTable[1].dbReference = 10;
   // the lowest level is below zero volts: the dB form takes a tiny positive value
   EXPECT_EQ(channelRangeText(1, false), "-140/0 dB");
-  channelTable[0].zeroLevel = 0;
-  channelTable[0].sensitivity = 0.5;
-  channelTable[0].unit = "mm";
+  task.channelTable[0].zeroLevel = 0;
+  task.channelTable[0].sensitivity = 0.5;
+  task.channelTable[0].unit = "mm";
   EXPECT_EQ(channelRangeText(0, false), "-1024/1023.5 mm");
 }
 

@@ -60,10 +60,14 @@ std::string CellPainter::sgrFor(const TermCell& cell) const {
   return s;
 }
 
-void CellPainter::paint(const std::vector<TermCell>& cells, int cols, int rows, std::string& out) {
-  if (!valid_ || cols != cols_ || rows != rows_) {
+void CellPainter::paint(const std::vector<TermCell>& cells, int cols, int rows, std::string& out,
+                        int originRow, int originCol) {
+  if (!valid_ || cols != cols_ || rows != rows_ || originRow != originRow_ ||
+      originCol != originCol_) {
     cols_ = cols;
     rows_ = rows;
+    originRow_ = originRow;
+    originCol_ = originCol;
     shown_.assign(static_cast<size_t>(cols) * rows, TermCell{});
     valid_ = false;
   }
@@ -77,9 +81,9 @@ void CellPainter::paint(const std::vector<TermCell>& cells, int cols, int rows, 
       if (valid_ && shown_[i] == c) continue;
       if (cursorX != x) {
         out += "\x1b[";
-        appendNumber(out, y + 1);
+        appendNumber(out, originRow + y + 1);
         out += ';';
-        appendNumber(out, x + 1);
+        appendNumber(out, originCol + x + 1);
         out += 'H';
       }
       bool sameLook = haveSgr && sgr.fg == c.fg && sgr.bg == c.bg && sgr.blink == c.blink &&

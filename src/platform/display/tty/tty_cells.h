@@ -37,9 +37,11 @@ class CellPainter {
   // paint writes every cell.
   void invalidate();
 
-  // Appends the output that makes the terminal's top-left cols x rows cells show `cells`
-  // (row-major). Leaves the SGR state at the last cell written; the cursor is the caller's.
-  void paint(const std::vector<TermCell>& cells, int cols, int rows, std::string& out);
+  // Appends the output that makes the terminal's cols x rows cells from (originRow, originCol)
+  // (0-based) show `cells` (row-major). Leaves the SGR state at the last cell written; the
+  // cursor is the caller's.
+  void paint(const std::vector<TermCell>& cells, int cols, int rows, std::string& out,
+             int originRow = 0, int originCol = 0);
 
   // The SGR sequence that selects a cell's colours.
   std::string sgrFor(const TermCell& cell) const;
@@ -48,6 +50,7 @@ class CellPainter {
   ColourStyle style_;
   std::vector<TermCell> shown_;
   int cols_ = 0, rows_ = 0;
+  int originRow_ = 0, originCol_ = 0;
   bool valid_ = false;
 };
 

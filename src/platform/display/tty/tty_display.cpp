@@ -24,6 +24,7 @@
 #include "platform/display/tty/tty_cells.h"
 #include "platform/display/tty/tty_graphics.h"
 #include "platform/display/tty/tty_keys.h"
+#include "platform/display/tty/tty_view.h"
 #include "platform/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
@@ -36,6 +37,7 @@ constexpr int kIn = 0, kOut = 1;
 // A sequence cut between two reads gets this long to be completed (a lone Esc gets none).
 constexpr int kSequenceGraceMs = 25;
 constexpr int kDetectMs = 250;
+constexpr int kGrowWaitMs = 150;
 constexpr int kImageFrameMs = 100;  // sixel and kitty images are large: at most 10 a second
 constexpr int kCellFrameMs = 30;
 // xterm's default limit for a sixel image
@@ -247,6 +249,7 @@ class TtyDisplay final : public Display {
     writeAll(kOut, gState.enter, gState.enterLength);
     readSize();
     detectGraphics();
+    askForFullHeight();
     setLeaveSequence();
     writeAll(kOut, "\x1b[2J", 4);
     return true;
@@ -295,7 +298,29 @@ class TtyDisplay final : public Display {
     if (graphics_ == Graphics::kitty) s += kittyRemovePicture();
     if (!linuxConsole_) s += "\x1b[0 q";
     s += "\x1b[?7h\x1b[?25h\x1b[?1049l";
+    // a terminal that grew for us goes back to its own height
+    if (grewTo25_) s += "\x1b[8;" + std::to_string(grownFrom_) + ";" + std::to_string(cols_) + "t";
     setSequence(gState.leave, sizeof gState.leave, &gState.leaveLength, s);
+  }
+
+  // An xterm-like terminal one row short is asked to grow by one row; the others ignore the
+  // request and get the folded view.
+  void askForFullHeight() {
+    if (rows_ != TextScreen::rows - 1 || cols_ < TextScreen::columns) return;
+    int before = rows_;
+    std::string ask = "\x1b[8;" + std::to_string(TextScreen::rows) + ";" + std::to_string(cols_) + "t";
+    writeAll(kOut, ask.data(), ask.size());
+    int64_t deadline = nowMs() + kGrowWaitMs;
+    while (!gState.resized) {
+      int left = static_cast<int>(deadline - nowMs());
+      if (left <= 0) break;
+      if (readInput(left)) deliver(decoder_.take(false));
+    }
+    readSize();
+    if (rows_ >= TextScreen::rows) {
+      grewTo25_ = true;
+      grownFrom_ = before;
+    }
   }
 
   void closeWake() {
@@ -365,7 +390,7 @@ class TtyDisplay final : public Display {
     decoder_.graphicsReplies.clear();
   }
 
-  bool tooSmall() const { return cols_ < TextScreen::columns || rows_ < TextScreen::rows; }
+  bool tooSmall() const { return cols_ < kMinTermColumns || rows_ < kMinTermRows; }
 
   // Brings the terminal up to date; returns how long the wait for input may be.
   int draw(int timeoutMs) {
@@ -411,7 +436,8 @@ class TtyDisplay final : public Display {
     shownRows_ = rows_;
     const std::string lines[] = {
         "Okno terminalu je male (" + std::to_string(cols_) + " x " + std::to_string(rows_) + " znaku).",
-        "Zvetsete je alespon na 80 x 25 znaku."};
+        "Zvetsete je alespon na " + std::to_string(kMinTermColumns) + " x " +
+            std::to_string(kMinTermRows) + " znaku."};
     out += "\x1b[?25l\x1b[0;97;41m";
     shownCursor_ = 0;
     // each line wrapped at its blanks to the width there is
@@ -443,14 +469,19 @@ class TtyDisplay final : public Display {
     }
     const TextScreen& s = textScreen();
     size_t before = out.size();
-    painter_.paint(textScreenCells(s), TextScreen::columns, TextScreen::rows, out);
-    bool painted = out.size() != before;
+    std::vector<TermCell> cells = textScreenCells(s);
     bool inside = s.cursorX() >= 1 && s.cursorX() <= TextScreen::columns && s.cursorY() >= 1 &&
                   s.cursorY() <= TextScreen::rows;
-    int cursor = s.cursorVisible() && inside ? (s.cursorY() * 100 + s.cursorX()) : 0;
+    bool visible = s.cursorVisible() && inside;
+    ScreenView view = screenView(cells, cols_, rows_, visible ? s.cursorY() - 1 : -1);
+    painter_.paint(viewCells(cells, view), TextScreen::columns, static_cast<int>(view.rows.size()),
+                   out, view.originRow, view.originCol);
+    bool painted = out.size() != before;
+    int viewRow = visible ? view.viewRowOf(s.cursorY() - 1) : -1;
+    int cursor = viewRow >= 0 ? ((view.originRow + viewRow + 1) * 1000 + view.originCol + s.cursorX()) : 0;
     if (cursor) {
       if (painted || cursor != shownCursor_)
-        out += "\x1b[" + std::to_string(s.cursorY()) + ";" + std::to_string(s.cursorX()) + "H";
+        out += "\x1b[" + std::to_string(cursor / 1000) + ";" + std::to_string(cursor % 1000) + "H";
       if (shownCursor_ <= 0) out += "\x1b[?25h";
       // a cursor reaching the top half of the cell is a block, else an underline (both blink)
       int start = (s.cursorShape() >> 8) & 0x1F, end = s.cursorShape() & 0x1F;
@@ -592,7 +623,9 @@ class TtyDisplay final : public Display {
   int cols_ = TextScreen::columns, rows_ = TextScreen::rows;
   int pixelW_ = 0, pixelH_ = 0;
   int shownCols_ = 0, shownRows_ = 0;
-  int shownCursor_ = -1;  // y * 100 + x of the cursor shown, 0 hidden, -1 unknown
+  int shownCursor_ = -1;  // row * 1000 + column of the cursor shown, 0 hidden, -1 unknown
+  bool grewTo25_ = false;
+  int grownFrom_ = 0;
   int shownShape_ = -1;
   bool clearNeeded_ = false;
   bool pictureShown_ = false;
