@@ -6,10 +6,10 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Debian packages the build, the tests and the displays need.
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
-  libsdl2-dev console-setup-linux)
+  libsdl2-dev console-setup-linux libcairo2-dev libsndfile1-dev)
 # and those the tests run besides (terminal and X displays, GNU parallel over task archives,
-# Python to read what merak writes).
-TEST_PACKAGES=(tmux xvfb xauth parallel python3)
+# Python, poppler and rsvg to read what merak writes).
+TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin)
 
 missing_packages() {
   local p
