@@ -4,7 +4,9 @@
 #include "cli/failures.h"
 #include "cli/result_tree.h"
 #include "cli/task_session.h"
+#include "task/csv_exchange.h"
 #include "task/data_exchange.h"
+#include "task/wav_exchange.h"
 #include "task/task.h"
 
 namespace merak::cli {
@@ -40,13 +42,16 @@ std::string exportTask(const Options& o, const TaskFile& t) {
   exportRange(o, from, to);
   const std::string path = o.out.empty() ? "" : outputPath(o.out, t.name, o.format);
   if (o.format == "asc") return writeOutput(path, asciiSamples(channels, from, to));
-  // The data file: every measured channel, in the layout of the task's own data file.
   if (o.block) {
     task.blockStart = from;
     task.blockEnd = to;
     task.currentChannel = 1;
   }
-  const int code = writeDataFile(path, o.block ? 1 : 0);
+  const ExportRequest request{o.block.has_value(), o.channels.empty() ? 0 : o.channels.front()};
+  // dat: every measured channel, in the layout of the task's own data file.
+  const int code = o.format == "csv"   ? writeCsvExport(request, path)
+                   : o.format == "wav" ? writeWavExport(request, path)
+                                       : writeDataFile(path, o.block ? 1 : 0);
   return code == 0 ? "" : path + ": " + ioReason(code);
 }
 
@@ -56,11 +61,11 @@ int runExport(const Options& o) {
   Failures failures("export");
   if (o.format != "dat" && o.format != "asc" && o.format != "csv" && o.format != "wav")
     throw UsageError("--format needs csv, wav, dat or asc");
-  if (o.format == "csv" || o.format == "wav")
-    throw UsageError("--format " + o.format + " is not built into this merak yet");
   if (o.format == "dat" && !o.channels.empty())
     throw UsageError("--format dat holds every measured channel: leave out --channel");
-  if (o.out.empty() && o.format == "dat") throw UsageError("--format dat needs --out DIR");
+  if ((o.format == "csv" || o.format == "wav") && o.channels.size() > 1)
+    throw UsageError("--format " + o.format + " takes one channel or all");
+  if (o.out.empty() && o.format != "asc") throw UsageError("--format " + o.format + " needs --out DIR");
   if (o.tasks.empty()) throw UsageError("no TASK given");
   if (std::string e = prepareOutDirectory(o.out); !e.empty()) {
     failures.report(o.out, e);
@@ -79,7 +84,5 @@ int runExport(const Options& o) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) failures.report("standard output", "cannot write");
   return failures.exitCode();
 }
-
-int runPlot(const Options&) { throw UsageError("plot is not built into this merak yet"); }
 
 }  // namespace merak::cli

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "task/conventions.h"
 #include "task/task.h"
 
 namespace merak::cli {
@@ -87,6 +88,17 @@ const Table kTables[] = {
      }},
 };
 
+// The conventions the numbers follow, in the words the CSV tables carry too.
+Convention conventionOf(Analysis a) {
+  switch (a) {
+    case Analysis::spectrum: return Convention::spectrum;
+    case Analysis::histogram: return Convention::histogram;
+    case Analysis::rainflow: return Convention::rainflow;
+    case Analysis::fatigue: return Convention::fatigue;
+    default: return Convention::statistics;  // the stationarity test is statistics of subintervals
+  }
+}
+
 }  // namespace
 
 Node taskNode(const TaskFile& t) {
@@ -107,6 +119,7 @@ std::string jsonDocument(Analysis a, const TaskFile& t, const std::vector<Node>&
   doc.add("schema", Node::text("merak-eval"));
   doc.add("version", Node::integer(kSchemaVersion));
   doc.add("analysis", Node::text(analysisName(a)));
+  doc.add("convention", Node::path(conventionText(conventionOf(a))));
   doc.add("task", taskNode(t));
   Node& list = doc.add("channels", Node::array());
   for (const Node& c : channels) list.push(c);

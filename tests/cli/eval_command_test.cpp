@@ -29,6 +29,8 @@ for path in sorted(glob.glob('res/*.json')):
     d = json.loads(text)
     name, analysis = path[4:].split('.')[:2]
     assert d['schema'] == 'merak-eval' and d['version'] == 1 and d['analysis'] == analysis, path
+    assert d['convention'].startswith({'statistics': 'population moments', 'spectrum': 'line k at',
+                                       'rainflow': 'three-point rule', 'fatigue': ''}[analysis]), path
     assert d['task']['name'] == name and d['task']['file'].endswith(name + '.CFG'), path
     for c in d['channels']:
         assert 'error' not in c, (path, c['error'])
