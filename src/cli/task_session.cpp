@@ -84,7 +84,13 @@ std::string loadTask(const std::string& argument, TaskFile& out) {
   }
   // Excitation channels are not evaluated; channels that could not all be read are.
   if (report.adCountDiffers) return "not all measured channels of the configuration can be read";
+  if (report.declaredSamples > 0 && (!haveData() || task.sampleCount <= 0))
+    return "the data file " + found.name + ".DAT is missing";
   if (!haveData() || task.sampleCount <= 0) return "the task holds no measured samples";
+  // The menus go on with the part that fits; a result of part of the record would be wrong.
+  if (task.sampleCount < report.declaredSamples)
+    return "the sample memory holds only " + std::to_string(task.sampleCount) + " of the " +
+           std::to_string(report.declaredSamples) + " samples per channel (give a larger --pool-mib)";
   return "";
 }
 

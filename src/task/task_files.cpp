@@ -333,6 +333,7 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
   if (error) return;
   if (reportOut) {
     *reportOut = report;
+    reportOut->declaredSamples = c.sampleCount;
   } else {
     if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
     if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");

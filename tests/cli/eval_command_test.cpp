@@ -64,14 +64,22 @@ TEST_F(EvalCommand, ADamagedTaskAmongGoodOnesFailsAloneWithOneLineEach) {
   writeTask({.name = "CUT", .samples = 2000});
   std::filesystem::resize_file(dir_ + "CUT.DAT", 1000);
   std::ofstream(dir_ + "JUNK.CFG") << "this is no task\r\n";
+  writeTask({.name = "NODATA", .samples = 2000});
+  std::filesystem::remove(dir_ + "NODATA.DAT");
   writeTask({.name = "GOOD2", .samples = 2000, .seed = 5});
-  ProcessResult r = merak("eval --out res --what statistics,rainflow GOOD1 CUT.CFG JUNK.CFG NONE.CFG GOOD2");
+  // Too large for a sample memory of 1 MiB: the menus would go on with the part that fits.
+  writeTask({.name = "BIG", .samples = 600000});
+  ProcessResult r =
+      merak("eval --pool-mib 1 --out res --what statistics,rainflow GOOD1 CUT.CFG JUNK.CFG NONE.CFG BIG NODATA GOOD2");
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> errors = lines(r.err);
-  ASSERT_EQ(errors.size(), 3u) << r.err;
-  EXPECT_EQ(errors[0].rfind("merak eval: CUT.CFG: ", 0), 0u) << errors[0];
+  ASSERT_EQ(errors.size(), 5u) << r.err;
+  EXPECT_EQ(errors[0], "merak eval: CUT.CFG: the file ends early (damaged or cut)");
   EXPECT_EQ(errors[1].rfind("merak eval: JUNK.CFG: ", 0), 0u) << errors[1];
   EXPECT_EQ(errors[2], "merak eval: NONE.CFG: no such task file");
+  EXPECT_EQ(errors[3], "merak eval: BIG: the sample memory holds only 524288 of the 600000 samples per channel "
+                       "(give a larger --pool-mib)");
+  EXPECT_EQ(errors[4], "merak eval: NODATA: the data file NODATA.DAT is missing");
   EXPECT_EQ(filesIn("res"), (std::vector<std::string>{"GOOD1.rainflow.json", "GOOD1.statistics.json",
                                                       "GOOD2.rainflow.json", "GOOD2.statistics.json"}));
   EXPECT_EQ(python("import json,glob\nprint(sum(len(json.load(open(p))['channels']) for p in glob.glob('res/*')))\n"),
