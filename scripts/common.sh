@@ -6,7 +6,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Debian packages the build, the tests and the displays need.
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
-  libsdl2-dev console-setup-linux libcairo2-dev libsndfile1-dev)
+  libsdl2-dev console-setup-linux libcap-dev gettext libcairo2-dev libsndfile1-dev)
 # and those the tests run besides (terminal and X displays, GNU parallel over task archives,
 # Python, poppler and rsvg to read what merak writes).
 TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin)
@@ -39,4 +39,33 @@ build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
+}
+
+# One line that follows the percentages of the build's output (on a terminal only).
+show_progress() {
+  local line
+  while IFS= read -r line; do
+    if [ -t 2 ] && [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+      printf '\rBuilding merak ... %3s%%' "${BASH_REMATCH[1]}" >&2
+    fi
+  done
+  if [ -t 2 ]; then printf '\r\033[K' >&2; fi
+}
+
+# build_quietly DIR [cmake options...]: like build, with a progress line instead of every compile
+# line; when configuring or building fails, its whole output follows.
+build_quietly() {
+  local dir="$1"; shift
+  mkdir -p "$dir"
+  local log="$dir/build.log" status=0
+  [ -t 2 ] || echo "Building merak in $dir ..." >&2
+  cmake -S "$ROOT" -B "$dir" "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    cmake --build "$dir" -j "$JOBS" 2>&1 | tee -a "$log" | show_progress || status=$?
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "The build failed; its whole output (also in $log):" >&2
+    cat "$log" >&2
+    return "$status"
+  fi
 }

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/key_script.h"
+#include "platform/language.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_run.h"
 #include "shell/program.h"
@@ -68,6 +69,8 @@ const char* const kUsage =
     "  --access-word WORD  the word that allows keyboard recording (default tilvomek)\n"
     "  --access-word-file FILE  read that word from FILE, which must be yours and\n"
     "                   readable by nobody else\n"
+    "  --lang en|cs     the language of the screens and protocols (default: English when\n"
+    "                   LC_ALL, LC_MESSAGES or LANG names it, else Czech)\n"
     // further options' help lines above this one
     "  --help           show this help and end\n"
     "  --version        show the version and end\n"
@@ -92,6 +95,7 @@ enum OptionId {
   kCardPorts,
   kAccessWord,
   kAccessWordFile,
+  kLang,
   // further option ids above this line
 };
 
@@ -114,6 +118,7 @@ const option kOptions[] = {
     {"card-ports", required_argument, nullptr, kCardPorts},
     {"access-word", required_argument, nullptr, kAccessWord},
     {"access-word-file", required_argument, nullptr, kAccessWordFile},
+    {"lang", required_argument, nullptr, kLang},
     // further options above this line
     {nullptr, 0, nullptr, 0},
 };
@@ -127,6 +132,7 @@ struct CommandLine {
   bool virtualTime = false;
   bool charset = false;
   std::vector<std::string> positional;
+  plat::Language language = plat::languageFromEnvironment();
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -188,6 +194,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (std::string error = merak::loadRecordingAccessWord(optarg); !error.empty())
           usageError("--access-word-file: " + error);
         break;
+      case kLang:
+        if (!plat::parseLanguage(optarg, &cl.language)) usageError("--lang needs en or cs");
+        break;
       // further option cases above this line
       case ':': usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
       default: usageError(std::string("unknown option '") + argv[optind - 1] + "'");
@@ -210,6 +219,8 @@ int scriptEndCode() {
 int main(int argc, char** argv) {
   if (argc > 1 && merak::cli::isSubcommand(argv[1])) return merak::cli::runSubcommand(argc - 1, argv + 1);
   CommandLine cl = parseCommandLine(argc, argv);
+  if (!plat::setLanguage(cl.language))
+    std::fprintf(stderr, "merak: no English message catalogue beside the program; Czech it is\n");
 
   std::unique_ptr<plat::KeyScriptFeeder> feeder;
   if (cl.haveKeys) {

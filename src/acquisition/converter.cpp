@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "acquisition/card_catalogue.h"
@@ -48,7 +49,7 @@ void putRunIndicator(uint8_t ch) {
 }
 
 // The ports the card and its extra output card use, opened before the test touches them.
-bool openCardWindows(std::string& error) {
+bool openCardWindows(plat::PortRefusal& error) {
   plat::IoBus& bus = plat::ioBus();
   bool printerPort = family == kFamilyEmmp1208 || family == kFamilyDas8;
   if (printerPort) {
@@ -209,6 +210,24 @@ const char* cardTestText(int result) {
   }
 }
 
+std::string cardTestFailureText(int result, bool busReachesDevices) {
+  std::string text = cardTestText(result);
+  if (!busReachesDevices && !text.empty()) text += " (porty karty: volba --card-ports)";
+  return text;
+}
+
+std::string portRefusalBoxText(const plat::PortRefusal& refusal) {
+  using Cause = plat::PortRefusal::Cause;
+  switch (refusal.cause) {
+    case Cause::none: return "";
+    case Cause::baseNotAllowed: return "Adresa karty neni povolena (volba --card-ports)";
+    case Cause::noPermission: return "Bez opravneni k portum karty (setcap cap_sys_rawio+ep merak)";
+    case Cause::notImplemented: return "Jadro systemu nema pristup k portum (ioperm chybi)";
+    case Cause::failed: break;
+  }
+  return "Porty karty nelze otevrit (ioperm: " + std::string(std::strerror(refusal.errorNumber)) + ")";
+}
+
 void initConverter_() {
   normaliseChannelSettings();
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
@@ -219,19 +238,16 @@ void initConverter_() {
     setExcitationRate(task.excitationRate);
   std::string message;
   if (converter.cardValid) {
-    std::string error;
-    int result = 0;
-    if (!openCardWindows(error)) {
-      message = error.find("CAP_SYS_RAWIO") != std::string::npos
-                    ? "Bez opravneni k portum karty (setcap cap_sys_rawio+ep merak)"
-                    : "Adresa karty neni povolena (volba --card-ports)";
+    plat::PortRefusal refusal;
+    if (!openCardWindows(refusal)) {
+      message = portRefusalBoxText(refusal);
       converter.cardValid = false;
     } else {
       plat::InterruptGuard guard;
-      result = cardTest(converter.baseAddress);
+      const int result = cardTest(converter.baseAddress);
       if (result != 0) {
         converter.cardValid = false;
-        message = cardTestText(result);
+        message = cardTestFailureText(result, plat::ioBus().reachesDevices());
       }
     }
   }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "platform/io_bus/io_bus.h"
 
 #include "shell/services.h"
 
@@ -31,6 +34,11 @@ void stepRange(int channel, int step);
 
 // The card test's result as text ("" for 0).
 const char* cardTestText(int result);
+// The box of a card that failed its test: on a bus where nothing can answer (no real ports
+// given) with the hint where real ports come from.
+std::string cardTestFailureText(int result, bool busReachesDevices);
+// The box of a card whose ports could not be opened, after the real cause.
+std::string portRefusalBoxText(const plat::PortRefusal& refusal);
 
 void initConverter_();
 void releaseConverter_();

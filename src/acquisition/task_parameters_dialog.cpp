@@ -136,8 +136,8 @@ void drawRows(const TaskDialogState& st) {
 
 template <std::size_t N>
 uint8_t editText(BoundedText<N>& value, size_t editLength, const RowPlace& p,
-                 const std::string& keys, bool downConfirms) {
-  statusLine("Lze zadat retezec, pocet znaku max. " + std::to_string(editLength));
+                 const std::string& keys, bool downConfirms, const char* help = nullptr) {
+  statusLine(help ? std::string(help) : "Lze zadat retezec, pocet znaku max. " + std::to_string(editLength));
   std::string text = value;
   uint8_t k = 0;
   editLine(text, p.width, p.column, p.row, "", keys, k, editLength);
@@ -235,7 +235,9 @@ uint8_t editRow(int row, TaskDialogState& st, const std::string& keys) {
     case 9:
       return editNumber(task.seriesIndex, 0, 999, p,
                         "Zadejte pocatecni index pro automaticke ukladani (1..999).", keys);
-    case 10: return editText(noteText, kNoteEditLength, p, keys, false);
+    case 10:
+      return editText(noteText, kNoteEditLength, p, keys, false,
+                      "Poznamka bude vytistena za linkou v tisku dat grafeditoru.");
     case 11: return editNumber(task.graphLeftMargin, 0, 99, p, "Pocet znaku odsazeni grafu zleva...", keys);
     case 12: return editNumber(task.graphTopMargin, 0, 99, p, "Pocet radku odsazeni grafu shora...", keys);
     case 13: return pickValue(kCursorPick, p, task.keepGraphCursor, 1, keys);

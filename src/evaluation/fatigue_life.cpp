@@ -24,7 +24,8 @@ namespace {
 bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 
 bool materialUsable(Hypothesis h, const MaterialParameters& m) {
-  if (!positive(m.fatigueLimit) || !positive(m.cyclesToFatigueLimit) || !positive(m.woehlerExponent)) return false;
+  if (!positive(m.fatigueLimit) || !positive(m.cyclesToFatigueLimit)) return false;
+  if (!positive(effectiveWoehlerExponent(h, m))) return false;
   return h != Hypothesis::cortenDolan || positive(m.cortenDolanConstant);
 }
 

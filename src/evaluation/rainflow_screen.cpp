@@ -37,6 +37,9 @@ const char* const kMenuItems =
     " Parametry materialu a rainfl.";
 int gMenuPosition = 1;
 
+// Equal limits of the levels count nothing; the tables would stand empty without a word.
+const char* const kGridWithoutWidth = "Hladiny nemaji platnou stupnici - opravte je v tabulce parametru!";
+
 std::string unitOf(int ch) { return unitText(ch); }
 
 std::string levelText(double v) { return autoText(roundToDigits(v, 5), 10); }
@@ -337,6 +340,10 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
       putText(1, kStatusRow, alignText("Probiha trideni dat a vyber extremu pro rainflow", kScreenColumns, 1),
               attr::window);
       countRainflow(channel, start, end);
+    }
+    if (choice <= 3 && rainflowTables.status == RainflowStatus::gridWithoutWidth) {
+      errorBox(kGridWithoutWidth);
+      continue;
     }
     switch (choice) {
       case 1: twoParameterScreen(); break;

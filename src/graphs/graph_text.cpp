@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphs/graph_font.h"
+#include "platform/language.h"
 
 namespace merak {
 
@@ -48,7 +49,9 @@ void setViewportClip(bool clip) {
   plat::setViewPort(v.x1, v.y1, v.x2, v.y2, clip);
 }
 
-void drawGraphText(int x, int y, std::string_view text) {
+void drawGraphText(int x, int y, std::string_view czech) {
+  const std::string translated = plat::tr(czech);
+  const std::string_view text = translated;
   const int w = graphFont.width, h = graphFont.height;
   const int n = static_cast<int>(text.size());
   plat::TextSettingsType t;
@@ -107,12 +110,16 @@ void drawCells(int x, int y, std::string_view text, uint8_t colour, ColourOf col
 
 }  // namespace
 
-void drawGraphTextAt(int x, int y, std::string_view text, uint8_t colour) {
+void drawGraphTextAt(int x, int y, std::string_view czech, uint8_t colour) {
+  const std::string translated = plat::tr(czech);
+  const std::string_view text = translated;
   drawCells(x, y, text, colour, [&](size_t) { return colour; });
 }
 
-void drawGraphMenuLine(int x, int y, std::string_view text, uint8_t normal, uint8_t selected,
+void drawGraphMenuLine(int x, int y, std::string_view czech, uint8_t normal, uint8_t selected,
                        uint8_t hot, int selectedItem) {
+  const std::string translated = plat::tr(czech);
+  const std::string_view text = translated;
   std::string colours(text.size(), '\0');
   int item = 1;
   for (size_t k = 0; k < text.size(); ++k) {
@@ -127,7 +134,9 @@ void drawGraphMenuLine(int x, int y, std::string_view text, uint8_t normal, uint
   drawCells(x, y, text, normal, [&](size_t k) { return static_cast<uint8_t>(colours[k]); });
 }
 
-void drawGraphStatusLine(std::string_view text, uint8_t colour) {
+void drawGraphStatusLine(std::string_view czech, uint8_t colour) {
+  const std::string translated = plat::tr(czech);
+  const std::string_view text = translated;
   size_t n = static_cast<size_t>(plat::getMaxX() / 6 + 2);
   std::string line(text.substr(0, std::min(text.size(), n)));
   line.resize(n, ' ');

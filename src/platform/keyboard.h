@@ -42,7 +42,7 @@ class Keyboard {
   bool keyWaiting();
   // The next key; waits (through the clock's idle call) until one arrives.
   KeyEvent readKey();
-  // The character of the next key, the way DOS programs read it: an extended key comes as 0
+  // The character of the next key, as the BIOS keyboard call gives it: an extended key comes as 0
   // and its scan code on the following call.
   uint8_t readChar();
   // Discard every queued key.

@@ -2,8 +2,8 @@
 //
 // In real time a dedicated thread calls the handler at absolute deadlines of
 // divisor / 1193181 s; in virtual time the clock's idle call delivers the ticks. The foreground
-// takes an InterruptGuard where the DOS program disabled interrupts; the handler runs under the
-// same lock.
+// holds an InterruptGuard around whatever a tick must not cut in two (a card's port sequence,
+// the run's shared counters); the handler runs under the same lock.
 #pragma once
 
 #include <cstdint>

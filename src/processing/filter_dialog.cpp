@@ -87,6 +87,7 @@ class ProgressWindow {
   }
 };
 
+// Runs one operation; the caller redraws the panel, under any window still open over it.
 void runOperation(FilterSession& session, FilterOperation op) {
   FilterStatus status;
   {
@@ -94,18 +95,21 @@ void runOperation(FilterSession& session, FilterOperation op) {
     status = runFilterOperation(session, op, window.report());
   }
   if (status != FilterStatus::done) timedBox(filterStatusText(status), attr::error, 3);
-  drawPanel(session.fs);
 }
 
 void submenu(FilterSession& session, const std::string& items, int width, int& position,
              const FilterOperation* ops) {
   const int count = pickListCount(items, width);
-  pickListFrame(18, 7, width, count, "", "", attr::window);
   for (;;) {
+    pickListFrame(18, 7, width, count, "", "", attr::window);
     statusLine(kHelpText);
     pickList(18, 7, items, width, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
     runOperation(session, ops[position - 1]);
+    // The submenu covers part of the panel: the panel is redrawn with the submenu closed, and
+    // the submenu opens again over it.
+    closeWindow();
+    drawPanel(session.fs);
   }
   closeWindow();
 }

@@ -89,16 +89,19 @@ RescaleOutcome integrateBlock(std::span<int16_t> samples, int32_t left, int32_t 
 RescaleOutcome differentiateBlock(std::span<int16_t> samples, int32_t left, int32_t right,
                                   double fs, LinearCalibration& cal, const ProgressFn& progress) {
   if (right < left || !(fs > 0)) return RescaleOutcome::zeroRange;
-  const double g = cal.sensitivity;
-  double vmax = 0, vmin = 0;
+  // Extremes in level differences, scaled afterwards as the integral is: a negative
+  // sensitivity then stays negative and the new levels do not depend on its sign.
+  int32_t dmax = 0, dmin = 0;
   for (int32_t n = left + 1; n <= right; ++n) {
-    double v = (samples[n] - samples[n - 1]) * g * fs;
-    vmax = std::max(vmax, v);
-    vmin = std::min(vmin, v);
+    int32_t d = samples[n] - samples[n - 1];
+    dmax = std::max(dmax, d);
+    dmin = std::min(dmin, d);
   }
-  const double g2 = (vmax - vmin) / 4000;
+  const double g = cal.sensitivity;
+  const double lo = fs * g * dmin;
+  const double g2 = (fs * g * dmax - lo) / 4000;
   if (!(g2 != 0) || !std::isfinite(g2)) return RescaleOutcome::zeroRange;
-  const double z2 = std::rint(-vmin / g2);
+  const double z2 = std::rint(-lo / g2);
   ProgressPercent percent(progress, left, right);
   int16_t previous = samples[left];
   for (int32_t n = left; n <= right; ++n) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_windows.h"
@@ -208,9 +209,10 @@ std::vector<double> logGridValues(double lo, double hi, double d, bool frequency
   } else if (d > t3) {
     inner = {3};
   }
-  if (d > tiers[0]) inner.insert(inner.end(), {1.5, 7});
-  if (d > tiers[1]) inner.insert(inner.end(), {1.2, 4, 8});
-  if (d > tiers[2]) inner.insert(inner.end(), {1.1, 6, 9});
+  const std::initializer_list<double> added[3] = {{1.5, 7}, {1.2, 4, 8}, {1.1, 6, 9}};
+  for (int i = 0; i < 3; ++i)
+    if (d > tiers[i])
+      for (double m : added[i]) inner.push_back(m);
   std::sort(inner.begin(), inner.end());
   double p = frequencyAxis ? 1E-10 : 1E-20;
   while (10 * p < lo && p < 1E300) p *= 10;

@@ -1,6 +1,5 @@
 #include "shell/settings_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "acquisition/card_catalogue.h"
 #include "graphs/hardcopy.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
 #include "platform/program_exit.h"
 #include "processing/statistics_log.h"
@@ -86,39 +86,19 @@ std::string ownExecutablePath() {
   return program_invocation_name ? program_invocation_name : "";
 }
 
-// Writes the whole text under a temporary name beside the file and renames it into place, so
-// a full disk or a crash leaves the previous settings as they were.
-int replaceFile(const std::string& fileName, const std::string& text) {
-  std::string target = plat::resolveForCreate(fileName);
-  std::string temp = target + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return plat::openErrorCode(errno, temp);
-  const char* p = text.data();
-  std::size_t left = text.size();
-  int error = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = plat::ioCodeFromErrno(n < 0 ? errno : ENOSPC, plat::IoDirection::output);
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (::close(fd) != 0 && error == 0) error = plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = plat::ioCodeFromErrno(errno);
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
-}
-
 std::string gSettingsFile;
 
 // Empty inside a test harness run that chose no file.
 std::string chosenSettingsFile() {
   if (!gSettingsFile.empty()) return gSettingsFile;
   return plat::inScriptedThread() ? std::string() : settingsFileName();
+}
+
+// The converter a program starts with until a settings file names another: the default card
+// with its own excitation outputs, so the initial task and every task read count them alike.
+void startWithDefaultConverter() {
+  applyCardType();
+  initialiseTask();
 }
 
 }  // namespace
@@ -175,7 +155,7 @@ void directTaskCall(const std::string& path, bool commandLineHasParameters) {
     readTaskComplete(path, error);
     if (error != 0) {
       initialiseTask();
-      showIoError(error, attr::error);
+      if (error > 0) showIoError(error, attr::error);  // -1: the user chose not to read it
     }
   } else if (commandLineHasParameters) {
     timedBox("Prime volani konfigurace: <TARVO [[drive:\\]stopa\\]jmeno> z DOSu ", attr::error, 3);
@@ -183,7 +163,7 @@ void directTaskCall(const std::string& path, bool commandLineHasParameters) {
 }
 
 bool readSettingsFile(const std::string& fileName, const std::vector<std::string>& args) {
-  initialiseTask();
+  startWithDefaultConverter();
   bool settingsRead = false;
   std::string lastTask;
   if (plat::fileExists(fileName)) {
@@ -193,6 +173,7 @@ bool readSettingsFile(const std::string& fileName, const std::vector<std::string
       ConfigText config;
       config.in = &file;
       converterConfigSection(config, configOp::readSettings);
+      initialiseTask();  // with the excitation channels of the card the file names
       std::string device = readLine(file);
       if (device.compare(0, kDeviceKey.size(), kDeviceKey) == 0) {
         task.protocolDevice = device.substr(kDeviceKey.size());
@@ -221,7 +202,9 @@ int writeSettingsFile(const std::string& fileName) {
     text << kDeviceKey << task.protocolDevice << kEol;
     text << printerLine() << kEol;
     text << statisticsLine() << kEol;
-    error = replaceFile(fileName, text.str());
+    // A full disk or a crash leaves the previous settings as they were.
+    const std::string bytes = text.str();
+    error = plat::writeFileReplacing(fileName, [&](plat::BlockFile& f) { return f.write(bytes.data(), bytes.size()); });
   }
   if (error != 0) showIoError(error, attr::error);
   return error;
@@ -232,7 +215,7 @@ void useSettingsFile(const std::string& fileName) { gSettingsFile = fileName; }
 void readSettings(const std::vector<std::string>& args) {
   std::string name = chosenSettingsFile();
   if (name.empty()) {
-    initialiseTask();
+    startWithDefaultConverter();
     if (!args.empty() && args[0] != kNoTaskWord) directTaskCall(args[0], true);
     return;
   }

@@ -32,8 +32,6 @@ using namespace plat::io;
 
 constexpr int kFieldWidth = 52;
 constexpr size_t kPathLength = kTaskDirLength + kTaskFileNameLength;
-// A number longer than this is no number of a data file; it ends the read as a bad number.
-constexpr size_t kMaxTokenLength = 64;
 
 struct DialogWindow {
   explicit DialogWindow(const std::string& bottom) {
@@ -65,7 +63,7 @@ class TokenReader {
   explicit TokenReader(plat::BlockFile& f) : file_(f) {}
 
   // The next token in *token; false at the end of the text (or on an error, in error()).
-  bool next(std::string* token) {
+  bool next(plat::RealToken* token) {
     token->clear();
     for (;;) {
       if (pos_ == got_ && !fill()) return !token->empty();
@@ -78,7 +76,7 @@ class TokenReader {
       bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
       if (blank && !token->empty()) return true;
       ++pos_;
-      if (!blank && token->size() <= kMaxTokenLength) *token += c;
+      if (!blank) token->add(c);
     }
   }
   int error() const { return error_; }
@@ -161,7 +159,7 @@ int readAsciiDataFile(const std::string& path) {
   for (int k = 1; k <= channels; ++k)
     limit = std::min<int64_t>(limit, static_cast<int64_t>(channelSamples(k).size()));
   TokenReader tokens(f);
-  std::string token;
+  plat::RealToken token;
   int error = kOk;
   bool atEnd = false;
   int64_t i = std::max<int32_t>(task.sampleCount, 0);
@@ -173,7 +171,7 @@ int readAsciiDataFile(const std::string& path) {
         break;
       }
       double value = 0;
-      if (!plat::parseReal(token, &value)) {
+      if (!token.value(&value)) {
         error = kBadNumber;
         break;
       }

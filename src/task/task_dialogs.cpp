@@ -98,7 +98,7 @@ void readTaskDialog(int& error) {
   readTaskComplete(c.dir + c.name, error);
   if (error) {
     initialiseTask();
-    showIoError(error);
+    if (error > 0) showIoError(error);  // -1: the user chose not to read it
   }
 }
 

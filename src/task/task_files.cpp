@@ -1,9 +1,5 @@
 #include "task/task_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -13,10 +9,12 @@
 #include <vector>
 
 #include "platform/dos/dos_path.h"
+#include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
 #include "shell/services.h"
 #include "task/task.h"
 #include "task/output_device.h"
+#include "task/data_fingerprint.h"
 #include "task/task_config_file.h"
 #include "task/task_settings.h"
 #include "ui/clock_sync.h"
@@ -30,73 +28,6 @@ namespace merak {
 namespace {
 
 using namespace plat::io;
-
-// Files written beside their final names and put in place together. Until commit, nothing
-// that was there before is touched; whatever is left uncommitted is removed.
-class FileReplacement {
- public:
-  ~FileReplacement() {
-    for (auto& f : files_) {
-      if (!f.temp.empty()) ::unlink(f.temp.c_str());
-      if (f.watch >= 0) ::close(f.watch);
-    }
-  }
-
-  // Opens a temporary file for `name`; error as the open gives it.
-  int create(const std::string& name, plat::BlockFile& file) {
-    std::string onDisk;
-    if (int e = plat::linuxName(name, &onDisk)) return e;
-    std::string target = plat::resolveForCreate(onDisk);
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-      // The old file stays as long as it cannot be replaced the way a rewrite would.
-      if (!S_ISREG(st.st_mode)) return kAccessDenied;
-      if (::access(target.c_str(), W_OK) != 0) return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-    }
-    plat::PathParts parts = plat::splitPath(target);
-    std::string temp;
-    for (int attempt = 0;; ++attempt) {
-      temp = parts.dir + ".~" + parts.name + parts.ext + "." + std::to_string(::getpid()) + "." +
-             std::to_string(counter_++);
-      if (::lstat(temp.c_str(), &st) != 0) break;
-      if (attempt > 100) return kAccessDenied;
-    }
-    if (int e = file.rewrite(temp, plat::Target::plainFile)) return e;
-    files_.push_back({temp, target, ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)});
-    return kOk;
-  }
-
-  // Lets the disk take what the newest file holds so far while the rest is written, so the
-  // sync at commit finds little left to do. Only a hint: the sync still decides.
-  void startWriteback() {
-    if (files_.empty() || files_.back().watch < 0) return;
-    ::sync_file_range(files_.back().watch, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
-
-  // Every file onto its disk, then renamed into place in the order they were created.
-  int commit() {
-    for (auto& f : files_)
-      if (int e = plat::syncToDisk(f.temp)) return e;
-    for (auto& f : files_) {
-      if (::rename(f.temp.c_str(), f.target.c_str()) != 0)
-        return plat::ioCodeFromErrno(errno, plat::IoDirection::output);
-      f.temp.clear();
-    }
-    if (!files_.empty()) plat::syncToDisk(plat::splitPath(files_.front().target).dir + ".");
-    for (auto& f : files_)
-      if (f.watch >= 0) ::close(f.watch);
-    files_.clear();
-    return kOk;
-  }
-
- private:
-  struct Entry {
-    std::string temp, target;
-    int watch = -1;
-  };
-  std::vector<Entry> files_;
-  inline static unsigned counter_ = 0;
-};
 
 uint16_t swapBytes(uint16_t v) { return static_cast<uint16_t>((v << 8) | (v >> 8)); }
 
@@ -128,13 +59,19 @@ void newLine() {
 // Samples written between two writeback hints: a few megabytes, so the disk starts early.
 constexpr int64_t kWritebackSamples = 2 * 1024 * 1024;
 
-int writeDataFile(FileReplacement& files, const std::string& name) {
+// The samples writeSamples and readSamples move for a count from the start.
+std::span<const int16_t> leadingRun(std::span<const int16_t> samples, int64_t count) {
+  return samples.first(static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(samples.size()))));
+}
+
+int writeDataFile(plat::FileReplacement& files, const std::string& name, DataFingerprint* fingerprint = nullptr) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
   int64_t pending = 0;
   for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
     writeSamples(f, channelSamples(k), task.sampleCount, 0, error);
+    if (fingerprint) fingerprint->add(leadingRun(channelSamples(k), task.sampleCount));
     pending += task.sampleCount;
     if (pending >= kWritebackSamples) {
       files.startWriteback();
@@ -145,17 +82,19 @@ int writeDataFile(FileReplacement& files, const std::string& name) {
   return error ? error : closed;
 }
 
-int writeExcitationFile(FileReplacement& files, const std::string& name) {
+int writeExcitationFile(plat::FileReplacement& files, const std::string& name, DataFingerprint& fingerprint) {
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = 0;
-  for (int i = 1 - task.daChannelCount; i <= 0 && error == 0; ++i)
+  for (int i = 1 - task.daChannelCount; i <= 0 && error == 0; ++i) {
     writeSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
+    fingerprint.add(leadingRun(channelSamples(i), task.channelTable[i].definedCount));
+  }
   int closed = f.close();
   return error ? error : closed;
 }
 
-int writeConfigurationFile(FileReplacement& files, const std::string& name) {
+int writeConfigurationFile(plat::FileReplacement& files, const std::string& name, const DataStamp& stamp) {
   TaskConfiguration c = captureTaskConfiguration();
   std::ostringstream record;
   ConfigText out;
@@ -167,6 +106,7 @@ int writeConfigurationFile(FileReplacement& files, const std::string& name) {
     c.driverRecord.push_back(l);
   }
   std::string text = formatTaskConfiguration(c);
+  if (stamp.hasDat || stamp.hasDbt) text += dataStampLine(stamp);
   plat::BlockFile f;
   if (int e = files.create(name, f)) return e;
   int error = f.write(text.data(), text.size());
@@ -191,6 +131,14 @@ int readWholeConfiguration(const std::string& name, std::string& text) {
 
 void showTimed(const std::string& text) { timedBox(text, attr::error, 3); }
 
+// The task's files as the last save left them, completed if that save was cut short; an
+// error when they cannot be brought together, with a box that says so.
+int finishTaskReplacement(const std::string& base) {
+  int error = plat::finishReplacement(base, {".CFG", ".DAT", ".DBT"});
+  if (error) errorBox("Prerusene ukladani ulohy nelze dokoncit - soubory ulohy nejsou uplne");
+  return error;
+}
+
 // Samples per read of the measured data: small enough to stay in the core's cache for the scan.
 constexpr size_t kScanPiece = 64 * 1024;
 
@@ -209,17 +157,40 @@ struct Extremes {
   }
 };
 
-// The measured data of the file: N samples per channel, of which sampleCount are taken.
-int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& extremes) {
+// A data file whose length or fingerprint is not what the configuration describes belongs to
+// another save (or was put beside it by hand): its samples would land on the wrong channels.
+int refuseForeignData(plat::BlockFile& f, const char* kind, const char* what) {
+  f.close();
+  errorBox(std::string("Soubor ") + kind + " nepatri k teto konfiguraci (nesouhlasi " + what + ")");
+  return kReadError;
+}
+
+bool stampAgrees(uint64_t bytes, uint64_t value, const DataFingerprint& read) {
+  return read.bytes() == bytes && read.value() == value;
+}
+
+// The measured data of the file: N samples per channel, of which sampleCount are taken. The
+// file holds N samples of each channel the file's count or its sections name.
+int readMeasuredData(const std::string& name, int64_t n, int fileChannels, const DataStamp& stamp,
+                     std::vector<Extremes>& extremes) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DAT pro merene kanaly.");
     return kOk;
   }
+  uint64_t size = 0;
+  if (int e = f.size(&size)) return e;
+  const uint64_t perChannel = static_cast<uint64_t>(n) * 2u;
+  if (size != perChannel * static_cast<uint64_t>(std::max(fileChannels, 1)) &&
+      size != perChannel * static_cast<uint64_t>(task.adChannelCount))
+    return refuseForeignData(f, "DAT", "delka");
   task.sampleCount = static_cast<int32_t>(std::min<int64_t>(n, task.maxSamplesPerChannel));
   if (task.sampleCount < n)
     showTimed("Neni dostatek pameti, cte se pouze " + intText(task.sampleCount, 1) + " vz/kan");
   int error = 0;
+  // The fingerprint is known only when the whole file is read.
+  bool whole = stamp.hasDat && task.sampleCount == n && size == perChannel * static_cast<uint64_t>(task.adChannelCount);
+  DataFingerprint fingerprint;
   extremes.assign(static_cast<size_t>(std::max<int>(task.adChannelCount, 0)), {});
   for (int k = 1; k <= task.adChannelCount && error == 0; ++k) {
     error = f.seek(static_cast<uint64_t>(k - 1) * static_cast<uint64_t>(n) * 2u);
@@ -229,22 +200,36 @@ int readMeasuredData(const std::string& name, int64_t n, std::vector<Extremes>& 
     // Each piece is scanned while it is still in the cache, instead of a second pass over
     // the whole pool from memory.
     auto& ex = extremes[static_cast<size_t>(k - 1)];
+    whole = whole && static_cast<int64_t>(run.size()) == n;
     for (size_t done = 0; done < run.size() && error == 0; done += kScanPiece) {
       auto piece = run.subspan(done, std::min(kScanPiece, run.size() - done));
       readSamples(f, piece, static_cast<int64_t>(piece.size()), 0, error);
       if (error == 0) ex.add(piece);
+      if (error == 0 && whole) fingerprint.add(piece);
     }
   }
+  if (error == 0 && whole && !stampAgrees(stamp.datBytes, stamp.datValue, fingerprint))
+    return refuseForeignData(f, "DAT", "obsah");
   int closed = f.close();
   return error ? error : closed;  // a short file is an error, whatever the close says
 }
 
-int readExcitationData(const std::string& name, int fileChannels) {
+// The excitation data: the buffers of the file's DA channels one after the other. Only the
+// channels whose records were read are known; when they are all of the file's, so is its length.
+int readExcitationData(const std::string& name, int fileChannels, bool allRead, const DataStamp& stamp) {
   plat::BlockFile f;
   if (f.openRead(name, plat::Target::plainFile) != kOk) {
     showTimed("Neni dostupny soubor DBT pro budici kanaly.");
     return kOk;
   }
+  uint64_t size = 0, known = 0;
+  if (int e = f.size(&size)) return e;
+  for (int j = 0; j < std::min<int>(task.daChannelCount, fileChannels); ++j)
+    known += 2u * static_cast<uint64_t>(std::max(task.channelTable[1 - task.daChannelCount + j].definedCount, 0));
+  // A short file shows as a failed read below.
+  const bool whole = allRead && fileChannels <= task.daChannelCount;
+  if (whole && size > known) return refuseForeignData(f, "DBT", "delka");
+  DataFingerprint fingerprint;
   int error = 0;
   for (int j = 0; j < task.daChannelCount; ++j) {
     int i = 1 - task.daChannelCount + j;
@@ -253,7 +238,10 @@ int readExcitationData(const std::string& name, int fileChannels) {
       continue;
     }
     if (error == 0) readSamples(f, channelSamples(i), task.channelTable[i].definedCount, 0, error);
+    if (error == 0) fingerprint.add(leadingRun(channelSamples(i), task.channelTable[i].definedCount));
   }
+  if (error == 0 && whole && stamp.hasDbt && !stampAgrees(stamp.dbtBytes, stamp.dbtValue, fingerprint))
+    return refuseForeignData(f, "DBT", "obsah");
   int closed = f.close();
   if (error) errorBox("Kriticka chyba v souboru dat pro budici kanaly");
   return error ? error : closed;
@@ -305,11 +293,17 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
     name = seriesTaskName(name, seriesNumber);
     writeText("KOMPLET: " + dir + name);
   }
-  FileReplacement files;
   std::string base = dir + name;
-  error = writeConfigurationFile(files, base + ".CFG");
-  if (!error && task.sampleCount > 0) error = writeDataFile(files, base + ".DAT");
-  if (!error && task.daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT");
+  // A save cut short before is completed first: its record would name files this one replaces.
+  error = finishTaskReplacement(base);
+  if (error) return;
+  plat::FileReplacement files(base);
+  // The data first: the configuration carries their fingerprints.
+  DataFingerprint dat, dbt;
+  if (task.sampleCount > 0) error = writeDataFile(files, base + ".DAT", &dat);
+  if (!error && task.daChannelCount > 0) error = writeExcitationFile(files, base + ".DBT", dbt);
+  const DataStamp stamp{task.sampleCount > 0, task.daChannelCount > 0, dat.bytes(), dat.value(), dbt.bytes(), dbt.value()};
+  if (!error) error = writeConfigurationFile(files, base + ".CFG", stamp);
   if (!error) error = files.commit();
   if (error) return;
   task.taskDir = dir;
@@ -322,12 +316,15 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
   error = splitTaskPath(path, dir, name);
   if (error) return;
   std::string base = dir + name;
+  error = finishTaskReplacement(base);
+  if (error) return;
   std::string text;
   error = readWholeConfiguration(base + ".CFG", text);
   if (error) return;
 
   TaskConfiguration c = captureTaskConfiguration();
   TaskConfiguration before = c;
+  const DataStamp stamp = findDataStamp(text);
   ConfigurationReport report;
   error = parseTaskConfiguration(text, task.daChannelCount, c, report);
   if (error) return;
@@ -337,6 +334,12 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
   } else {
     if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
     if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+    // Excitation channels the converter has no slot for would be gone from the next save.
+    if (c.daChannelCount > task.daChannelCount &&
+        askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
+      error = -1;
+      return;
+    }
   }
 
   // From here the task changes; a failure gives the initial task, never a half-read one.
@@ -365,7 +368,7 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
 
   if (c.sampleCount > 0) {
     std::vector<Extremes> extremes;
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, extremes)) return fail(e);
+    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, stamp, extremes)) return fail(e);
     task.blockStart = c.blockStart;
     task.blockEnd = c.blockEnd;
     if (task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
@@ -383,7 +386,7 @@ void readTaskComplete(const std::string& path, int& error, ConfigurationReport* 
     }
   }
   if (c.daChannelCount > 0 && task.daChannelCount > 0)
-    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead)) return fail(e);
+    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount, stamp)) return fail(e);
   if (task.dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
   if (!c.protocolDevice.empty()) protocolDeviceFromFile();
@@ -402,7 +405,7 @@ void saveSeriesData(const std::string& path, int seriesNumber, int& error) {
   writeText("DATA: " + file);
   error = p.name.empty() ? kBadFileName : kOk;
   if (!error) {
-    FileReplacement files;
+    plat::FileReplacement files;
     error = writeDataFile(files, file);
     if (!error) error = files.commit();
   }

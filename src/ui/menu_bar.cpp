@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -86,8 +87,9 @@ std::vector<int> menuBarItems(const std::string& text) {
   return starts;
 }
 
-void menuBar(int x, int y, const std::string& text, uint8_t normalAttr, uint8_t selectedAttr,
+void menuBar(int x, int y, const std::string& czech, uint8_t normalAttr, uint8_t selectedAttr,
              uint8_t hotAttr, int& position) {
+  const std::string text = plat::tr(czech);
   std::vector<int> starts = menuBarItems(text);
   int count = static_cast<int>(starts.size());
   bool arrows = selectedAttr != normalAttr;
@@ -135,9 +137,10 @@ void menuBar(int x, int y, const std::string& text, uint8_t normalAttr, uint8_t 
   }
 }
 
-void menuBarHot(int x, int y, const std::string& text, const std::string& hotLetters,
+void menuBarHot(int x, int y, const std::string& czech, const std::string& czechHot,
                 const std::string& exitKeys, int flags, uint8_t normalAttr, uint8_t selectedAttr,
                 uint8_t hotAttr, uint8_t& lastKey, int& position) {
+  const std::string text = plat::tr(czech), hotLetters = plat::tr(czechHot);
   std::vector<int> starts = menuBarItems(text);
   int count = static_cast<int>(starts.size());
   bool arrows = (flags & barFlag::arrows) != 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "ui/keys.h"
 
 namespace merak {
@@ -12,7 +13,8 @@ namespace {
 
 // The box below the middle of the screen, sized to the text; a text too long for the screen is
 // cut at the box's edge instead of running off it.
-void openBox(const std::string& text, uint8_t attribute, const std::string& bottom) {
+void openBox(const std::string& czech, uint8_t attribute, const std::string& bottom) {
+  const std::string text = plat::tr(czech);
   int half = static_cast<int>(text.size()) / 2;
   openWindow(38 - half, 15, half + 43, 19, true, attribute, true, attribute, "", attribute, bottom,
              attribute);
@@ -87,9 +89,9 @@ bool confirm(int count, int kind) {
 }
 
 void statusLine(const std::string& text, uint8_t attribute) {
-  std::string line = text.substr(0, 69);
+  std::string line = plat::tr(text).substr(0, 69);
   line.resize(69, ' ');
-  putText(1, kStatusRow, " " + line + " Esc=konec", attribute);
+  putText(1, kStatusRow, " " + line + plat::tr(" Esc=konec"), attribute);
 }
 
 }  // namespace merak

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace merak {
 
@@ -130,9 +131,15 @@ std::string binDigits(uint16_t value, int digits) { return baseDigits(value, dig
 
 int decimalExponent(double x) {
   if (x == 0 || !std::isfinite(x)) return 0;
-  // Seventeen significant digits never round up to the next power of ten, so this is the exact
-  // exponent of the binary value, which a logarithm misses at powers of ten.
-  return sciParts(x, 16).exponent;
+  // The exponent of the exact binary value, which a logarithm misses near powers of ten. Its
+  // seventeen leading digits decide it unless they rounded up to a power of ten (the double
+  // nearest 1e-14 lies just below it); then only the full expansion, which printf gives
+  // exactly with enough digits (a double has at most 767 significant ones), decides.
+  const SciParts p = sciParts(x, 16);
+  if (p.mantissa != "1.0000000000000000") return p.exponent;
+  char exact[800];
+  std::snprintf(exact, sizeof exact, "%.770e", std::fabs(x));
+  return std::atoi(std::strchr(exact, 'e') + 1);
 }
 
 std::string standardSciText(double x, int width) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ui/keys.h"
+#include "platform/language.h"
 #include "ui/screen.h"
 #include "ui/help.h"
 
@@ -56,9 +57,10 @@ int pickListCount(const std::string& text, int width) {
   return width > 0 ? static_cast<int>(text.size()) / width : 0;
 }
 
-void pickList(int x, int y, const std::string& text, int width, uint8_t normalAttr,
+void pickList(int x, int y, const std::string& czech, int width, uint8_t normalAttr,
               uint8_t selectedAttr, uint8_t hotAttr, int& position) {
   HelpScope help(HelpTopic::menu);
+  const std::string text = plat::tr(czech);
   const int count = pickListCount(text, width);
   if (count == 0) {
     position = emptyList();
@@ -101,10 +103,11 @@ void pickList(int x, int y, const std::string& text, int width, uint8_t normalAt
   }
 }
 
-void pickListHot(int x, int y, const std::string& text, int width, const std::string& hotLetters,
+void pickListHot(int x, int y, const std::string& czech, int width, const std::string& czechHot,
                  const std::string& exitKeys, int flags, uint8_t normalAttr, uint8_t selectedAttr,
                  uint8_t hotAttr, uint8_t& lastKey, int& state) {
   HelpScope help(HelpTopic::menu);
+  const std::string text = plat::tr(czech), hotLetters = plat::tr(czechHot);
   const int count = pickListCount(text, width);
   const bool arrows = (flags & barFlag::arrows) != 0;
   const bool hot = (flags & barFlag::hotLetters) != 0;

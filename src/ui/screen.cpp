@@ -1,4 +1,5 @@
 #include "ui/screen.h"
+#include "platform/language.h"
 
 #include <algorithm>
 #include <utility>
@@ -76,8 +77,9 @@ void putCell(int x, int y, uint8_t character, uint8_t attribute) {
   scr().put(x, y, {character, attribute});
 }
 
-void putText(int x, int y, const std::string& text, uint8_t attribute) {
+void putText(int x, int y, const std::string& czech, uint8_t attribute) {
   if (y < 1 || y > kScreenRows) return;
+  const std::string text = plat::tr(czech);
   for (size_t i = 0; i < text.size(); ++i) {
     int cx = x + static_cast<int>(i);
     if (cx > kScreenColumns) break;
@@ -117,8 +119,9 @@ void restoreRow(int row, const CellBuffer& buffer) {
 }
 
 void openWindow(int x1, int y1, int x2, int y2, bool clear, uint8_t attribute, bool frame,
-                uint8_t frameAttribute, const std::string& title, uint8_t titleAttribute,
-                const std::string& bottomText, uint8_t bottomAttribute) {
+                uint8_t frameAttribute, const std::string& czechTitle, uint8_t titleAttribute,
+                const std::string& czechBottom, uint8_t bottomAttribute) {
+  const std::string title = plat::tr(czechTitle), bottomText = plat::tr(czechBottom);
   ScreenState& s = state();
   normalise(x1, y1, x2, y2);
   WindowFrame w;
@@ -189,7 +192,8 @@ void gotoXY(int x, int y) {
 int whereX() { return std::max(1, scr().cursorX() - state().window.x1 + 1); }
 int whereY() { return std::max(1, scr().cursorY() - state().window.y1 + 1); }
 
-void writeText(const std::string& text) {
+void writeText(const std::string& czech) {
+  const std::string text = plat::tr(czech);
   const TextWindow& w = state().window;
   int x = scr().cursorX();
   int y = scr().cursorY();

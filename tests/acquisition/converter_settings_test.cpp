@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -356,6 +357,45 @@ TEST_F(ConverterSettingsTest, InitConverterTestsTheCardAndInstallsTheTick) {
   EXPECT_NEAR(clockAccumulator() - before, 3277, 70);  // ticks keep the clock
   releaseConverter_();
   EXPECT_FALSE(plat::timerTick().installed());
+}
+
+TEST_F(ConverterSettingsTest, CardFailureBoxesNameTheRealCause) {
+  using Cause = plat::PortRefusal::Cause;
+  const struct {
+    Cause cause;
+    int errorNumber;
+    const char* text;
+  } refusals[] = {
+      {Cause::baseNotAllowed, 0, "Adresa karty neni povolena (volba --card-ports)"},
+      {Cause::noPermission, EPERM, "Bez opravneni k portum karty (setcap cap_sys_rawio+ep merak)"},
+      {Cause::notImplemented, ENOSYS, "Jadro systemu nema pristup k portum (ioperm chybi)"},
+      {Cause::failed, EINVAL, "Porty karty nelze otevrit (ioperm: Invalid argument)"},
+  };
+  for (const auto& r : refusals)
+    EXPECT_EQ(portRefusalBoxText({r.cause, r.errorNumber, ""}), r.text) << r.text;
+  EXPECT_EQ(cardTestFailureText(1, true), "NENI KONEC PREVODU, CHYBA PRIPOJENI");
+  EXPECT_EQ(cardTestFailureText(2, true), "NELZE CIST DATA Z PREVODNIKU");
+  EXPECT_EQ(cardTestFailureText(1, false), "NENI KONEC PREVODU, CHYBA PRIPOJENI (porty karty: volba --card-ports)");
+}
+
+// A card remembered in the settings, started without real ports: the box says where they come from.
+TEST_F(ConverterSettingsTest, CardWithoutRealPortsHintsAtTheOption) {
+  plat::NullBus nothing;
+  plat::borrowIoBus(&nothing);
+  converter.baseAddress = 0x220;
+  converter.cardValid = true;
+  converter.emulation = false;
+  plat::ScriptedRun run([] {
+    initConverter_();
+    return 0;
+  });
+  EXPECT_NE(run.screen().find("NENI KONEC PREVODU, CHYBA PRIPOJENI (porty karty: volba --card-ports)"),
+            std::string::npos)
+      << run.screen();
+  run.type("{Enter}");
+  EXPECT_TRUE(run.ended());
+  EXPECT_FALSE(converter.cardValid);
+  releaseConverter_();
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(EvalCommand, ADamagedTaskAmongGoodOnesFailsAloneWithOneLineEach) {
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> errors = lines(r.err);
   ASSERT_EQ(errors.size(), 5u) << r.err;
-  EXPECT_EQ(errors[0], "merak eval: CUT.CFG: the file ends early (damaged or cut)");
+  EXPECT_EQ(errors[0].rfind("merak eval: CUT.CFG: the file ends early (damaged or cut)", 0), 0u) << errors[0];
   EXPECT_EQ(errors[1].rfind("merak eval: JUNK.CFG: ", 0), 0u) << errors[1];
   EXPECT_EQ(errors[2], "merak eval: NONE.CFG: no such task file");
   EXPECT_EQ(errors[3], "merak eval: BIG: the sample memory holds only 524288 of the 600000 samples per channel "

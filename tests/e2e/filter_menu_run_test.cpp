@@ -113,6 +113,35 @@ TEST_F(FilterMenuRun, ZeroBandWidthRefusesTheBandPassWithItsMessage) {
   EXPECT_TRUE(run->ended());
 }
 
+// An operation from a submenu leaves the submenu standing as it was over the panel.
+TEST_F(FilterMenuRun, SubmenuStaysIntactAfterItsOperation) {
+  const struct {
+    const char* open;
+    const char* name;
+    double rateAfter;  // decimation by 2 halves the rate the panel shows
+  } cases[] = {{"b", "Butterworth", 100}, {"s", "summation", 100}, {"r", "decimation", 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setSamples({10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36});
+    task.summationWidth = 2;
+    auto run = open(0, 13);
+    run->type(c.open);
+    std::vector<std::string> expected;
+    for (int y = 3; y <= 17; ++y) {
+      std::string row = run->row(y);
+      const std::string rate = filterPanelRow(6, 100);
+      if (std::size_t at = row.find(rate); at != std::string::npos)
+        row.replace(at, rate.size(), filterPanelRow(6, c.rateAfter));
+      expected.push_back(row);
+    }
+    run->type("{Enter}");
+    run->advance(3100);
+    for (int y = 3; y <= 17; ++y) EXPECT_EQ(run->row(y), expected[y - 3]) << "row " << y;
+    run->type("{Esc}{Esc}");
+    EXPECT_TRUE(run->ended());
+  }
+}
+
 TEST_F(FilterMenuRun, FormRejectsAnEntryAndKeepsTheValue) {
   auto run = open();
   run->type("p");  // the form, row 1

@@ -108,6 +108,24 @@ TEST_F(RainflowRun, AmplitudeAndTwoParameterProtocolsWithTheHeader) {
   EXPECT_TRUE(run->ended());
 }
 
+TEST_F(RainflowRun, EqualUserLimitsSayWhyTheTablesStayEmpty) {
+  task.channelTable[1].rainflowLowLevel = task.channelTable[1].rainflowHighLevel = 4;
+  auto run = open();
+  for (const char* key : {"r", "a", "m"}) {
+    run->type(key);
+    EXPECT_TRUE(contains(run->screen(), "Hladiny nemaji platnou stupnici - opravte je v tabulce parametru!"))
+        << key;
+    EXPECT_FALSE(contains(run->screen(), " Kanal c. 1 - tah ")) << key;
+    run->type("{Enter}");
+    EXPECT_TRUE(contains(run->row(25), "Zvol funkci z nabidky ...")) << key;
+  }
+  // The fatigue window gives its own reason.
+  run->type("o{Enter}");
+  EXPECT_TRUE(contains(run->screen(), " Tabulka amplitud nema platnou stupnici."));
+  run->type("{Enter}{Esc}{Esc}");
+  EXPECT_TRUE(run->ended());
+}
+
 TEST_F(RainflowRun, ParameterTableStoresCheckedValuesAndNewIgnoredRangeRecounts) {
   task.taskModified = false;
   auto run = open();
@@ -163,6 +181,13 @@ TEST_F(RainflowRun, LifeEstimateWarnsRefusesAndWritesTheProtocol) {
   EXPECT_TRUE(contains(protocol(), " Hypoteza CSN 736205:  dilci unavove poskozeni = "));
   EXPECT_EQ(task.channelTable[1].woehlerExponent, 5);
   EXPECT_EQ(lastHypothesis, 4);
+  run->type("{Esc}");
+  // Its exponent needs nothing from the channel: even none is no refusal.
+  task.channelTable[1].woehlerExponent = -1;
+  std::filesystem::remove(dir_ + "PROT.TXT");
+  run->type("o{Enter}p{Enter}n{Esc}");
+  EXPECT_TRUE(contains(protocol(), " Hypoteza CSN 736205:  dilci unavove poskozeni = "));
+  EXPECT_EQ(task.channelTable[1].woehlerExponent, -1);
   run->type("{Esc}");
   // An ignored range above every cycle leaves nothing to estimate.
   task.channelTable[1].ignoredRange = 50;

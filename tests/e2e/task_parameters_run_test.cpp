@@ -61,6 +61,36 @@ TEST_F(TaskParametersRun, TitleIsTheTaskPath) {
   EXPECT_EQ(title.substr(title.size() - 8), "d/ULOHA ");
 }
 
+TEST_F(TaskParametersRun, EachRowShowsItsHelpLine) {
+  const char* const help[] = {
+      " Lze zadat retezec, pocet znaku max. 31",
+      " Uchovat datum a cas pocatku mereni v poznamce? [A/N]",
+      " Lze zadat retezec, pocet znaku max. 63",
+      " Lze zadat retezec, pocet znaku max. 63",
+      " Lze zadat retezec, pocet znaku max. 63",
+      " Rezim serioveho mereni a automatickeho ukladani dat",
+      " Nazev souboru pro ukladani -> bude doplnen extenzi .001,.002,...",
+      " Pocet automatickych opakovani mereni v serii po startu mereni.",
+      " Zadejte pocatecni index pro automaticke ukladani (1..999).",
+      " Poznamka bude vytistena za linkou v tisku dat grafeditoru.",
+      " Pocet znaku odsazeni grafu zleva...",
+      " Pocet radku odsazeni grafu shora...",
+      " Mazat kurzor pri prepnuti grafu na jiny kanal nebo zoomu...",
+      " Typ tiskarny pro tisk grafiky, nebo soubor PNG, PDF, SVG ...",
+      " Tiskarna je pripojena na rozhrani (tisk i v siti LAN)...",
+  };
+  plat::ScriptedRun run([] {
+    taskParameterDialog();
+    return 0;
+  });
+  for (int row = 1; row <= 15; ++row) {
+    EXPECT_EQ(run.row(25).rfind(help[row - 1], 0), 0u) << "row " << row << ": " << run.row(25);
+    run.type("{Down}");
+  }
+  run.type("{Esc}");
+  EXPECT_TRUE(run.ended());
+}
+
 TEST_F(TaskParametersRun, SeriesNameIsStoredWithoutItsExtension) {
   struct Case {
     const char* keys;

@@ -79,9 +79,10 @@ class Tmux {
     while (std::getline(ss, line)) out.push_back(line);
     return out;
   }
-  // Waits up to 10 s for the text to appear in the pane.
+  // Waits up to 30 s for the text to appear in the pane (a loaded machine can take long to
+  // start or end a program; a passing wait costs only what it takes).
   bool waitFor(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       if (capture().find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ TEST_F(TextFileTest, NumbersAreReadLikePascalReals) {
       {"", {{0, 0, true}}},
       {"1 2\x1A 3", {{1, 0, false}, {2, 0, true}, {0, 0, true}}},
       {"+.5 5. 1e-3 -0", {{0.5, 0, false}, {5, 0, false}, {0.001, 0, false}, {0, 0, true}}},
+      {"1" + std::string(69, '0') + "e-67 1e-400 7", {{100, 0, false}, {0, 0, false}, {7, 0, true}}},
       // garbage is 106 and reads 0; the reader carries on after it
       {"#END 4", {{0, io::kBadNumber, false}, {4, 0, true}}},
       {"1,5", {{0, io::kBadNumber, true}}},
@@ -126,6 +128,46 @@ TEST(ParseReal, TakesOnlyWholeFiniteNumbers) {
   EXPECT_EQ(v, 0);
   for (const char* bad : {"", "+", "-", ".", "e5", "1e", "1.2.3", " 1", "1 ", "NaN", "-inf"})
     EXPECT_FALSE(parseReal(bad, &v)) << bad;
+}
+
+TEST(ParseReal, ReadsTokensOfAnyLengthExactly) {
+  const std::string zeros600(600, '0');
+  struct Case {
+    std::string token;
+    bool ok;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"1" + std::string(69, '0') + "e-67", true, 100},
+      {"0." + std::string(498, '0') + "1e500", true, 10},
+      {"000000" + std::string(3000, '0') + "12.5", true, 12.5},
+      // 2^53 + 1 lies halfway between two doubles: ties to even, any digit past it rounds up
+      {"9007199254740993." + zeros600, true, 9007199254740992.0},
+      {"9007199254740993." + zeros600 + "1", true, 9007199254740994.0},
+      {"-9007199254740993" + zeros600 + "1e-601", true, -9007199254740994.0},
+      {"4.9406564584124654e-324", true, std::numeric_limits<double>::denorm_min()},
+      {"1.7976931348623157e308", true, std::numeric_limits<double>::max()},
+      // too small for a double is 0, too large is no number
+      {"1e-400", true, 0},
+      {"-1e-400", true, 0},
+      {"0." + zeros600 + "1", true, 0},
+      {"1e-99999999999999999999999999", true, 0},
+      {"0e99999999999999999999999999", true, 0},
+      {"1e400", false, 0},
+      {"1.8e308", false, 0},
+      {"1" + zeros600, false, 0},
+      {"1e99999999999999999999999999", false, 0},
+      {std::string(500, '7') + "x", false, 0},
+      {std::string(500, '7') + "e", false, 0},
+      {std::string(500, '7') + ".5.", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.token.size() > 40 ? c.token.substr(0, 20) + "..." + c.token.substr(c.token.size() - 20)
+                                     : c.token);
+    double v = -1;
+    EXPECT_EQ(parseReal(c.token, &v), c.ok);
+    EXPECT_EQ(v, c.value);
+  }
 }
 
 TEST_F(TextFileTest, AppendNeedsTheFileAndDropsTheClosingCtrlZ) {

@@ -72,6 +72,36 @@ TEST(IntegrationAndDifferentiation, ZeroRangeLeavesTheChannelUnchanged) {
   }
 }
 
+// A negative sensitivity (an inverted sensor) keeps its sign through both operations: the
+// levels come out as for the positive one and the physical values are the true result.
+TEST(IntegrationAndDifferentiation, NegativeSensitivityKeepsItsSignAndTheValues) {
+  const double fs = 50;
+  const Levels input = {3, 10, 4, -8, -2, 15, 15, 1};
+  std::vector<double> slope(input.size(), 0.0), area(input.size(), 0.0);
+  for (std::size_t n = 1; n < input.size(); ++n) {
+    slope[n] = (input[n] - input[n - 1]) * fs;
+    area[n] = area[n - 1] + (input[n - 1] - 1) / fs;  // zero level 1
+  }
+  struct Case { const char* name; RescaleOutcome (*op)(std::span<int16_t>, int32_t, int32_t, double,
+                                                      LinearCalibration&, const ProgressFn&);
+                const std::vector<double>* unitResult; };
+  for (Case c : {Case{"integrate", integrateBlock, &area},
+                 Case{"differentiate", differentiateBlock, &slope}}) {
+    Levels positive = input, negative = input;
+    LinearCalibration up{1, 0.2}, down{1, -0.2};
+    ASSERT_EQ(c.op(positive, 0, 7, fs, up, {}), RescaleOutcome::done) << c.name;
+    ASSERT_EQ(c.op(negative, 0, 7, fs, down, {}), RescaleOutcome::done) << c.name;
+    EXPECT_EQ(negative, positive) << c.name;
+    EXPECT_GT(up.sensitivity, 0) << c.name;
+    EXPECT_DOUBLE_EQ(down.sensitivity, -up.sensitivity) << c.name;
+    EXPECT_EQ(down.zeroLevel, up.zeroLevel) << c.name;
+    for (std::size_t n = 0; n < input.size(); ++n) {
+      double value = (negative[n] - down.zeroLevel) * down.sensitivity;
+      EXPECT_NEAR(value, -0.2 * (*c.unitResult)[n], std::abs(down.sensitivity)) << c.name << n;
+    }
+  }
+}
+
 TEST(DropOutRepair, BridgesRunsAndHoldsAnOpenEnd) {
   Levels s = {50, 60, 200, 300, 80, 90, -5, -7};
   repairDropOuts(s, 0, 7, 0, 100);

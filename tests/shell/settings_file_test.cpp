@@ -291,6 +291,18 @@ TEST_F(SettingsFile, FailedRewriteKeepsThePreviousFile) {
   EXPECT_EQ(readBytes(dir() + "S.PCK"), "OLD\r\n");
 }
 
+TEST_F(SettingsFile, ARewriteKeepsTheModeOfTheFile) {
+  writePck("OLD\r\n");
+  ::chmod((dir() + "S.PCK").c_str(), 0600);
+  int error = 1;
+  runAnsweringBoxes([&] { error = writeSettingsFile(dir() + "S.PCK"); });
+  EXPECT_EQ(error, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir() + "S.PCK").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_NE(readBytes(dir() + "S.PCK"), "OLD\r\n");
+}
+
 TEST_F(SettingsFile, WriteFailureIsShownAndReturned) {
   int error = 0;
   std::string screens = runAnsweringBoxes([&] { error = writeSettingsFile(dir() + "NODIR/S.PCK"); });

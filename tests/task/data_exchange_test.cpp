@@ -146,7 +146,7 @@ TEST_F(DataExchange, FailedReadsLeaveTheSamplesAsTheyWere) {
 
 TEST_F(DataExchange, AsciiMergeAppendsCompleteGroupsOfPhysicalValues) {
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<int16_t> ch1, ch2;
     int error;
   };
@@ -161,6 +161,9 @@ TEST_F(DataExchange, AsciiMergeAppendsCompleteGroupsOfPhysicalValues) {
       {"1 2\x1a" "3 4", {1}, {11}, 0},
       {"1e6 -1e6", {32767}, {-32767}, 0},
       {"2.5 -0.5E+0001", {2}, {8}, 0},
+      // numbers of any length are read whole, never cut into another value
+      {"1" + std::string(69, '0') + "e-67 1e-400", {100}, {10}, 0},
+      {"4 " + std::string(300, '9') + "x", {}, {}, 106},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -16,6 +16,7 @@
 #include "platform/scripted_run.h"
 #include "processing/fft_spectrum.h"
 #include "shell/services.h"
+#include "task/output_device.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "task/task_settings.h"
@@ -45,6 +46,7 @@ class TaskFilesTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     task.daChannelCount = 0;
+    protocolDeviceFromUser();  // a read task's protocol device asks before use: not in later tests
     ASSERT_TRUE(reserveSamplePool(std::size_t(poolMiB()) << 20));
     freshTask();
   }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/dos/file_replace.h"
+#include "platform/dos/io_result.h"
 #include "task/output_device.h"
 #include "task/task_config_file.h"
 #include "ui/number_text.h"
@@ -612,6 +619,196 @@ TEST_F(TaskFilesTest, SeriesDataFilesLieInTheTaskDirectory) {
   EXPECT_NE(screens.find("DATA: " + dir_ + "RUN.042 - O.K."), std::string::npos);
   EXPECT_EQ(fileText(dir_ + "RUN.042"), std::string("\xff\xff\xfe\xff\xfd\xff", 6));
   EXPECT_FALSE(exists(dir_ + "RUN.1000"));
+}
+
+}  // namespace
+}  // namespace merak::testing
+
+namespace merak::testing {
+namespace {
+
+// Renames numbered from 1; those from failFrom on fail with EIO.
+struct FailingRenames {
+  static inline int calls = 0, failFrom = 0;
+  static int rename(const char* from, const char* to) {
+    if (++calls >= failFrom) {
+      errno = EIO;
+      return -1;
+    }
+    return ::rename(from, to);
+  }
+  explicit FailingRenames(int from) : previous(plat::setRenameCall(&rename)) {
+    calls = 0;
+    failFrom = from;
+  }
+  ~FailingRenames() { plat::setRenameCall(previous); }
+  plat::RenameCall previous;
+};
+
+class TaskSaveTest : public TaskFilesTest {
+ protected:
+  // A task of `channels` measured channels, `n` samples and one excitation channel, every
+  // sample telling its task by `seed`.
+  void makeTask(int channels, int n, int seed) {
+    task.daChannelCount = 1;
+    freshTask();
+    while (task.adChannelCount < channels) insertChannel(1);
+    layoutSampleStore();
+    task.channelTable[0].definedCount = 10 + seed;
+    task.taskName = "uloha " + std::to_string(seed);
+    task.sampleCount = n;
+    for (int k = 0; k <= channels; ++k)
+      for (size_t i = 0; i < channelSamples(k).size(); ++i)
+        channelSamples(k)[i] = static_cast<int16_t>(seed * 1000 + k * 100 + static_cast<int>(i % 97));
+    task.dataValid = 1;
+  }
+  // The task in memory as far as its files carry it.
+  std::string image() {
+    std::string s = std::string(task.taskName) + "/" + std::to_string(task.adChannelCount) + "/" +
+                    std::to_string(task.sampleCount) + "/" + std::to_string(task.channelTable[0].definedCount) + ":";
+    for (int k = 0; k <= task.adChannelCount; ++k) {
+      const int32_t count = k == 0 ? task.channelTable[0].definedCount : task.sampleCount;
+      for (int32_t i = 0; i < count; ++i) s += std::to_string(channelSamples(k)[static_cast<size_t>(i)]) + ",";
+    }
+    return s;
+  }
+  std::vector<std::string> names() {
+    std::vector<std::string> n;
+    for (auto& e : std::filesystem::directory_iterator(dir_)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
+};
+
+TEST_F(TaskSaveTest, ASaveCutShortAtAnyRenameReadsBackWhollyOldOrWhollyNew) {
+  makeTask(3, 80, 2);
+  const std::string newTask = image();
+  makeTask(2, 50, 1);
+  const std::string oldTask = image();
+  // The renames of a save: its commit record, then .CFG, .DAT and .DBT.
+  for (int failing = 1; failing <= 5; ++failing) {
+    SCOPED_TRACE("rename " + std::to_string(failing));
+    makeTask(2, 50, 1);
+    ASSERT_EQ(saveTask(dir_ + "MIX"), 0);
+    makeTask(3, 80, 2);
+    {
+      FailingRenames renames(failing);
+      EXPECT_EQ(saveTask(dir_ + "MIX"), failing <= 4 ? plat::io::kWriteFault : 0);
+      // While the disk fails, a save cut short inside its renames refuses the read.
+      freshTask();
+      std::string screens;
+      if (failing >= 2 && failing <= 4) {
+        EXPECT_NE(readTask(dir_ + "MIX", &screens), 0);
+        EXPECT_NE(screens.find("Prerusene ukladani ulohy nelze dokoncit"), std::string::npos);
+        EXPECT_EQ(std::string(task.taskName), "Initial set");
+      }
+    }
+    freshTask();
+    ASSERT_EQ(readTask(dir_ + "MIX"), 0);
+    EXPECT_EQ(image(), failing == 1 ? oldTask : newTask);
+    EXPECT_EQ(names(), (std::vector<std::string>{"MIX.CFG", "MIX.DAT", "MIX.DBT"}));
+  }
+}
+
+TEST_F(TaskSaveTest, DataFilesOfAnotherSaveAreRefused) {
+  makeTask(3, 80, 2);
+  ASSERT_EQ(saveTask(dir_ + "B"), 0);
+  // C has the shape of A, other samples.
+  makeTask(2, 50, 3);
+  task.channelTable[0].definedCount = 11;
+  ASSERT_EQ(saveTask(dir_ + "C"), 0);
+  makeTask(2, 50, 1);
+  ASSERT_EQ(saveTask(dir_ + "A"), 0);
+  const std::string dat = fileText(dir_ + "A.DAT"), dbt = fileText(dir_ + "A.DBT");
+  ASSERT_EQ(fileText(dir_ + "C.DAT").size(), dat.size());
+  ASSERT_EQ(fileText(dir_ + "C.DBT").size(), dbt.size());
+  std::string changed = dat;
+  changed[77] ^= 1;
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* box;
+  };
+  const std::vector<Case> cases = {
+      {"A.DAT", fileText(dir_ + "B.DAT"), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DAT", dat + dat.substr(0, 2), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DAT", dat.substr(0, dat.size() - 2), "Soubor DAT nepatri k teto konfiguraci"},
+      {"A.DBT", fileText(dir_ + "B.DBT"), "Soubor DBT nepatri k teto konfiguraci"},
+      {"A.DAT", fileText(dir_ + "C.DAT"), "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DAT", changed, "Soubor DAT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+      {"A.DBT", fileText(dir_ + "C.DBT"), "Soubor DBT nepatri k teto konfiguraci (nesouhlasi obsah)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.bytes.size()) + " bytes");
+    writeFile(dir_ + "A.DAT", dat);
+    writeFile(dir_ + "A.DBT", dbt);
+    writeFile(dir_ + c.file, c.bytes);
+    freshTask();
+    std::string screens;
+    EXPECT_EQ(readTask(dir_ + "A", &screens), plat::io::kReadError);
+    EXPECT_NE(screens.find(c.box), std::string::npos);
+    EXPECT_EQ(std::string(task.taskName), "Initial set");
+    EXPECT_EQ(task.dataValid, 0);
+  }
+}
+
+TEST_F(TaskSaveTest, TemporariesOfAKilledSaveGoAtTheNextSaveOrRead) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  makeTask(1, 20, 1);
+  for (bool bySave : {true, false}) {
+    SCOPED_TRACE(bySave ? "save" : "read");
+    ASSERT_EQ(saveTask(dir_ + "K"), 0);
+    for (const char* ext : {".CFG", ".DAT", ".DBT"}) writeFile(dir_ + ".~K" + ext + "." + dead + ".3", "x");
+    writeFile(dir_ + "K.DAT.bak", "mine");
+    if (bySave) {
+      ASSERT_EQ(saveTask(dir_ + "K"), 0);
+    } else {
+      ASSERT_EQ(readTask(dir_ + "K"), 0);
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"K.CFG", "K.DAT", "K.DAT.bak", "K.DBT"}));
+  }
+}
+
+TEST_F(TaskSaveTest, ExcitationChannelsGoOnlyWithTheUsersYes) {
+  task.daChannelCount = 3;
+  freshTask();
+  task.taskName = "tri budice";
+  ASSERT_EQ(saveTask(dir_ + "DA3"), 0);
+  const std::string cfg = fileText(dir_ + "DA3.CFG");
+  task.daChannelCount = 2;
+  for (const char* answer : {"n", "{Esc}", "a"}) {
+    SCOPED_TRACE(answer);
+    freshTask();
+    int error = 12345;
+    plat::ScriptedRun run([&] {
+      readTaskComplete(dir_ + "DA3", error);
+      return 0;
+    });
+    run.type("{Enter}");  // the box about the count
+    EXPECT_NE(run.screen().find("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]"),
+              std::string::npos);
+    run.type(answer);
+    ASSERT_TRUE(run.ended());
+    const bool yes = std::string(answer) == "a";
+    EXPECT_EQ(error, yes ? 0 : -1);
+    EXPECT_EQ(std::string(task.taskName), yes ? "tri budice" : "Initial set");
+    EXPECT_EQ(fileText(dir_ + "DA3.CFG"), cfg);
+  }
+}
+
+TEST_F(TaskSaveTest, ASaveKeepsTheModeOfEachFile) {
+  makeTask(1, 20, 1);
+  ASSERT_EQ(saveTask(dir_ + "M"), 0);
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) ::chmod((dir_ + "M" + ext).c_str(), 0600);
+  ASSERT_EQ(saveTask(dir_ + "M"), 0);
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "M" + ext).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << ext;
+  }
 }
 
 }  // namespace

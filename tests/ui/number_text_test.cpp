@@ -34,6 +34,10 @@ TEST(NumberText, DecimalExponentIsExactAtPowersOfTen) {
       {0.0, 0},    {-0.0, 0},    {1.0, 0},      {9.99, 0},      {10.0, 1},     {1000.0, 3},
       {999.9999, 2}, {-1000.0, 3}, {0.1, -1},   {0.099, -2},    {0.5, -1},     {0.001, -3},
       {1e-5, -5},  {1.2e-5, -5}, {1e308, 308},  {5e-324, -324}, {kNaN, 0},     {kInf, 0},
+      // The double nearest a power of ten may lie on either side of it; the exact binary value
+      // decides, also where seventeen digits round up to the power.
+      {1e-14, -15}, {-1e-14, -15}, {1e-13, -13}, {1e-7, -8}, {1e-300, -300}, {1e22, 22},
+      {1e23, 22},  {std::nextafter(0.001, 0.0), -4}, {std::nextafter(1e-14, 1.0), -14},
   };
   for (const auto& c : cases) EXPECT_EQ(decimalExponent(c.x), c.expected) << c.x;
 }

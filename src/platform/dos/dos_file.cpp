@@ -1,5 +1,6 @@
 #include "platform/dos/dos_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,22 +11,106 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
-constexpr size_t kMaxToken = 400;  // far beyond any number; longer is garbage
+constexpr int64_t kExponentCap = int64_t{1} << 40;
+// Decimal orders (of 0.d x 10^order) beyond which a double is 0 or infinite whatever the digits.
+constexpr int64_t kLowestOrder = -400, kHighestOrder = 400;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool parseReal(std::string_view token, double* value) {
-  *value = 0;
-  if (token.empty()) return false;
-  if (token.front() == '+') {
-    token.remove_prefix(1);
-    if (token.empty() || token.front() == '+' || token.front() == '-') return false;
+void RealToken::addDigit(char c, bool whole) {
+  anyDigit_ = true;
+  if (digits_.empty() && c == '0') {
+    if (!whole) --shift_;  // a leading zero of the fraction moves the first digit down
+    return;
   }
+  if (digits_.size() < kKeptDigits)
+    digits_.push_back(c);
+  else if (c != '0')
+    sticky_ = true;
+  if (whole) ++shift_;
+}
+
+void RealToken::add(char c) {
+  ++length_;
+  const bool sign = c == '+' || c == '-';
+  switch (state_) {
+    case State::start:
+      if (sign) {
+        negative_ = c == '-';
+        state_ = State::sign;
+        return;
+      }
+      [[fallthrough]];
+    case State::sign:
+    case State::whole:
+      if (isDigit(c)) {
+        addDigit(c, true);
+        state_ = State::whole;
+      } else if (c == '.') {
+        state_ = State::point;
+      } else if ((c == 'e' || c == 'E') && state_ == State::whole) {
+        state_ = State::mark;
+      } else {
+        state_ = State::bad;
+      }
+      return;
+    case State::point:
+    case State::fraction:
+      if (isDigit(c)) {
+        addDigit(c, false);
+        state_ = State::fraction;
+      } else {
+        state_ = (c == 'e' || c == 'E') && anyDigit_ ? State::mark : State::bad;
+      }
+      return;
+    case State::mark:
+      if (sign) {
+        expNegative_ = c == '-';
+        state_ = State::expSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::expSign:
+    case State::exponent:
+      if (!isDigit(c)) {
+        state_ = State::bad;
+        return;
+      }
+      exponent_ = std::min(exponent_ * 10 + (c - '0'), kExponentCap);
+      state_ = State::exponent;
+      return;
+    case State::bad: return;
+  }
+}
+
+bool RealToken::value(double* value) const {
+  *value = 0;
+  const bool complete = state_ == State::whole || state_ == State::fraction ||
+                        state_ == State::exponent || (state_ == State::point && anyDigit_);
+  if (!complete) return false;
+  const double zero = negative_ ? -0.0 : 0.0;
+  const int64_t order = shift_ + (expNegative_ ? -exponent_ : exponent_);
+  if (digits_.empty() || order < kLowestOrder) {
+    *value = zero;
+    return true;
+  }
+  if (order > kHighestOrder) return false;
+  std::string text = (negative_ ? "-0." : "0.") + digits_ + (sticky_ ? "1" : "") + "e" +
+                     std::to_string(order);
   double v = 0;
-  auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), v);
-  if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(v)) return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range && order < 0) v = zero;  // too small: 0
+  else if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
   *value = v;
   return true;
+}
+
+bool parseReal(std::string_view token, double* value) {
+  RealToken t;
+  for (char c : token) t.add(c);
+  return t.value(value);
 }
 
 // --- BlockFile ---
@@ -227,7 +312,7 @@ int TextFile::skipLine() {
   return readLine(&rest);
 }
 
-int TextFile::readToken(std::string* token, bool inLine) {
+int TextFile::readToken(RealToken* token, bool inLine) {
   token->clear();
   int c;
   int code;
@@ -242,7 +327,7 @@ int TextFile::readToken(std::string* token, bool inLine) {
   for (;;) {
     if ((code = peek(&c)) != io::kOk) return code;
     if (c < 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
-    if (token->size() <= kMaxToken) token->push_back(static_cast<char>(c));
+    token->add(static_cast<char>(c));
     ++pos_;
   }
   return io::kOk;
@@ -252,20 +337,20 @@ int TextFile::readReal(double* value) {
   *value = 0;
   int code = inputCheck();
   if (code != io::kOk) return code;
-  std::string token;
+  RealToken token;
   if ((code = readToken(&token, false)) != io::kOk) return code;
   if (token.empty()) return io::kOk;  // end of file: 0, eof() is true
-  return parseReal(token, value) ? io::kOk : io::kBadNumber;
+  return token.value(value) ? io::kOk : io::kBadNumber;
 }
 
 int TextFile::readRealInLine(double* value) {
   *value = 0;
   int code = inputCheck();
   if (code != io::kOk) return code;
-  std::string token;
+  RealToken token;
   if ((code = readToken(&token, true)) != io::kOk) return code;
   if (token.empty()) return io::kOk;  // end of line or file: 0
-  return parseReal(token, value) ? io::kOk : io::kBadNumber;
+  return token.value(value) ? io::kOk : io::kBadNumber;
 }
 
 int TextFile::close() {

@@ -12,6 +12,30 @@
 
 namespace plat {
 
+// A number token taken a character at a time, in bounded memory whatever its length: the
+// digits that can decide the double are kept, beyond them only whether any was non-zero, so
+// a token of any length reads exactly as written.
+class RealToken {
+ public:
+  void clear() { *this = RealToken(); }
+  void add(char c);
+  bool empty() const { return length_ == 0; }
+  // The rules of parseReal below.
+  bool value(double* value) const;
+
+ private:
+  enum class State : uint8_t { start, sign, whole, point, fraction, mark, expSign, exponent, bad };
+  static constexpr size_t kKeptDigits = 800;  // more than any double needs to round right
+  std::string digits_;                         // significant digits, from the first non-zero
+  bool sticky_ = false;                        // a non-zero digit past the kept ones
+  bool negative_ = false, expNegative_ = false, anyDigit_ = false;
+  int64_t shift_ = 0;     // value = 0.digits_ x 10^(shift_ +- exponent_)
+  int64_t exponent_ = 0;  // saturated far beyond any double's range
+  uint64_t length_ = 0;
+  State state_ = State::start;
+  void addDigit(char c, bool whole);
+};
+
 // Binary records of bytes: block read and write, seek, size.
 class BlockFile {
  public:
@@ -84,7 +108,7 @@ class TextFile {
   int openWrite(std::string_view name, OpenMode mode, Target target);
   int fill();        // reads more input; 0 at the end too
   int peek(int* c);  // the next character, -1 at the end
-  int readToken(std::string* token, bool inLine);
+  int readToken(RealToken* token, bool inLine);
   int inputCheck();
 
   Stream stream_;
@@ -100,8 +124,9 @@ class TextFile {
 // The whole content of an existing file (a device reads what it gives).
 int readWholeFile(std::string_view name, std::string* bytes);
 
-// A finite real in any ordinary notation ("5", "-5.", ".5", "+5.0E+0002", "1e-3"); false for
-// anything else (hex, inf, nan, trailing garbage, out of range).
+// A finite real in any ordinary notation ("5", "-5.", ".5", "+5.0E+0002", "1e-3"), of any
+// length; a value too small for a double reads as 0. False for anything else (hex, inf, nan,
+// trailing garbage, too large).
 bool parseReal(std::string_view token, double* value);
 
 }  // namespace plat

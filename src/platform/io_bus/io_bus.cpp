@@ -27,7 +27,7 @@ void IoBus::out16(uint16_t port, uint16_t value) {
   out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-bool IoBus::openWindow(uint16_t, uint16_t, std::string&) { return true; }
+bool IoBus::openWindow(uint16_t, uint16_t, PortRefusal&) { return true; }
 
 uint8_t RecordingBus::in8(uint16_t port) {
   uint8_t v = inner_.in8(port);

@@ -13,6 +13,20 @@
 
 namespace plat {
 
+// Why a window of ports could not be opened.
+struct PortRefusal {
+  enum class Cause : uint8_t {
+    none,
+    baseNotAllowed,  // not among the bases the command line allowed
+    noPermission,    // the kernel refused (EPERM, EACCES): the capability is missing
+    notImplemented,  // this kernel has no ioperm (ENOSYS), whatever the capabilities
+    failed,          // any other error; errorNumber tells it
+  };
+  Cause cause = Cause::none;
+  int errorNumber = 0;
+  std::string text;  // for logs and the command line, in English
+};
+
 class IoBus {
  public:
   virtual ~IoBus() = default;
@@ -22,11 +36,13 @@ class IoBus {
   // otherwise.
   virtual uint16_t in16(uint16_t port);
   virtual void out16(uint16_t port, uint16_t value);
-  // Makes base..base+count-1 usable; false with a message when it cannot be had. Buses that
+  // Makes base..base+count-1 usable; false with the reason when it cannot be had. Buses that
   // need no permission always agree.
-  virtual bool openWindow(uint16_t base, uint16_t count, std::string& error);
+  virtual bool openWindow(uint16_t base, uint16_t count, PortRefusal& refusal);
   // Forgets every window opened so far.
   virtual void closeWindows() {}
+  // False where nothing can answer (no card simulated, no real ports given).
+  virtual bool reachesDevices() const { return true; }
 };
 
 // Nothing on the bus.
@@ -34,6 +50,7 @@ class NullBus final : public IoBus {
  public:
   uint8_t in8(uint16_t) override { return 0xFF; }
   void out8(uint16_t, uint8_t) override {}
+  bool reachesDevices() const override { return false; }
 };
 
 // One access as the recording bus saw it.
@@ -53,9 +70,11 @@ class RecordingBus final : public IoBus {
   void out8(uint16_t port, uint8_t value) override;
   uint16_t in16(uint16_t port) override;
   void out16(uint16_t port, uint16_t value) override;
-  bool openWindow(uint16_t base, uint16_t count, std::string& error) override {
-    return inner_.openWindow(base, count, error);
+  bool openWindow(uint16_t base, uint16_t count, PortRefusal& refusal) override {
+    return inner_.openWindow(base, count, refusal);
   }
+  void closeWindows() override { inner_.closeWindows(); }
+  bool reachesDevices() const override { return inner_.reachesDevices(); }
   std::vector<BusAccess>& log() { return log_; }
   // Only the writes, in order, as (port, value) pairs: what a protocol sends.
   std::vector<BusAccess> writes() const;

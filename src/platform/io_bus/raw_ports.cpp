@@ -1,6 +1,8 @@
 #include "platform/io_bus/raw_ports.h"
 
-#include <atomic>
+#include <sys/capability.h>
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@ namespace {
 
 struct Window {
   uint16_t base, count;
+  bool covers(uint16_t from, uint16_t n) const { return from >= base && from + n <= base + count; }
 };
 
 bool parseBases(const std::string& text, std::vector<uint16_t>& out) {
@@ -35,110 +38,132 @@ bool parseBases(const std::string& text, std::vector<uint16_t>& out) {
   return !out.empty();
 }
 
+// A printer port has 3 registers; a card base 16.
+uint16_t portCountAt(uint16_t base) {
+  for (uint16_t b : printerPortBases())
+    if (b == base) return 3;
+  return 16;
+}
+
+// Clears the capability from every set of this thread and, where allowed, from the bounding
+// set, so neither this process nor a program it starts can open ports again.
+bool dropRawIoCapability(std::string& error) {
+  cap_t caps = cap_get_proc();
+  if (!caps) {
+    error = std::string("cannot read the capabilities: ") + std::strerror(errno);
+    return false;
+  }
+  cap_value_t rawio[] = {CAP_SYS_RAWIO};
+  bool ok = true;
+  for (cap_flag_t set : {CAP_EFFECTIVE, CAP_PERMITTED, CAP_INHERITABLE})
+    ok = ok && cap_set_flag(caps, set, 1, rawio, CAP_CLEAR) == 0;
+  ok = ok && cap_set_proc(caps) == 0;
+  if (!ok) error = std::string("cannot drop CAP_SYS_RAWIO: ") + std::strerror(errno);
+  cap_free(caps);
+  prctl(PR_CAPBSET_DROP, CAP_SYS_RAWIO, 0, 0, 0);  // needs CAP_SETPCAP; without it nothing is lost
+  return ok;
+}
+
+// The kernel opens every allowed window at once, in the thread that reads the command line,
+// before any other thread exists: threads started later inherit the permission, and the
+// capability can go right away. Which of those ports the driver may touch is kept here.
 class RawPortBus final : public IoBus {
  public:
   explicit RawPortBus(std::vector<uint16_t> allowed) : allowed_(std::move(allowed)) {}
 
-  uint8_t in8(uint16_t port) override {
-    if (!permitted(port)) return 0xFF;
-#if MERAK_HAVE_IOPERM
-    return inb(port);
-#else
-    return 0xFF;
-#endif
-  }
-  void out8(uint16_t port, uint8_t value) override {
-    if (!permitted(port)) return;
-#if MERAK_HAVE_IOPERM
-    outb(value, port);
-#else
-    (void)value;
-#endif
-  }
-  uint16_t in16(uint16_t port) override {
-    if (!permitted(port) || !permitted(static_cast<uint16_t>(port + 1))) return 0xFFFF;
-#if MERAK_HAVE_IOPERM
-    return inw(port);
-#else
-    return 0xFFFF;
-#endif
-  }
-  void out16(uint16_t port, uint16_t value) override {
-    if (!permitted(port) || !permitted(static_cast<uint16_t>(port + 1))) return;
-#if MERAK_HAVE_IOPERM
-    outw(value, port);
-#else
-    (void)value;
-#endif
+  // Opens the kernel's windows; a failure is kept and reported when the driver asks.
+  void openKernelWindows() {
+    for (uint16_t base : allowed_) {
+      const Window w{base, portCountAt(base)};
+      if (ioperm(w.base, w.count, 1) != 0) {
+        kernelRefusal_ = portRefusalOf(errno);
+        return;
+      }
+      kernelWindows_.push_back(w);
+    }
   }
 
-  bool openWindow(uint16_t base, uint16_t count, std::string& error) override {
+  uint8_t in8(uint16_t port) override { return permitted(port, 1) ? inb(port) : 0xFF; }
+  void out8(uint16_t port, uint8_t value) override {
+    if (permitted(port, 1)) outb(value, port);
+  }
+  uint16_t in16(uint16_t port) override { return permitted(port, 2) ? inw(port) : 0xFFFF; }
+  void out16(uint16_t port, uint16_t value) override {
+    if (permitted(port, 2)) outw(value, port);
+  }
+
+  bool openWindow(uint16_t base, uint16_t count, PortRefusal& refusal) override {
     std::lock_guard lock(mutex_);
     bool allowed = false;
     for (uint16_t b : allowed_) allowed = allowed || b == base;
     if (!allowed) {
       std::ostringstream s;
       s << "port base 0x" << std::hex << base << " is not among the bases allowed by --card-ports";
-      error = s.str();
+      refusal = {PortRefusal::Cause::baseNotAllowed, 0, s.str()};
       return false;
     }
-    for (const Window& w : windows_)
-      if (w.base == base && w.count >= count) return true;
-#if MERAK_HAVE_IOPERM
-    if (ioperm(base, count, 1) != 0) {
-      error = std::string("no permission for the card's ports (") + std::strerror(errno) +
-              "); give the program CAP_SYS_RAWIO, e.g. setcap cap_sys_rawio+ep merak";
+    if (kernelRefusal_.cause != PortRefusal::Cause::none) {
+      refusal = kernelRefusal_;
+      return false;
+    }
+    bool covered = false;
+    for (const Window& w : kernelWindows_) covered = covered || w.covers(base, count);
+    if (!covered) {
+      refusal = {PortRefusal::Cause::failed, ERANGE, "the window is wider than the ports opened at start"};
       return false;
     }
     windows_.push_back({base, count});
-    generation_.fetch_add(1);
-    threadGeneration() = generation_.load();
     return true;
-#else
-    error = "real ports need an x86 Linux machine";
-    return false;
-#endif
   }
 
   void closeWindows() override {
     std::lock_guard lock(mutex_);
-#if MERAK_HAVE_IOPERM
-    for (const Window& w : windows_) ioperm(w.base, w.count, 0);
-#endif
     windows_.clear();
-    generation_.fetch_add(1);
-    threadGeneration() = generation_.load();
   }
 
  private:
-  static uint64_t& threadGeneration() {
-    thread_local uint64_t g = 0;
-    return g;
+  bool permitted(uint16_t port, uint16_t n) {
+    std::lock_guard lock(mutex_);
+    for (const Window& w : windows_)
+      if (w.covers(port, n)) return true;
+    return false;
   }
 
-  // The window must be open, and this thread must hold its permission.
-  bool permitted(uint16_t port) {
-    std::lock_guard lock(mutex_);
-    bool inside = false;
-    for (const Window& w : windows_) inside = inside || (port >= w.base && port < w.base + w.count);
-    if (!inside) return false;
-#if MERAK_HAVE_IOPERM
-    if (threadGeneration() != generation_.load()) {
-      for (const Window& w : windows_)
-        if (ioperm(w.base, w.count, 1) != 0) return false;
-      threadGeneration() = generation_.load();
-    }
-#endif
-    return true;
+#if !MERAK_HAVE_IOPERM
+  static int ioperm(unsigned long, unsigned long, int) {
+    errno = ENOSYS;
+    return -1;
   }
+  static uint8_t inb(uint16_t) { return 0xFF; }
+  static uint16_t inw(uint16_t) { return 0xFFFF; }
+  static void outb(uint8_t, uint16_t) {}
+  static void outw(uint16_t, uint16_t) {}
+#endif
 
   std::vector<uint16_t> allowed_;
-  std::vector<Window> windows_;
+  std::vector<Window> kernelWindows_;
+  PortRefusal kernelRefusal_;
+  std::vector<Window> windows_;  // the ones the driver opened
   std::mutex mutex_;
-  std::atomic<uint64_t> generation_{1};
 };
 
 }  // namespace
+
+PortRefusal portRefusalOf(int errorNumber) {
+  PortRefusal r;
+  r.errorNumber = errorNumber;
+  r.text = std::string("ioperm: ") + std::strerror(errorNumber);
+  switch (errorNumber) {
+    case EPERM:
+    case EACCES:
+      r.cause = PortRefusal::Cause::noPermission;
+      r.text += "; give the program CAP_SYS_RAWIO, e.g. setcap cap_sys_rawio+ep merak";
+      break;
+    case ENOSYS: r.cause = PortRefusal::Cause::notImplemented; break;
+    default: r.cause = PortRefusal::Cause::failed; break;
+  }
+  return r;
+}
 
 bool rawPortsAvailable() { return MERAK_HAVE_IOPERM != 0; }
 
@@ -147,7 +172,11 @@ std::string useRawPorts(const std::string& allowedBases) {
   if (!parseBases(allowedBases, bases))
     return "--card-ports needs a list of hexadecimal port bases 100..3FF, e.g. 220,378";
   if (!rawPortsAvailable()) return "--card-ports: real ports need an x86 Linux machine";
-  setIoBus(std::make_unique<RawPortBus>(std::move(bases)));
+  auto bus = std::make_unique<RawPortBus>(std::move(bases));
+  bus->openKernelWindows();
+  std::string error;
+  if (!dropRawIoCapability(error)) return "--card-ports: " + error;
+  setIoBus(std::move(bus));
   return {};
 }
 
