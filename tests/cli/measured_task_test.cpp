@@ -13,7 +13,7 @@ using MeasuredTask = CliTest;
 
 TEST_F(MeasuredTask, EvalGivesTheNumbersOfTheStatisticsWindow) {
   // Measure (Mereni, Start), save as MER (Disk, Uloz), open the statistics of channel 1.
-  ProcessResult run = merak("--display headless --card-sim 'PCL_818:sine:500@5,noise:300+1000' --keys "
+  ProcessResult run = merak("--lang cs --display headless --card-sim 'PCL_818:sine:500@5,noise:300+1000' --keys "
                             "'x{Wait-500}ms{Wait-4000}{Esc}du" + dir_ + "MER{Enter}{Esc}at' --dump " + dir_ + "shot");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string screen = fileText(dir_ + "shot.txt");

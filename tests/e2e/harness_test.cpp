@@ -129,7 +129,7 @@ TEST(CommandLine, KeysRunsThatMetAnErrorExitNonZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    EXPECT_EQ(runMerak("--display headless --keys '" + c.keys + "' --dump " + dir + "shot"), c.status);
+    EXPECT_EQ(runMerak("--lang cs --display headless --keys '" + c.keys + "' --dump " + dir + "shot"), c.status);
   }
   EXPECT_FALSE(readFile(dir + "GOOD.CFG").empty());
   std::string cmd = "rm -rf '" + dir + "'";
