@@ -23,11 +23,16 @@ bool validRange(int ch, int32_t& start, int32_t& end) {
 
 std::string count(uint64_t n) { return std::to_string(n); }
 
+bool counted() {
+  return rainflowTables.countsValid && rainflowTables.status == RainflowStatus::counted &&
+         rainflowTables.amplitudeCounts.size() == static_cast<size_t>(levelGrid.gridHalfLevels + 1);
+}
+
 // The rainflow count of the block, as the rainflow screen makes it; false when nothing counts.
 bool countBlock(int ch, int32_t& start, int32_t& end) {
   if (!validRange(ch, start, end)) return false;
   countRainflow(ch, start, end);
-  return rainflowTables.countsValid && rainflowTables.status == RainflowStatus::counted;
+  return counted();
 }
 
 void addGridRows(CsvTable& t) {
@@ -41,7 +46,12 @@ void addGridRows(CsvTable& t) {
 
 int writeHistogramCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   if (!validRange(ch, start, end) || !computeChannelHistogram(ch, start, end)) return plat::io::kReadError;
+  return writeHistogramResultCsv(ch, start, end, path);
+}
+
+int writeHistogramResultCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   const Histogram& h = histogram;
+  if (h.histCounts.empty() || !ChannelTable::valid(ch)) return plat::io::kReadError;
   CsvTable t = resultTable("histogram", "histogram", ch, start, end, task.viewRate);
   t.keyRows.push_back({"interval", csvNumber(h.histFrom), csvNumber(h.histTo)});
   t.keyRows.push_back({"classes", std::to_string(h.n + 1)});
@@ -58,7 +68,12 @@ int writeHistogramCsv(int ch, int32_t start, int32_t end, const std::string& pat
 // One long table: each row names its table, the level and the amplitude class it belongs to.
 int writeRainflowCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   if (!countBlock(ch, start, end)) return plat::io::kReadError;
+  return writeRainflowResultCsv(ch, start, end, path);
+}
+
+int writeRainflowResultCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   const RainflowTables& r = rainflowTables;
+  if (!counted() || !ChannelTable::valid(ch)) return plat::io::kReadError;
   CsvTable t = resultTable("rainflow", "rainflow", ch, start, end, task.viewRate);
   addGridRows(t);
   const std::string unit = csvText(unitText(ch));
@@ -83,6 +98,11 @@ int writeRainflowCsv(int ch, int32_t start, int32_t end, const std::string& path
 
 int writeFatigueCsv(int ch, int32_t start, int32_t end, Hypothesis h, const std::string& path) {
   if (!countBlock(ch, start, end)) return plat::io::kReadError;
+  return writeFatigueResultCsv(ch, start, end, h, path);
+}
+
+int writeFatigueResultCsv(int ch, int32_t start, int32_t end, Hypothesis h, const std::string& path) {
+  if (!counted() || !ChannelTable::valid(ch)) return plat::io::kReadError;
   // The duration the fatigue screen takes: the samples the count went over.
   const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
   const double seconds = task.viewRate > 0 ? samples / task.viewRate : 0.0;

@@ -17,4 +17,10 @@ int writeRainflowCsv(int ch, int32_t start, int32_t end, const std::string& path
 // The fatigue-life estimate of hypothesis h over the rainflow count of the block.
 int writeFatigueCsv(int ch, int32_t start, int32_t end, Hypothesis h, const std::string& path);
 
+// The same tables of the results as they are now (the screens' own, smoothed or counted before
+// over start..end).
+int writeHistogramResultCsv(int ch, int32_t start, int32_t end, const std::string& path);
+int writeRainflowResultCsv(int ch, int32_t start, int32_t end, const std::string& path);
+int writeFatigueResultCsv(int ch, int32_t start, int32_t end, Hypothesis h, const std::string& path);
+
 }  // namespace merak

@@ -31,7 +31,12 @@ const char* const kAmplitudeAxes[] = {"linear", "logarithmic", "dB"};
 int writeSpectrumCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   if (!viewedRange(ch, start, end) || end - start < 20) return plat::io::kReadError;
   computeSpectrum(ch, start, end);
+  return writeSpectrumResultCsv(ch, start, end, path);
+}
+
+int writeSpectrumResultCsv(int ch, int32_t start, int32_t end, const std::string& path) {
   const SpectrumResult& r = spectrumResult;
+  if (r.lineCount <= 0 || !ChannelTable::valid(ch)) return plat::io::kReadError;
   CsvTable t = resultTable("spectrum", "spectrum", ch, start, end, spectrumRate);
   t.keyRows.push_back({"segment length", std::to_string(r.segmentLength)});
   t.keyRows.push_back({"segments", std::to_string(r.segmentCount)});

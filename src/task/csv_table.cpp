@@ -1,11 +1,14 @@
 #include "task/csv_table.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 
 #include "platform/cp437.h"
 #include "platform/dos/file_replace.h"
+#include "platform/dos/dos_file.h"
 #include "task/conventions.h"
+#include "task/output_device.h"
 #include "task/task.h"
 
 namespace merak {
@@ -74,6 +77,23 @@ CsvTable resultTable(std::string_view kind, std::string_view conventionKeyName, 
 int writeCsvTable(const CsvTable& table, const std::string& path) {
   const std::string text = csvTableText(table);
   return plat::writeFileReplacing(path, [&](plat::BlockFile& f) { return f.write(text.data(), text.size()); });
+}
+
+bool isCsvName(std::string_view device) {
+  if (device.size() < 4) return false;
+  std::string ext(device.substr(device.size() - 4));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".csv";
+}
+
+bool writeCsvInsteadOfProtocol(plat::TextFile& file, const std::string& device,
+                               const std::function<int(const std::string& path)>& writeTable, int& code) {
+  if (!isCsvName(device)) return false;
+  int closed = 0;
+  closeOutputDevice(file, closed);
+  code = writeTable(device);
+  if (code == 0) code = closed;
+  return true;
 }
 
 bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>* rows, std::string* detail) {

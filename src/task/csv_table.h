@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace plat {
+class TextFile;
+}
 
 namespace merak {
 
@@ -34,6 +39,13 @@ void addConventionRow(CsvTable& table, std::string_view conventionKeyName);
 
 // Writes the table (replacing a file only by a complete one). Returns the I/O result.
 int writeCsvTable(const CsvTable& table, const std::string& path);
+
+// A protocol device that is a file named *.csv (any case) gets the screen's table instead.
+bool isCsvName(std::string_view device);
+// When `device` is such a file: closes the protocol opened on it, writes the table there with
+// writeTable(device) and gives its I/O result in code; true then. False for any other device.
+bool writeCsvInsteadOfProtocol(plat::TextFile& file, const std::string& device,
+                               const std::function<int(const std::string& path)>& writeTable, int& code);
 
 // Splits CSV text into rows of fields (RFC 4180 quoting; CR LF, LF or CR ends a row). False
 // with *detail when a quoted field is never closed.

@@ -245,12 +245,17 @@ bool setCalibrationChunk(SNDFILE* f, std::string json) {
   return sf_set_chunk(f, &chunk) == SF_ERR_NO_ERROR;
 }
 
-std::string calibrationChunk(SNDFILE* f) {
+// The calibration of 32 channels takes a few kilobytes; a chunk that claims more than the file
+// holds (or far more than any calibration) is no calibration of ours.
+constexpr std::size_t kMaxChunkBytes = 1u << 20;
+
+std::string calibrationChunk(SNDFILE* f, std::size_t fileBytes) {
   SF_CHUNK_INFO chunk{};
   std::memcpy(chunk.id, kChunkId, 4);
   chunk.id_size = 4;
   SF_CHUNK_ITERATOR* it = sf_get_chunk_iterator(f, &chunk);
   if (!it || sf_get_chunk_size(it, &chunk) != SF_ERR_NO_ERROR || chunk.datalen == 0) return {};
+  if (chunk.datalen > fileBytes || chunk.datalen > kMaxChunkBytes) return {};
   std::string data(chunk.datalen, '\0');
   chunk.data = data.data();
   if (sf_get_chunk_data(it, &chunk) != SF_ERR_NO_ERROR) return {};
@@ -405,7 +410,7 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
   ReadFrames r;
   r.used = std::min<int>(info.channels, task.adChannelCount);
   std::vector<JsonChannel> calibration;
-  const std::string json = calibrationChunk(f);
+  const std::string json = calibrationChunk(f, bytes.size());
   bool calibrated = !json.empty() && CalibrationReader(json).read(&calibration) &&
                     static_cast<int>(calibration.size()) == info.channels;
   if (!calibrated) calibration.clear();

@@ -54,6 +54,7 @@ class PageRun : public GraphViewRun {
   void SetUp() override {
     GraphViewRun::SetUp();
     resetHardcopy();
+    plat::resetDeviceMap();
     setChannels(2, 1000, [](int ch, int32_t i) { return static_cast<int16_t>(2000 + 1500 * std::sin(i * 0.02 * ch)); });
     for (int ch = 1; ch <= 2; ++ch) {
       task.channelTable[ch].viewLow = 0;
@@ -69,11 +70,15 @@ class PageRun : public GraphViewRun {
   }
   void TearDown() override {
     resetHardcopy();
+    plat::resetDeviceMap();  // a test names the printer's file
     GraphViewRun::TearDown();
   }
-  // The editor's hardcopy key; the file it wrote.
-  std::string hardcopy() {
-    openEditor();
+  // The hardcopy key of the editor (or the channel view); the file it wrote.
+  std::string hardcopy(bool view = false) {
+    if (view)
+      openView();
+    else
+      openEditor();
     run().type("{Backspace}");
     return lastHardcopyFile();
   }
@@ -126,6 +131,15 @@ TEST_F(PageRun, PdfAndSvgPagesRenderAsTheScreen) {
     // The header line (task and name) as the screen had it.
     EXPECT_GE(sameShare(shown, screen_, c.tolerance, 0, 9), c.share);
   }
+}
+
+TEST_F(PageRun, TheChannelViewWritesItsPageToo) {
+  setPrinterType(printer::svg);
+  const std::string file = hardcopy(true);
+  ASSERT_EQ(file, dir_ + "ZKOUSKA-001.svg");
+  const plat::Image shown = rendered("rsvg-convert -w 640 -h 480 -o shown.png " + file);
+  ASSERT_EQ(shown.width, 640);
+  EXPECT_GE(sameShare(shown, screen_, 96), 0.99);
 }
 
 TEST_F(PageRun, ThePrintersFileTargetNamesThePage) {

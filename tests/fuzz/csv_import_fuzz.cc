@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   initialiseTask();
-  adChannelCount = static_cast<int16_t>(data[0] % 4 + 1);
+  task.adChannelCount = static_cast<int16_t>(data[0] % 4 + 1);
   layoutSampleStore();
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string detail;
   if (readCsvImportBytes(bytes, &detail) != 0) {
-    if (detail.empty() || sampleCount != 0) std::abort();
+    if (detail.empty() || task.sampleCount != 0) std::abort();
     return 0;
   }
-  for (int k = 1; k <= adChannelCount; ++k)
-    if (sampleCount < 1 || sampleCount > channelCapacity(k)) std::abort();
+  for (int k = 1; k <= task.adChannelCount; ++k)
+    if (task.sampleCount < 1 || task.sampleCount > channelCapacity(k)) std::abort();
   return 0;
 }

@@ -75,6 +75,21 @@ TEST_F(DrawingRecordTest, ABarForgetsWhatItCoversAndClearingForgetsAll) {
   EXPECT_TRUE(screenDrawing().complete());
 }
 
+// A screen that is drawn on for ever without clearing (a running oscilloscope) outgrows the
+// record; the page then shows the framebuffer's pixels, until the screen is cleared again.
+TEST_F(DrawingRecordTest, ADrawingThatNeverClearsFallsBackToThePixels) {
+  const int w = getMaxX() + 1, h = getMaxY() + 1;
+  for (std::size_t i = 0; screenDrawing().complete() && i < 2 * DrawingRecord::kMaxOps; ++i)
+    putPixel(static_cast<int>(i % w), static_cast<int>(i / w % h), static_cast<int>(i % 7) + 1);
+  EXPECT_FALSE(screenDrawing().complete());
+  EXPECT_TRUE(screenDrawing().ops().empty());
+  setColor(15);
+  line(0, 0, 100, 100);
+  EXPECT_EQ(mismatches(), 0u);
+  clearDevice();
+  EXPECT_TRUE(screenDrawing().complete());
+}
+
 TEST_F(DrawingRecordTest, APageIsAVectorDocumentOfTheScreen) {
   setColor(15);
   rectangle(0, 0, getMaxX(), getMaxY());

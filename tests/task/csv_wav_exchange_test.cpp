@@ -260,6 +260,25 @@ TEST_F(CsvWavExchange, BadFilesSayWhyAndLeaveTheTask) {
     EXPECT_EQ(task.sampleCount, 40);
     EXPECT_EQ(held(1), channel1);
   }
+  // A calibration chunk that claims more bytes than the file holds is no calibration.
+  {
+    ASSERT_EQ(writeWavExport({}, "big.wav"), 0);
+    std::string bytes = fileText(dir_ + "big.wav");
+    const auto at = bytes.find("mrak");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 4, 4, "\xBF\xBF\xBF\xBF");
+    writeFile("big.wav", bytes);
+    task.channelTable[1].sensitivity = 5;
+    WavImportInfo info;
+    std::string detail;
+    const int e = readWavImport("big.wav", &info, &detail);
+    EXPECT_FALSE(info.calibrated);
+    EXPECT_EQ(task.channelTable[1].sensitivity, 5);
+    if (e != 0) {
+      EXPECT_NE(detail, "");
+      EXPECT_EQ(held(1), channel1);
+    }
+  }
   EXPECT_EQ(readCsvImport("missing.csv"), 2);
   EXPECT_EQ(readWavImport("missing.wav"), 2);
 }

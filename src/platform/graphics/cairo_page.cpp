@@ -41,6 +41,14 @@ class PathBatch {
       clip_ = key;
     }
   }
+  // Ends the batch and any clip it set.
+  void unclip() {
+    flush();
+    if (!(clip_ == ClipKey{})) {
+      cairo_reset_clip(cr_);
+      clip_ = ClipKey{};
+    }
+  }
   void flush() {
     if (!open_) return;
     setColour(cr_, rgb_);
@@ -141,6 +149,53 @@ void drawPatternFill(cairo_t* cr, const DrawOp& op, const Framebuffer& fb) {
   cairo_surface_destroy(mask);
 }
 
+// Pixel runs that share no pixel may be painted in any order: each colour's runs are filled as
+// one path, so a zoomed page shows no seams between the runs of a character or of a text line.
+class RunGroup {
+ public:
+  RunGroup(cairo_t* cr, const Framebuffer& fb)
+      : cr_(cr), fb_(fb), taken_(static_cast<size_t>(fb.width) * fb.height, 0) {}
+  ~RunGroup() { flush(); }
+
+  // False when the run shares a pixel with one of the group (flush, then add it again).
+  bool add(const DrawOp& op, uint32_t rgb) {
+    const int x1 = std::max<int>(op.x0, 0), x2 = std::min<int>(op.x1, fb_.width - 1);
+    if (op.y0 < 0 || op.y0 >= fb_.height || x1 > x2) return true;
+    const size_t row = static_cast<size_t>(op.y0) * fb_.width;
+    for (int x = x1; x <= x2; ++x)
+      if (taken_[row + x]) return false;
+    for (int x = x1; x <= x2; ++x) taken_[row + x] = 1;
+    touched_.push_back({row + x1, row + x2});
+    auto it = std::find_if(colours_.begin(), colours_.end(), [&](const auto& c) { return c.first == rgb; });
+    if (it == colours_.end()) {
+      colours_.push_back({rgb, {}});
+      it = colours_.end() - 1;
+    }
+    it->second.push_back({x1, op.y0, x2 - x1 + 1});
+    return true;
+  }
+  void flush() {
+    for (const auto& [rgb, runs] : colours_) {
+      for (const Run& r : runs) cairo_rectangle(cr_, r.x, r.y, r.width, 1);
+      setColour(cr_, rgb);
+      cairo_fill(cr_);
+    }
+    colours_.clear();
+    for (const auto& [from, to] : touched_) std::fill(taken_.begin() + from, taken_.begin() + to + 1, 0);
+    touched_.clear();
+  }
+
+ private:
+  struct Run {
+    int x, y, width;
+  };
+  cairo_t* cr_;
+  const Framebuffer& fb_;
+  std::vector<uint8_t> taken_;
+  std::vector<std::pair<size_t, size_t>> touched_;
+  std::vector<std::pair<uint32_t, std::vector<Run>>> colours_;
+};
+
 // A drawing that outgrew its record: the framebuffer's pixels, each one a square.
 void drawPixels(cairo_t* cr, const Framebuffer& fb) {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, fb.width, fb.height);
@@ -170,9 +225,19 @@ void drawScreen(cairo_t* cr) {
   // An XOR primitive still on the screen shows over the background it was drawn on.
   int background = getBkColor();
   PathBatch batch(cr);
+  RunGroup runs(cr, fb);
   for (const DrawOp& op : record.ops()) {
     const int colourIndex = (op.xorMode ? (op.colour ^ background) : op.colour) & 15;
     const uint32_t rgb = fb.palette[colourIndex];
+    if (op.kind == DrawOp::Kind::run) {
+      batch.unclip();  // runs are clipped already
+      if (!runs.add(op, rgb)) {
+        runs.flush();
+        runs.add(op, rgb);
+      }
+      continue;
+    }
+    runs.flush();
     switch (op.kind) {
       case DrawOp::Kind::line: {
         const bool slanted = op.x0 != op.x1 && op.y0 != op.y1 && op.pattern == 0xFFFF;
@@ -180,10 +245,7 @@ void drawScreen(cairo_t* cr) {
         addLinePath(cr, op);
         break;
       }
-      case DrawOp::Kind::run:
-        batch.begin(false, rgb, nullptr);
-        cairo_rectangle(cr, op.x0, op.y0, op.x1 - op.x0 + 1, 1);
-        break;
+      case DrawOp::Kind::run: break;
       case DrawOp::Kind::fill: {
         const bool solid = std::all_of(op.fillRows.begin(), op.fillRows.end(), [](uint8_t r) { return r == 0xFF; });
         const bool empty = std::all_of(op.fillRows.begin(), op.fillRows.end(), [](uint8_t r) { return r == 0; });

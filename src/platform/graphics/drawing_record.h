@@ -28,7 +28,7 @@ class DrawingRecord {
  public:
   // More primitives than any screen needs means a drawing that never clears; the page then
   // shows the framebuffer's pixels instead.
-  static constexpr std::size_t kMaxOps = 1u << 21;
+  static constexpr std::size_t kMaxOps = 1u << 19;
 
   void clear();
   void addLine(int x0, int y0, int x1, int y1, uint16_t pattern, int colour, bool xorMode, int clipX1, int clipY1,
