@@ -10,6 +10,9 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev z
 # and those the tests run besides (terminal and X displays, GNU parallel over task archives,
 # Python, poppler and rsvg to read what merak writes).
 TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin)
+# The benchmarks (scripts/bench): Google Benchmark, FFTW as the spectrum's yardstick, numpy
+# and scipy for bench/compare_numpy.py, GNU parallel for cli_bench.
+BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev python3-numpy python3-scipy parallel)
 
 missing_packages() {
   local p

@@ -131,7 +131,8 @@ void writeDa(int output, int32_t value) {
   // The converter takes codes up to one below the catalogue's top level.
   value = std::clamp<int32_t>(value, converterFacts.daLevelMin, converterFacts.daLevelMax - 1);
   noteExcitationValue(output, value);
-  if (!converter.cardValid) return;
+  // A sound device plays its outputs from the run's stream, not value by value.
+  if (!converter.cardValid || family == kFamilyAudio) return;
   auto lo = static_cast<uint8_t>(value);
   auto hi = static_cast<uint8_t>(value >> 8);
   if (output < extraDaChannels) {

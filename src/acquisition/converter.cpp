@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_dialogs.h"
 #include "acquisition/card_driver.h"
@@ -64,8 +65,11 @@ bool openCardWindows(plat::PortRefusal& error) {
   return true;
 }
 
+// A sound device that is open measures; the ports are left alone then.
+bool audioDeviceActive() { return audioConverterSelected() && converter.cardValid; }
+
 void resetCard() {
-  if (!converter.cardValid) return;
+  if (!converter.cardValid || audioConverterSelected()) return;
   plat::InterruptGuard guard;
   cardReset(converter.baseAddress);
 }
@@ -98,6 +102,13 @@ void computeTimerDivisors(double f) {
 }
 
 double setExcitationRate(double f) {
+  if (audioDeviceActive()) {
+    // The device's own rate paces both the record and the outputs.
+    task.excitationRate = task.sampleRate = audioExcitationRate(f);
+    if (task.delayBetweenStarts * task.excitationRate > 2.1e9) task.delayBetweenStarts = 2.1e9 / task.excitationRate;
+    preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(task.preStartDelay * task.excitationRate), 0.0, 2.1e9));
+    return task.excitationRate;
+  }
   computeTimerDivisors(f);
   if (task.delayBetweenStarts * task.excitationRate > 2.1e9)
     task.delayBetweenStarts = 2.1e9 / task.excitationRate;
@@ -114,6 +125,7 @@ double setExcitationRate(double f) {
 void setVirtualMaxExcitationRate(double rate) { gVirtualMax = rate; }
 
 double measureMaxExcitationRate() {
+  if (audioDeviceActive()) return converter.maxExcitationRate;  // the device's highest rate
   if (plat::clock().isVirtual()) return gVirtualMax;
   int count = std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels);
   std::vector<int16_t> firstSamples;
@@ -228,7 +240,37 @@ std::string portRefusalBoxText(const plat::PortRefusal& refusal) {
   return "Porty karty nelze otevrit (ioperm: " + std::string(std::strerror(refusal.errorNumber)) + ")";
 }
 
+namespace {
+
+void installTick() {
+  if (plat::timerTick().installed()) return;
+  plat::timerTick().setCollisionHandler(tickCollision);
+  plat::timerTick().install(tickHandler);
+}
+
+// With a sound device the tick only keeps the clock: the device clocks the record and the
+// outputs, at the rate it granted.
+void startAudioConverter() {
+  installTick();
+  const double rate = task.excitationRate;
+  computeTimerDivisors(1000);
+  programTimer(0, 3, converter.pitDivisor);
+  task.excitationRate = task.sampleRate = rate;
+  gLastChecked = task.excitationRate;
+}
+
+}  // namespace
+
 void initConverter_() {
+  if (audioDeviceActive()) {
+    normaliseChannelSettings();
+    std::string message = initAudioConverter();
+    if (converter.cardValid) {
+      startAudioConverter();
+      return;
+    }
+    errorBox(message);  // measured as without a card from here on
+  }
   normaliseChannelSettings();
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
   // The test.
@@ -255,10 +297,7 @@ void initConverter_() {
     converter.extraDaValid = false;
     applyExtraDaCount();
   }
-  if (!plat::timerTick().installed()) {
-    plat::timerTick().setCollisionHandler(tickCollision);
-    plat::timerTick().install(tickHandler);
-  }
+  installTick();
   programTimer(0, 3, converter.pitDivisor);
   task.excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
   if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
@@ -275,7 +314,8 @@ void initConverter_() {
 void releaseConverter_() {
   programTimer(0, 3, 0);
   if (plat::timerTick().installed()) plat::timerTick().remove();
-  if (converter.cardValid) {
+  releaseAudioConverter();
+  if (converter.cardValid && !audioConverterSelected()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
     if (family == kFamilyAdab) detail::out(1, 0);
@@ -339,7 +379,9 @@ void bindAcquisitionServices() {
   measurementParametersDialog = measurementParametersDialog_;
   s.converterAction = converterAction_;
   s.describeChannel = describeConverterChannel;
-  s.readChannelSample = readChannelSampleNow;
+  s.readChannelSample = [](int channel) {
+    return audioConverterSelected() ? readAudioSample(channel) : readChannelSampleNow(channel);
+  };
   s.converterConfigSection = converterConfigSection_;
   setMeasuringModelQuery([] { return converter.measureMode == kNormalni; });
 }
@@ -354,6 +396,7 @@ void resetAcquisition() {
   driver = DriverState{};
   forgetCheckedFrequency();
   resetMeasurementRun();
+  resetAudioConverter();
   gVirtualMax = 1500;
 }
 
