@@ -262,6 +262,8 @@ void startAudioConverter() {
 }  // namespace
 
 void initConverter_() {
+  // Only a valid card on the real ports makes late ticks collisions (set below).
+  plat::timerTick().setLateTicksCollide(false);
   if (audioDeviceActive()) {
     normaliseChannelSettings();
     std::string message = initAudioConverter();
@@ -298,6 +300,7 @@ void initConverter_() {
     applyExtraDaCount();
   }
   installTick();
+  plat::timerTick().setLateTicksCollide(converter.cardValid && plat::ioBus().realHardware());
   programTimer(0, 3, converter.pitDivisor);
   task.excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
   if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;

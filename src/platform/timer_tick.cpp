@@ -142,7 +142,10 @@ class TickThread {
       if (t->handler_) t->handler_();
       ++t->delivered_;
       const uint64_t end = monotonicNs();
-      collided = (end - start >= periodNs && threadCpuNs() - startWork >= periodNs) || start - deadline >= kStallNs;
+      const uint64_t late = start - deadline;
+      // with a real card a tick later than one period has sampled at the wrong moment
+      collided = (end - start >= periodNs && threadCpuNs() - startWork >= periodNs) ||
+                 late >= kStallNs || (t->lateTicksCollide_ && late >= periodNs);
       if (collided) {
         ++t->collisions_;
         if (t->collisionHandler_) t->collisionHandler_();
@@ -227,16 +230,32 @@ uint64_t TimerTick::nextDue() const {
 void TimerTick::deliverDue(uint64_t now) {
   std::lock_guard lock(lock_);
   while (installed_ && nextDue_ <= now) {
+    const bool late = lateTicksCollide_ && now - nextDue_ >= period_;
     nextDue_ += period_;
     ++delivered_;
     if (handler_) handler_();
+    if (late) {
+      ++collisions_;
+      if (collisionHandler_) collisionHandler_();
+    }
   }
+}
+
+void TimerTick::setLateTicksCollide(bool collide) {
+  std::lock_guard lock(lock_);
+  lateTicksCollide_ = collide;
+}
+
+bool TimerTick::lateTicksCollide() const {
+  std::lock_guard lock(lock_);
+  return lateTicksCollide_;
 }
 
 void TimerTick::reset() {
   remove();
   std::lock_guard lock(lock_);
   collisionHandler_ = nullptr;
+  lateTicksCollide_ = false;
   delivered_ = 0;
   collisions_ = 0;
 }

@@ -54,6 +54,11 @@ class TimerTick {
 
   // Called (from the tick context) when a tick fell due while the previous one still ran.
   void setCollisionHandler(Handler handler);
+  // A tick that runs one period or more after its time is a collision too. Real ports want
+  // this: the card sampled at the wrong moment (or overran). Emulated and simulated cards
+  // catch up instead, which keeps their records whole.
+  void setLateTicksCollide(bool collide);
+  bool lateTicksCollide() const;
   uint64_t ticksDelivered() const;
   uint64_t collisions() const;
 
@@ -77,6 +82,7 @@ class TimerTick {
   uint64_t delivered_ = 0;
   uint64_t collisions_ = 0;
   bool installed_ = false;
+  bool lateTicksCollide_ = false;
 };
 
 TimerTick& timerTick();
