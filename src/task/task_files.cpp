@@ -301,7 +301,7 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   task.taskModified = false;
 }
 
-void readTaskComplete(const std::string& path, int& error) {
+void readTaskComplete(const std::string& path, int& error, ConfigurationReport* reportOut) {
   std::string dir, name;
   error = splitTaskPath(path, dir, name);
   if (error) return;
@@ -318,13 +318,18 @@ void readTaskComplete(const std::string& path, int& error) {
   ConfigurationReport report;
   error = parseTaskConfiguration(text, task.daChannelCount, c, report);
   if (error) return;
-  if (report.adCountDiffers) noticeError("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
-  if (report.daCountDiffers) noticeError("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
-  // Excitation channels the converter has no slot for would be gone from the next save.
-  if (c.task.daChannelCount > task.daChannelCount &&
-      !noticeAskYes("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]")) {
-    error = -1;
-    return;
+  if (reportOut) {
+    *reportOut = report;
+    reportOut->declaredSamples = c.task.sampleCount;
+  } else {
+    if (report.adCountDiffers) noticeError("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
+    if (report.daCountDiffers) noticeError("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+    // Excitation channels the converter has no slot for would be gone from the next save.
+    if (c.task.daChannelCount > task.daChannelCount &&
+        !noticeAskYes("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]")) {
+      error = -1;
+      return;
+    }
   }
 
   // From here the task changes; a failure gives the initial task, never a half-read one.
