@@ -6,6 +6,7 @@
 #include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
@@ -125,9 +126,9 @@ class SignalView {
     std::string hw;
     describeChannel(hw, 1, ch_);
     drawGraphTextAt(0, height_ + 12,
-                    "Uloha: " + std::string(task.taskName) + "   " + "Signal # " +
+                    plat::tr("Uloha: ") + std::string(task.taskName) + "   " + "Signal # " +
                         std::to_string(ch_) + ": " + std::string(task.channelTable[ch_].name) +
-                        "    " + "AD vstup " + hw,
+                        "    " + plat::tr("AD vstup ") + hw,
                     c);
     std::string state = cal_ ? " CAL ON " : " CAL OFF";
     state += signalDelay > 0 ? "  Slow" : "  Fast";

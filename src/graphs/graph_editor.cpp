@@ -14,6 +14,7 @@
 #include "graphs/graph_view_links.h"
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "task/task.h"
 #include "ui/keys.h"
@@ -63,7 +64,7 @@ void drawMenuLine() {
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(padRight(kHelpText, graphScreenWidth() / 6 + 1 - 10) + "ESC=konec  ",
+  drawGraphStatusLine(padRight(kHelpText, graphScreenWidth() / 6 + 1 - 10) + plat::tr("ESC=konec  "),
                       graphMenuColour);
 }
 
@@ -350,7 +351,7 @@ void scaleDialog() {
 
 void printCursorValues() {
   double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
-  std::string line = "Graf: " + numTextPadded(roundToDigits(t, 5), 10);
+  std::string line = plat::tr("Graf: ") + numTextPadded(roundToDigits(t, 5), 10);
   for (int ch = 1; ch <= channelCount(); ++ch)
     line += numTextPadded(roundToDigits(sampleValue(ch, cursorIndex), 5), 10) + " ";
   printCursorLine(line);

@@ -10,6 +10,7 @@
 #include "graphs/graph_text.h"
 #include "graphs/hardcopy.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_listing.h"
 #include "shell/services.h"
@@ -91,8 +92,8 @@ struct SpectrumScreen {
   }
   void drawStatus() {
     const std::string help =
-        std::string(" ") + '\x1b' + " " + '\x1a' + " kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed";
-    drawGraphStatusLine(padRight(help, screenColumns() - 9) + "ESC=konec  ", graphMenuColour);
+        std::string(" ") + '\x1b' + " " + '\x1a' + plat::tr(" kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed");
+    drawGraphStatusLine(padRight(help, screenColumns() - 9) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 
   void drawFrame() {
