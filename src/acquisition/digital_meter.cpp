@@ -5,6 +5,7 @@
 
 #include "acquisition/oscilloscope.h"
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "shell/channel_table.h"
 #include "shell/services.h"
 #include "shell/task_summary.h"
@@ -42,7 +43,7 @@ const std::string& meterHelpText(int item) {
   return kHelp[std::clamp(item, 1, 5) - 1];
 }
 
-std::string meterBarText() { return kMeterBarText + realText(task.meterAveraging, 1, 0) + "x"; }
+std::string meterBarText() { return plat::tr(kMeterBarText) + realText(task.meterAveraging, 1, 0) + "x"; }
 
 void resetDigitalMeter() {
   meterPhysical = true;
