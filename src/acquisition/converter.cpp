@@ -213,7 +213,7 @@ const char* cardTestText(int result) {
 
 std::string cardTestFailureText(int result, bool busReachesDevices) {
   std::string text = cardTestText(result);
-  if (!busReachesDevices && !text.empty()) text += " (porty karty: volba --card-ports)";
+  if (!busReachesDevices && !text.empty()) text += plat::tr(" (porty karty: volba --card-ports)");
   return text;
 }
 

@@ -88,9 +88,9 @@ struct HistogramRun {
     setScale(xFrom, yFrom, xTo, yTo, W - 1, H, false, false);
   }
 
-  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(kMenuText, screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0); }
+  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(plat::tr(kMenuText), screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0); }
   void drawStatus() {
-    std::string help = " \x1b \x1a kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed";
+    std::string help = plat::tr(" \x1b \x1a kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed");
     drawGraphStatusLine(padRight(help, screenColumns() - 10) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 

@@ -59,12 +59,12 @@ const std::string kCommandKeys = "123456789\bLPKNAMIGDVOT\x06\x1b";
 int channelCount() { return std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels); }
 
 void drawMenuLine() {
-  drawGraphMenuLine(0, 0, fullGraphLine(kMenuText), graphMenuColour, graphMenuColour,
+  drawGraphMenuLine(0, 0, fullGraphLine(plat::tr(kMenuText)), graphMenuColour, graphMenuColour,
                     graphMenuColour, 0);
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(padRight(kHelpText, graphScreenWidth() / 6 + 1 - 10) + plat::tr("ESC=konec  "),
+  drawGraphStatusLine(padRight(plat::tr(kHelpText), graphScreenWidth() / 6 + 1 - 10) + plat::tr("ESC=konec  "),
                       graphMenuColour);
 }
 

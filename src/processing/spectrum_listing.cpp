@@ -131,20 +131,20 @@ std::string spectrumKindTitle() {
   const SpectrumResult& r = result();
   std::string t;
   switch (spectrumSettings.spectrumKind) {
-    case 1: t = "Vykonove spektrum "; break;
-    case 2: t = "Vykon.spektr.hustota "; break;
-    default: t = task.rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "; break;
+    case 1: t = plat::tr("Vykonove spektrum "); break;
+    case 2: t = plat::tr("Vykon.spektr.hustota "); break;
+    default: t = plat::tr(task.rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "); break;
   }
   t += plat::tr(" - prumer z ") + intText(r.segmentCount, 1);
-  if (spectrumSettings.centreSegments == 2) t += " centr.";
+  if (spectrumSettings.centreSegments == 2) t += plat::tr(" centr.");
   t += plat::tr(" spekt. po ") + intText(r.segmentLength, 1) + plat::tr(" vzorcich.");
   return t;
 }
 
 std::string spectrumProcessingTitle() {
   const int window = std::clamp<int>(task.spectrumWindow, 0, 10);
-  std::string t = " " + intText(result().smoothingDone, 1) + plat::tr("x vyhlazeno, ") + windowName(window) + plat::tr(" okenko");
-  if (task.windowGainCorrection && window != 0) t += ", zesileno";
+  std::string t = " " + intText(result().smoothingDone, 1) + plat::tr("x vyhlazeno, ") + plat::tr(windowName(window)) + plat::tr(" okenko");
+  if (task.windowGainCorrection && window != 0) t += plat::tr(", zesileno");
   return t;
 }
 

@@ -144,7 +144,7 @@ std::string spectrumSettingText(int row) {
       return s.segmentLengthChoice > 1 ? t + plat::tr(" vzorku") : t;
     }
     case 4: return stepEditable() ? intText(s.segmentStep, 1) + plat::tr(" vzorku") : "";
-    case 5: return windowName(std::clamp<int>(task.spectrumWindow, 0, 10));
+    case 5: return plat::tr(windowName(std::clamp<int>(task.spectrumWindow, 0, 10)));
     case 7: return intText(s.smoothingPasses, 1) + plat::tr(" krat vyhlazeno");
     default: return listItem(kPicks[row - 1].items, choiceOf(row), " ");
   }

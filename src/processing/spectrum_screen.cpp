@@ -86,7 +86,7 @@ struct SpectrumScreen {
     setScale(s.frequencyFrom, s.phaseFrom, s.frequencyTo, s.phaseTo, W, phaseHeight, task.frequencyAxisLog != 0, false);
   }
 
-  std::string menuText() const { return std::string(kMenuText) + (r().segmentCount == 1 ? " fazE" : ""); }
+  std::string menuText() const { return plat::tr(kMenuText) + (r().segmentCount == 1 ? plat::tr(" fazE") : ""); }
   void drawMenuLine() {
     drawGraphMenuLine(0, 0, padRight(menuText(), screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0);
   }

@@ -171,8 +171,8 @@ std::string padTo(std::string s, size_t n) {
   return s;
 }
 
-std::string levelLine(const char* label, int ch, int32_t level) {
-  return padTo(std::string(label) + intText(level, 6) + " = " +
+std::string levelLine(const std::string& label, int ch, int32_t level) {
+  return padTo(label + intText(level, 6) + " = " +
                    numTextPadded(levelToPhysical(ch, static_cast<double>(level)), 10) + " " +
                    unitText(ch),
                64);
@@ -291,28 +291,28 @@ namespace merak {
 void closeOutputDevice(plat::TextFile& file, int& error) { error = file.close(); }
 
 std::string configurationProtocolHead() {
-  std::string t = "Protokol nastaveni parametru systemu :  \n\n\n";
+  std::string t = plat::tr("Protokol nastaveni parametru systemu :  \n\n\n");
   t += plat::tr("Uloha: ") + task.taskName + " : " + task.taskDir + task.taskFileName + "\n";
   for (const auto& r : task.taskRemarks)
     if (!r.empty()) t += r + "\n";
   t += plat::tr("Frekvence vzorkovani ") + fixedTextCompact(task.sampleRate, 12, 3) +
        plat::tr(" Hz     Frekv. cislic. filtru ") + fixedTextCompact(task.filterFrequency, 11, 3) + " Hz\n";
-  t += padRight(windowName(task.spectrumWindow), 15) + plat::tr(" vahove okenko");
-  if (task.spectrumEqualize) t += ", vyrovnani spektra po analyze.";
+  t += padRight(plat::tr(windowName(task.spectrumWindow)), 15) + plat::tr(" vahove okenko");
+  if (task.spectrumEqualize) t += plat::tr(", vyrovnani spektra po analyze.");
   t += "\n";
   t += "Trigger: ";
   if (task.triggerMode == 0)
-    t += "nedefinovan";
+    t += plat::tr("nedefinovan");
   else
     t += plat::tr("kanal c. ") + std::to_string(task.triggerChannel) +
-         (task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+         plat::tr(task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
   t += "\n";
   if (task.daChannelCount > 0) {
-    t += " Parametry budicich kanalu:\n";
+    t += plat::tr(" Parametry budicich kanalu:\n");
     t += plat::tr(" Frekvence buzeni: ") + fixedTextCompact(task.excitationRate, 10, 3) + " Hz\n";
     for (int ch = 1 - task.daChannelCount; ch <= 0; ++ch) {
       const ChannelRecord& r = task.channelTable[ch];
-      t += " DA" + intText(daChannelNumber(ch), 2) + ": Buffer " +
+      t += " DA" + intText(daChannelNumber(ch), 2) + plat::tr(": Buffer ") +
            std::to_string(r.bufferCapacity) + plat::tr(" vz., definovano ") +
            std::to_string(r.definedCount) + plat::tr(" vz.\n");
     }
@@ -334,15 +334,15 @@ std::string configurationProtocolChannel(int ch) {
                  plat::tr(" na 1 hladinu AD prevodniku"),
              64) +
        "\n";
-  t += padTo(" Reference: " + autoText(r.dbAtReference, 12) + " dB = " +
+  t += padTo(plat::tr(" Reference: ") + autoText(r.dbAtReference, 12) + " dB = " +
                  autoText(r.dbReference, 12) + " " + unit,
              64) +
        "\n";
-  if (r.zeroLevel != r.cal1Level) t += levelLine(" Cejch 0  : ", ch, r.zeroLevel) + "\n";
-  t += levelLine(" Cejch 1  : ", ch, r.cal1Level) + "\n";
-  t += levelLine(" Cejch 2  : ", ch, r.cal2Level) + "\n";
-  t += levelLine(" Trigger 0: ", ch, r.trigger0Level) + "\n";
-  t += levelLine(" Trigger 1: ", ch, r.trigger1Level) + "\n";
+  if (r.zeroLevel != r.cal1Level) t += levelLine(plat::tr(" Cejch 0  : "), ch, r.zeroLevel) + "\n";
+  t += levelLine(plat::tr(" Cejch 1  : "), ch, r.cal1Level) + "\n";
+  t += levelLine(plat::tr(" Cejch 2  : "), ch, r.cal2Level) + "\n";
+  t += levelLine(plat::tr(" Trigger 0: "), ch, r.trigger0Level) + "\n";
+  t += levelLine(plat::tr(" Trigger 1: "), ch, r.trigger1Level) + "\n";
   return t;
 }
 
