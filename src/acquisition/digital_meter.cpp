@@ -99,7 +99,7 @@ void meterProtocol() {
     return;
   }
   statusLine("Vypisuje protokol namerenych hodnot...", attr::window);
-  std::vector<std::string> lines = {"", "Protokol namerenych hodnot:  ", "",
+  std::vector<std::string> lines = {"", plat::tr("Protokol namerenych hodnot:  "), "",
                                     std::string(task.taskName)};
   for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back(remark);

@@ -125,8 +125,8 @@ LifeEstimate estimateLife(Hypothesis h, std::span<const uint32_t> amplitudeCount
     e.mostlyBelowLimit = true;
     long below = 100 - std::lround(std::nearbyint(above / sum * 100));
     out.push_back(" " + std::to_string(below) + plat::tr("% amplitud pod mezi unavy."));
-    out.push_back(" Hypoteza neni vhodna pro tato data!");
-    out.push_back(" Zvolte jinou hypotezu (Haibach, C-D)");
+    out.push_back(plat::tr(" Hypoteza neni vhodna pro tato data!"));
+    out.push_back(plat::tr(" Zvolte jinou hypotezu (Haibach, C-D)"));
   }
   MaterialParameters used = m;
   used.woehlerExponent = e.woehlerExponent;

@@ -431,9 +431,9 @@ std::string halfLevelWidthText(const std::string& unit) {
 }
 
 std::vector<std::string> maximaMinimaProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Tabulka cetnosti maxim a minim signalu pro 2-par rainflow:",
+  std::vector<std::string> lines{"", plat::tr("Tabulka cetnosti maxim a minim signalu pro 2-par rainflow:"),
                                  plat::tr(" Hladina zahrnuje i okoli +/- ") + halfLevelWidthText(unit),
-                                 "    Hladina   Cetnost:  maxim / minim v hladine"};
+                                 plat::tr("    Hladina   Cetnost:  maxim / minim v hladine")};
   const RainflowTables& t = rainflowTables;
   for (int i = levelGrid.gridLevels; i >= 0; --i) {
     const std::size_t k = static_cast<std::size_t>(i);
@@ -444,18 +444,18 @@ std::vector<std::string> maximaMinimaProtocolLines(const std::string& unit) {
 }
 
 std::vector<std::string> amplitudeProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Tabulka cetnosti amplitud signalu z 2-par. rainflow:",
+  std::vector<std::string> lines{"", plat::tr("Tabulka cetnosti amplitud signalu z 2-par. rainflow:"),
                                  plat::tr(" Amplituda (zahrnuje i okoli +/- ") + halfLevelWidthText(unit),
-                                 "  Amplituda           Cetnost"};
+                                 plat::tr("  Amplituda           Cetnost")};
   for (int j = levelGrid.gridHalfLevels; j >= 0; --j)
     if (amplitudeCount(j) != 0) lines.push_back(amplitudeRow(j, unit));
   return lines;
 }
 
 std::vector<std::string> twoParameterProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Cetnosti stredni hodnota vs. amplituda signalu pro 2-par. rainflow",
+  std::vector<std::string> lines{"", plat::tr("Cetnosti stredni hodnota vs. amplituda signalu pro 2-par. rainflow"),
                                  plat::tr(" Str. hodnota a amplituda zahrnuji i okoli +/- ") + halfLevelWidthText(unit),
-                                 " Str.hodnota   Amplituda           Cetnost"};
+                                 plat::tr(" Str.hodnota   Amplituda           Cetnost")};
   for (int i = levelGrid.gridLevels; i >= 0; --i)
     for (int j = 0; j <= levelGrid.gridHalfLevels; ++j)
       if (uint32_t n = cellCount(i, j); n != 0)

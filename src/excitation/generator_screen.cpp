@@ -142,7 +142,7 @@ void drawStatus() {
   line(4, plat::tr(" Kanal     : ") + channelLabel(ch));
   line(5, plat::tr(" Frekvence : ") + numText(task.viewRate, 12) + " Hz");
   line(6, " Data      : " + intText(n, 1) + plat::tr(" vzorku, ") + numText(n / rate, 12) + " sec.");
-  line(7, " Model     :" + combineModeWord(generator.combineMode) + plat::tr("     Funkce :") +
+  line(7, plat::tr(" Model     :") + combineModeWord(generator.combineMode) + plat::tr("     Funkce :") +
               waveformWord(generator.waveform));
 }
 
@@ -478,8 +478,8 @@ void layOut() {
 
 }  // namespace
 
-std::string combineModeWord(int mode) { return listItem(kCombineList, kCombineWidth, mode); }
-std::string waveformWord(int waveform) { return listItem(kWaveformList, kWaveformWidth, waveform); }
+std::string combineModeWord(int mode) { return listItem(plat::tr(kCombineList), kCombineWidth, mode); }
+std::string waveformWord(int waveform) { return listItem(plat::tr(kWaveformList), kWaveformWidth, waveform); }
 
 int32_t amplitudeLevels(double amplitude, double sensitivity) {
   if (sensitivity == 0) return 0;

@@ -197,7 +197,7 @@ void listAllChannelNumbers() {
                           " " + sciText(r.sensitivity, 12) + " " + padRight(unitText(i), 10));
         }
         if (!e) e = f.writeLine();
-        if (!e) e = f.writeLine("Cislo vzorku, cas, data na kanalech...,");
+        if (!e) e = f.writeLine(plat::tr("Cislo vzorku, cas, data na kanalech...,"));
         return e;
       },
       std::max<int32_t>(task.sampleCount, 0),

@@ -108,7 +108,7 @@ void writeStationarityProtocol(int channel, int32_t left, int32_t right, const S
   };
   const int K = static_cast<int>(r.intervalMean.size());
   line("");
-  line("Test stacionarity signalu:");
+  line(plat::tr("Test stacionarity signalu:"));
   line(plat::tr(" Celkem vzorku: ") + intText(r.sampleCount, 1) + " (" + numText(r.sampleCount / rateOrOne(), 10) + " s.), " +
        intText(K, 1) + plat::tr(" interv. po ") + intText(r.intervalLength, 1) + plat::tr(" vzorcich"));
   line(kColumnHeading);

@@ -67,7 +67,7 @@ void writeStatisticsProtocol(int ch, int32_t left, int32_t right) {
     if (code == 0) code = file.writeLine(text);
   };
   line("");
-  line("Statisticke parametry: ");
+  line(plat::tr("Statisticke parametry: "));
   line("");
   for (int i = 5; i <= 13; ++i) line(statisticsLines[static_cast<std::size_t>(i)]);
   line("");
