@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Times the signal-processing benchmarks against numpy/scipy on the same machine, same run.
+"""Times the signal-processing benchmarks against numpy/scipy on the same machine, same run: the
+median of five runs on each side.
 
 usage: bench/compare_numpy.py BUILD_DIR   (the build needs -DMERAK_BUILD_BENCH=ON)
 Needs the Debian packages python3-numpy and python3-scipy.
 """
 import json
+import statistics
 import subprocess
 import sys
 import time
@@ -39,13 +41,16 @@ def test_signal():
     return (8000 * np.sin(0.01 * i) + noise).astype(np.int16)  # truncation as the C++ cast
 
 
-def best_of(fn, repeats=5):
-    best = float("inf")
+REPEATS = 5  # runs on each side; both sides report the median of them
+
+
+def median_of(fn, repeats=REPEATS):
+    times = []
     for _ in range(repeats):
         t = time.perf_counter()
         fn()
-        best = min(best, time.perf_counter() - t)
-    return best * 1000.0
+        times.append(time.perf_counter() - t)
+    return statistics.median(times) * 1000.0
 
 
 def numpy_spectrum(x, n):
@@ -66,7 +71,7 @@ def numpy_statistics(x):
 def merak_times(build):
     out = {}
     for name in ("spectrum_bench", "filter_bench", "statistics_bench"):
-        res = subprocess.run([f"{build}/{name}", "--benchmark_format=json", "--benchmark_repetitions=3",
+        res = subprocess.run([f"{build}/{name}", "--benchmark_format=json", "--benchmark_filter=^BM_(AveragedSpectrum|Butterworth|Statistics)", f"--benchmark_repetitions={REPEATS}",
                               "--benchmark_report_aggregates_only=true"], check=True, capture_output=True, text=True)
         for b in json.loads(res.stdout)["benchmarks"]:
             if b.get("aggregate_name") == "median":
@@ -82,11 +87,11 @@ def main():
     xf = x.astype(np.float64) * 0.01
     sos = signal.butter(6, 100, fs=1000, output="sos")
     ref = {
-        "BM_AveragedSpectrum/1024": best_of(lambda: numpy_spectrum(x, 1024)),
-        "BM_AveragedSpectrum/4096": best_of(lambda: numpy_spectrum(x, 4096)),
-        "BM_ButterworthLowPassOnLevels": best_of(lambda: np.round(signal.sosfilt(sos, x * 0.01) / 0.01).astype(np.int16)),
-        "BM_ButterworthCascade": best_of(lambda: signal.sosfilt(sos, xf)),
-        "BM_Statistics": best_of(lambda: numpy_statistics(x)),
+        "BM_AveragedSpectrum/1024": median_of(lambda: numpy_spectrum(x, 1024)),
+        "BM_AveragedSpectrum/4096": median_of(lambda: numpy_spectrum(x, 4096)),
+        "BM_ButterworthLowPassOnLevels": median_of(lambda: np.round(signal.sosfilt(sos, x * 0.01) / 0.01).astype(np.int16)),
+        "BM_ButterworthCascade": median_of(lambda: signal.sosfilt(sos, xf)),
+        "BM_Statistics": median_of(lambda: numpy_statistics(x)),
     }
     print(f"{'benchmark':34} {'merak ms':>10} {'numpy ms':>10} {'numpy/merak':>12}")
     for name, theirs in ref.items():

@@ -1,6 +1,6 @@
 // Drawing speed of graph screens: a curve of 1,000,000 samples over the 640 columns of a plot,
-// either point by point or reduced to the extremes of each column, and the whole screen with
-// frame, grid and labels. Reference: staying interactive means well under a frame (40 ms) for
+// either point by point (a plain polyline, the reference) or by the program's curve routine
+// (drawCurveColumns, one stroke per column), and the whole screen with frame, grid and labels. Reference: staying interactive means well under a frame (40 ms) for
 // the whole screen.
 //
 //   graph_draw_bench [--png-dir=DIR] [benchmark options]
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "graphs/axis_scale.h"
+#include "graphs/curve_drawing.h"
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "platform/picture.h"
@@ -64,18 +65,26 @@ void curveEachSample(const std::vector<double>& v) {
   for (size_t i = 1; i < v.size(); ++i) plat::lineTo(xToPixel(i * dt), yToPixel(v[i]));
 }
 
-// The extremes of the samples of each column as one vertical stroke, joined to the next column.
-void curveColumnExtremes(const std::vector<double>& v, int width) {
-  const size_t n = v.size();
-  int lastLow = 0;
-  for (int col = 0; col <= width; ++col) {
-    size_t a = n * col / (width + 1), b = std::max(a + 1, n * (col + 1) / (width + 1));
-    auto [lo, hi] = std::minmax_element(v.begin() + a, v.begin() + b);
-    int top = yToPixel(*hi), bottom = yToPixel(*lo);
-    if (col > 0) plat::line(col - 1, lastLow, col, top);
-    plat::line(col, top, col, bottom);
-    lastLow = bottom;
-  }
+// The same samples as converter levels (20000 levels per unit), for the program's curve routine.
+constexpr double kLevelsPerUnit = 20000.0;
+const std::vector<int16_t>& levels() {
+  static const std::vector<int16_t> l = [] {
+    std::vector<int16_t> v;
+    v.reserve(samples().size());
+    for (double x : samples()) v.push_back(static_cast<int16_t>(std::lround(x * kLevelsPerUnit)));
+    return v;
+  }();
+  return l;
+}
+
+// The program's curve routine, as the graph screens call it: one stroke per pixel column
+// between the column's extremes, joined to the previous column.
+void curveColumns(const std::vector<int16_t>& v) {
+  const double dt = 10.0 / static_cast<double>(v.size());
+  CurvePen pen;
+  drawCurveColumns(
+      v, 0, static_cast<int32_t>(v.size()) - 1, [dt](int32_t i) { return xToPixel(i * dt); },
+      [](int16_t level) { return yToPixel(level / kLevelsPerUnit); }, pen, [] { return false; });
 }
 
 void drawScreen(bool eachSample) {
@@ -118,7 +127,7 @@ void drawScreen(bool eachSample) {
   if (eachSample)
     curveEachSample(samples());
   else
-    curveColumnExtremes(samples(), p.w);
+    curveColumns(levels());
   plat::setWriteMode(plat::xorPut);
   plat::setColor(maxColour);
   plat::line(p.w / 3, 0, p.w / 3, p.h);  // the cursor
@@ -137,13 +146,13 @@ void BM_CurveEachSample(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveEachSample)->Unit(benchmark::kMillisecond);
 
-void BM_CurveColumnExtremes(benchmark::State& state) {
+void BM_CurveColumns(benchmark::State& state) {
   openGraphics(plat::Adapter::vga);
-  Plot p = setPlot();
-  for (auto _ : state) curveColumnExtremes(samples(), p.w);
-  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples().size()));
+  setPlot();
+  for (auto _ : state) curveColumns(levels());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(levels().size()));
 }
-BENCHMARK(BM_CurveColumnExtremes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveColumns)->Unit(benchmark::kMillisecond);
 
 void BM_WholeGraphScreen(benchmark::State& state) {
   openGraphics(plat::Adapter::vga);

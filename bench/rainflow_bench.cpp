@@ -23,25 +23,35 @@ using namespace merak;
 constexpr std::size_t kSamples = 10'000'000;
 
 // kind 0: independent samples (every other sample turns); kind 1: a smooth random load (a
-// first-order filtered noise), where most samples lie between turning points.
+// first-order filtered noise), where most samples lie between turning points; kind 2: a random
+// walk of whole levels (steps of -3..3), counted with no hysteresis, so that every reversal of
+// one level is a turning point: the work other rainflow tools do.
 const std::vector<int16_t>& history(int kind) {
-  static std::vector<int16_t> h[2];
+  static std::vector<int16_t> h[3];
   if (h[kind].empty()) {
     std::mt19937 gen(20240601u + static_cast<unsigned>(kind));
     std::normal_distribution<double> d(0.0, 1.0);
+    std::uniform_int_distribution<int> step(-3, 3);
     h[kind].resize(kSamples);
     double y = 0;
+    int walk = 0;
     for (int16_t& x : h[kind]) {
       if (kind == 0) {
         x = static_cast<int16_t>(std::clamp(d(gen) * 4000.0, -32767.0, 32767.0));
-      } else {
+      } else if (kind == 1) {
         y = 0.98 * y + d(gen) * 400.0;
         x = static_cast<int16_t>(std::clamp(y, -32767.0, 32767.0));
+      } else {
+        walk = std::clamp(walk + step(gen), -32767, 32767);
+        x = static_cast<int16_t>(walk);
       }
     }
   }
   return h[kind];
 }
+
+// The ignored range: 50 levels, or nothing for the equal-work walk.
+double ignoredRangeFor(int kind) { return kind == 2 ? 0.0 : 0.5; }
 
 // The block's extremes as the counting run finds them: a value loop, as the channel scan does
 // (an iterator search for both is about three times slower and is not what the program runs).
@@ -79,7 +89,7 @@ void RainflowCount(benchmark::State& state) {
   const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
   ChannelRecord rec = channel();
   RainflowParameters p = rainflowParametersOf(rec);
-  p.ignoredRange = 0.5;
+  p.ignoredRange = ignoredRangeFor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     // What a counting run does: the conversion table, the extremes, the grid, the count.
     LevelToPhysicalTable toPhysical(rec);
@@ -87,6 +97,7 @@ void RainflowCount(benchmark::State& state) {
     LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
     RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
     benchmark::DoNotOptimize(t.cyclesCounted);
+    state.counters["cycles"] = static_cast<double>(t.cyclesCounted);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
@@ -104,8 +115,8 @@ void HistogramCount(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
 
-BENCHMARK(MinMaxPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(RainflowCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MinMaxPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RainflowCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(HistogramCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Collects the times so that the ratios can be printed after the usual table.
@@ -126,7 +137,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto& [name, time] : medians_) times_[name] = time;
-    for (const char* arg : {"0", "1"}) {
+    for (const char* arg : {"0", "1", "2"}) {
       auto base = times_.find(std::string("MinMaxPass/") + arg);
       if (base == times_.end() || base->second <= 0) continue;
       for (const char* name : {"RainflowCount/", "HistogramCount/"}) {

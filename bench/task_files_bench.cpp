@@ -1,10 +1,10 @@
 // Saving and reading a task of 32 channels x 1,000,000 samples (64 MB of data), each against
-// copying the same bytes with cp in the same iteration: the task files should move at the speed
-// the disk allows. Counters, per iteration: task_ms (the save or read alone), cp_ms (plain cp),
-// cp_sync_ms (cp followed by one fsync of the copy), ratio = task / cp and
-// cp_sync_ratio = task / (cp + sync). A save puts its files on the disk before renaming them
-// into place, so its fair reference is cp + sync; a read compares with plain cp. Both the save
-// and cp replace an existing file of the same size, so both pay for freeing the old blocks.
+// moving the same bytes in the same iteration: the task files should move at the speed the disk
+// allows. The save compares with copying the data file with cp: cp_ms, cp_sync_ms (cp followed
+// by one fsync of the copy), ratio = task / cp and cp_sync_ratio = task / (cp + sync); a save
+// puts its files on the disk before renaming them into place, so its fair reference is cp +
+// sync, and both replace an existing file of the same size. The read compares with a plain
+// read() of the same files into memory: read_ms and ratio = task / read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/services.h"
 #include "task/task.h"
@@ -98,6 +99,21 @@ void timeCp(double& plain, double& synced) {
   synced += seconds(t0, t2);
 }
 
+// Times a plain read() of every byte of the task's files (the same bytes the task read takes
+// in), in 1 MiB pieces into one buffer.
+void timeRawRead(double& elapsed) {
+  static std::vector<char> buffer(std::size_t{1} << 20);
+  auto t0 = std::chrono::steady_clock::now();
+  for (const char* ext : {".CFG", ".DAT", ".DBT"}) {
+    int fd = ::open((workDir() + "TASK" + ext).c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  elapsed += seconds(t0, std::chrono::steady_clock::now());
+}
+
 void report(benchmark::State& state, double task, double cp, double cpSync) {
   double n = static_cast<double>(state.iterations());
   state.counters["task_ms"] = task / n * 1e3;
@@ -127,12 +143,12 @@ void BM_SaveTaskAgainstCp(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-void BM_ReadTaskAgainstCp(benchmark::State& state) {
+void BM_ReadTaskAgainstRead(benchmark::State& state) {
   prepareTask();
   int error = 0;
   merak::saveTaskComplete(workDir() + "TASK", -1, error);
   if (error) state.SkipWithError("save failed");
-  double task = 0, cp = 0, cpSync = 0;
+  double task = 0, raw = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     merak::readTaskComplete(workDir() + "TASK", error);
@@ -140,11 +156,15 @@ void BM_ReadTaskAgainstCp(benchmark::State& state) {
     if (error || merak::task.sampleCount != kSamples) state.SkipWithError("read failed");
     task += seconds(t0, t1);
     state.SetIterationTime(seconds(t0, t1));
-    timeCp(cp, cpSync);
+    timeRawRead(raw);
   }
-  report(state, task, cp, cpSync);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["task_ms"] = task / n * 1e3;
+  state.counters["read_ms"] = raw / n * 1e3;
+  state.counters["ratio"] = task / raw;
+  state.SetBytesProcessed(state.iterations() * int64_t{kChannels} * kSamples * 2);
 }
-BENCHMARK(BM_ReadTaskAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ReadTaskAgainstRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
@@ -152,7 +172,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf(
       "Save: compare with cp_sync_ratio (the save syncs its files to disk once, as cp + sync).\n"
-      "Read: compare with ratio (plain cp; the read also scans every channel's extremes).\n");
+      "Read: compare with ratio (a plain read() of the same files; the task read also converts\n"
+      "      the samples into the pool and scans every channel's extremes).\n");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(workDir());

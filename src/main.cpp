@@ -13,6 +13,7 @@
 #include "platform/language.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_run.h"
+#include "platform/timer_tick.h"
 #include "shell/program.h"
 #include "task/task.h"
 #include "platform/dos/devices.h"
@@ -56,6 +57,9 @@ const char* const kUsage =
     "                   ends a conversion, /ff one whose data reads 0xFF; SIGNAL per input\n"
     "                   from 0: LEVEL, sine:A@HZ[+LEVEL], square:A@HZ[+LEVEL],\n"
     "                   noise:A[+LEVEL], da:K or xda:K (loop-back of an output)\n"
+    "  --card-audio [DEVICE]  a sound card or USB audio interface as the converter: DEVICE\n"
+    "                   a capture device as the system names it (default: the system's\n"
+    "                   default device); a channel's input number is the device input\n"
     "  --card-ports BASES  the real I/O ports (x86, needs CAP_SYS_RAWIO, not root): only\n"
     "                   the listed hexadecimal card bases may be opened, e.g. 220,378\n"
     "                   (default: no card; the converter emulates its signals)\n"
@@ -86,6 +90,7 @@ enum OptionId {
   kAdapter,
   kCardSim,
   kCardPorts,
+  kCardAudio,
   kAccessWord,
   kAccessWordFile,
   kLang,
@@ -109,6 +114,7 @@ const option kOptions[] = {
     {"adapter", required_argument, nullptr, kAdapter},
     {"card-sim", required_argument, nullptr, kCardSim},
     {"card-ports", required_argument, nullptr, kCardPorts},
+    {"card-audio", optional_argument, nullptr, kCardAudio},
     {"access-word", required_argument, nullptr, kAccessWord},
     {"access-word-file", required_argument, nullptr, kAccessWordFile},
     {"lang", required_argument, nullptr, kLang},
@@ -182,6 +188,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
         if (!error.empty()) usageError(error);
         break;
       }
+      case kCardAudio: {
+        // "--card-audio NAME" as well as "--card-audio=NAME": a following word is the device
+        // only when it names one, so a task path after the option stays a task path.
+        std::string device = optarg ? optarg : "";
+        if (!optarg && optind < argc && argv[optind][0] != '-' && merak::isAudioCaptureDevice(argv[optind]))
+          device = argv[optind++];
+        std::string error = merak::chooseCommandLineAudio(device);
+        if (!error.empty()) usageError(error);
+        break;
+      }
       case kAccessWord: merak::setRecordingAccessWord(optarg); break;
       case kAccessWordFile:
         if (std::string error = merak::loadRecordingAccessWord(optarg); !error.empty())
@@ -218,6 +234,10 @@ int main(int argc, char** argv) {
     plat::setInputFeeder(feeder.get());
   }
   if (cl.virtualTime) plat::useVirtualClock();
+  if (!cl.virtualTime && !cl.charset) {
+    // Without real-time scheduling the tick may come late under load: say so once, at start.
+    if (std::string note = plat::tickTimingNote(); !note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  }
 
   std::string error = plat::selectDisplay(cl.display);
   if (!error.empty()) {

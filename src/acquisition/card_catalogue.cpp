@@ -56,6 +56,9 @@ constexpr CardCatalogueEntry kCatalogue[kCardTypeCount] = {
     {kFamilyAdab, 2, false, 63, 2, &kAdabGains, 0, 4096, 0, 4096},         // ADAB
     {kFamilyDt2812, 2, false, 15, 3, &kDtGains, 0, 4096, 0, 4096},         // DT_2812
 };
+// A sound device: inputs 0..15 of the device, no ranges, two outputs (a stereo pair), full
+// 16-bit levels.
+constexpr CardCatalogueEntry kAudioEntry{kFamilyAudio, 2, false, 15, 0, &kGains16, -32768, 32767, -32768, 32767};
 
 // Input field (mask of its bits) and range field (shift, width) of controlWord by family.
 struct WordLayout {
@@ -88,6 +91,7 @@ std::string_view familyHeader(int fam) {
     case 12: return " Analogovy vstup: DAS 8       ";
     case 13: return " Analogovy vstup: DACPad 71   ";
     case 14: return " Analogovy vstup: DT 2812     ";
+    case kFamilyAudio: return " Analogovy vstup: zvuk. zariz.";
     default: return {};
   }
 }
@@ -122,6 +126,7 @@ std::string_view extraDaLabel = " Baze PCL 726 (HEX)   ";
 std::string RangeTable::rangeName(int index) const { return wordOf(rangeNames, index); }
 
 std::string cardTypeName(int type) {
+  if (type == kAudioConverter) return kAudioConverterName;
   return wordOf(kCardTypeWords, type >= 0 && type < kCardTypeCount ? type : 0);
 }
 
@@ -138,6 +143,7 @@ int cardTypeFromName(std::string_view name) {
 }
 
 const CardCatalogueEntry& catalogueEntry(int type) {
+  if (type == kAudioConverter) return kAudioEntry;
   return kCatalogue[type >= 0 && type < kCardTypeCount ? type : 0];
 }
 
@@ -151,8 +157,8 @@ void resetConverterSettings() {
 }
 
 void applyCardType() {
-  if (converter.cardType < 0 || converter.cardType >= kCardTypeCount) converter.cardType = PCL_812;
-  const CardCatalogueEntry& e = kCatalogue[converter.cardType];
+  if (converter.cardType < 0 || converter.cardType >= kConverterTypeCount) converter.cardType = PCL_812;
+  const CardCatalogueEntry& e = catalogueEntry(converter.cardType);
   family = e.family;
   maxGainIndex = e.maxGainIndex;
   maxInputNumber = e.maxInputNumber;
@@ -169,6 +175,8 @@ void applyCardType() {
   forgetInsertBase();
   channelTemplate().controlWord = converterFacts.templateControlWord;
   if (family != kFamilyAdab && converter.measureMode == kExtern) converter.measureMode = kNormalni;
+  // A sound device has its own clock and nothing else.
+  if (family == kFamilyAudio) converter.measureMode = kNormalni;
 }
 
 void applyExtraDaCount() {

@@ -32,7 +32,14 @@ enum CardFamily : int16_t {
   kFamilyAdicom1216 = 5, kFamilyPca1226 = 6, kFamilyLpm16 = 7, kFamilyEmmp1208 = 8,
   kFamilyPca1408 = 10, kFamilyAdicom1216A = 11, kFamilyDas8 = 12, kFamilyDacPad71 = 13,
   kFamilyDt2812 = 14,
+  kFamilyAudio = 15,  // a sound device (audio_converter.h)
 };
+
+// Beyond the card catalogue: a sound card or USB audio interface as the converter, chosen
+// like any card type (after DT_2812).
+constexpr int16_t kAudioConverter = kCardTypeCount;
+constexpr int kConverterTypeCount = kCardTypeCount + 1;
+inline constexpr const char* kAudioConverterName = "AUDIO";
 
 enum MeasureMode : uint8_t { kRychly = 0, kNormalni = 1, kExtern = 2 };
 
@@ -75,6 +82,7 @@ struct ConverterSettings {
   uint16_t tickIncrement = 10;
 };
 extern ConverterSettings converter;
+inline bool audioConverterSelected() { return converter.cardType == kAudioConverter; }
 
 // What applyCardType derives from the card type.
 extern CardFamily family;

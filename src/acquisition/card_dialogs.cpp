@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <vector>
 #include <string>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/converter.h"
@@ -56,10 +59,17 @@ bool offersExtraDa() { return familyOffersExtraDa(family) && catalogueEntry(conv
 std::string validWord(bool valid) { return plat::tr(valid ? "platna" : "neplatna"); }
 std::string modelWord(int mode) { return listItem(plat::tr("Rychly Normalni Extern"), mode + 1, " "); }
 
+// The device's name cut to what the row has room for, then the state word.
+std::string audioDeviceRowText(const std::string& name) {
+  return plat::tr(" Zvukove zarizeni   : ") + audioDeviceLabel(name).substr(0, 19) + "  " + converterStateWord();
+}
+
 std::string converterRowText(int row, int shownType) {
   switch (row) {
     case 1: return plat::tr(" Typ AD karty       : ") + cardTypeName(shownType);
-    case 2: return plat::tr(" Bazova adresa (HEX)  ") + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
+    case 2:
+      if (audioConverterSelected()) return audioDeviceRowText(audioDeviceName);
+      return plat::tr(" Bazova adresa (HEX)  ") + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
     case 3: return plat::tr(" Model mereni       : ") + modelWord(converter.measureMode);
     case 4: return plat::tr(" Vzork.frekv.[Rychly] ") + numTextPadded(converter.fastFrequency, 10) + " Hz";
     case 5: return plat::tr(" Vzorkovaci frekvence ") + fixedText(task.sampleRate, 12, 4) + " Hz";
@@ -72,6 +82,8 @@ std::string converterRowText(int row, int shownType) {
 }
 
 const char* converterHelp(int row) {
+  if (audioConverterSelected() && row == 2) return "Sipka vlevo/vpravo = volba zarizeni, [U]=zrusit, [X]=emulace ";
+  if (audioConverterSelected() && row == 5) return "Sipka vlevo/vpravo = vzorkovaci frekvence zarizeni";
   switch (row) {
     case 1: return "Sipka vlevo/vpravo = volba typu AD karty ";
     case 2: return "Zadejte adresu karty, [U]=zrusit adresu, [X]=emulace ";
@@ -122,7 +134,7 @@ uint8_t editCardType() {
   for (;;) {
     uint8_t k = readCommandKey();
     if (k == key::right || k == key::left) {
-      shown = (shown + (k == key::right ? 1 : kCardTypeCount - 1)) % kCardTypeCount;
+      shown = (shown + (k == key::right ? 1 : kConverterTypeCount - 1)) % kConverterTypeCount;
       gotoXY(1, 1);
       writeText(converterRowText(1, shown));
       clearToLineEnd();
@@ -130,6 +142,67 @@ uint8_t editCardType() {
     }
     if (kExits.find(static_cast<char>(k)) == std::string::npos) continue;
     if (k == key::enter && shown != converter.cardType) changeCardType(shown);
+    return k;
+  }
+}
+
+// The sound device of the row: arrows choose among the system's capture devices, Enter takes
+// the one shown and opens it.
+uint8_t editAudioDevice() {
+  const std::vector<std::string> choices = audioDeviceChoices();
+  auto at = std::find(choices.begin(), choices.end(), audioDeviceName);
+  auto shown = static_cast<std::size_t>(at == choices.end() ? 0 : at - choices.begin());
+  for (;;) {
+    uint8_t k = readCommandKey();
+    if (k == key::right || k == key::left) {
+      shown = (shown + (k == key::right ? 1 : choices.size() - 1)) % choices.size();
+      gotoXY(1, 2);
+      writeText(audioDeviceRowText(choices[shown]));
+      clearToLineEnd();
+      continue;
+    }
+    switch (std::toupper(k)) {
+      case 'U':
+      case 'X':
+        converter.cardValid = false;
+        converter.emulation = std::toupper(k) == 'X';
+        initConverter_();
+        task.taskModified = true;
+        return k;
+      case key::enter:
+        audioDeviceName = choices[shown];
+        converter.cardValid = true;
+        converter.emulation = false;
+        initConverter_();
+        task.taskModified = true;
+        return k;
+      default:
+        if (kExits.find(static_cast<char>(k)) != std::string::npos) return k;
+    }
+  }
+}
+
+// The sampling rate of a sound device: one of the rates it offers.
+uint8_t editAudioRate() {
+  const std::vector<int> rates = audioRateChoices();
+  if (rates.empty() || !converter.cardValid) return readExitKey(kExits);
+  auto at = std::lower_bound(rates.begin(), rates.end(), static_cast<int>(std::nearbyint(task.sampleRate)));
+  auto shown = static_cast<std::size_t>(std::min<std::ptrdiff_t>(at - rates.begin(), std::ssize(rates) - 1));
+  for (;;) {
+    uint8_t k = readCommandKey();
+    if (k == key::right || k == key::left) {
+      shown = (shown + (k == key::right ? 1 : rates.size() - 1)) % rates.size();
+      gotoXY(1, 5);
+      writeText(" Vzorkovaci frekvence " + fixedText(rates[shown], 12, 4) + " Hz");
+      clearToLineEnd();
+      continue;
+    }
+    if (kExits.find(static_cast<char>(k)) == std::string::npos) continue;
+    if (k == key::enter) {
+      task.sampleRate = task.excitationRate = rates[shown];
+      initConverter_();
+      task.taskModified = true;
+    }
     return k;
   }
 }
@@ -214,8 +287,12 @@ void converterSettingsDialog_() {
     const double top = converter.maxExcitationRate + 0.001;
     switch (row) {
       case 1: k = editCardType(); break;
-      case 2: k = editBaseAddress(); break;
+      case 2: k = audioConverterSelected() ? editAudioDevice() : editBaseAddress(); break;
       case 3: {
+        if (audioConverterSelected()) {
+          k = readExitKey(kExits);
+          break;
+        }
         const bool adab = family == kFamilyAdab;
         int position = std::clamp<int>(converter.measureMode, 0, adab ? 2 : 1) + 1;
         if (pickValue(row, adab ? "Rychly Normalni Extern" : "Rychly Normalni       ", adab ? "RNE" : "RN", position,
@@ -237,6 +314,10 @@ void converterSettingsDialog_() {
         break;
       }
       case 5: {
+        if (audioConverterSelected()) {
+          k = editAudioRate();
+          break;
+        }
         if (converter.measureMode == kRychly) {
           k = readExitKey(kExits);
           break;

@@ -6,6 +6,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/emulation.h"
 #include "platform/clock.h"
+#include "platform/io_bus/card_families.h"
 #include "platform/io_bus/io_bus.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
@@ -115,7 +116,7 @@ void convertBurst(int channel, std::span<int16_t> dst) {
 }
 
 void writeDigitalOut(uint8_t value) {
-  if (family == kFamilyEmmp1208 || family == kFamilyDas8) printerPortRegister(2, value);
+  if (family == kFamilyEmmp1208 || family == kFamilyDas8) printerPortRegister(plat::cards::printerPort::regDigitalOut, value);
   else out(driver.digitalOutOffset, value);
 }
 
@@ -131,7 +132,8 @@ void writeDa(int output, int32_t value) {
   // The converter takes codes up to one below the catalogue's top level.
   value = std::clamp<int32_t>(value, converterFacts.daLevelMin, converterFacts.daLevelMax - 1);
   noteExcitationValue(output, value);
-  if (!converter.cardValid) return;
+  // A sound device plays its outputs from the run's stream, not value by value.
+  if (!converter.cardValid || family == kFamilyAudio) return;
   auto lo = static_cast<uint8_t>(value);
   auto hi = static_cast<uint8_t>(value >> 8);
   if (output < extraDaChannels) {
@@ -148,27 +150,29 @@ void writeDa(int output, int32_t value) {
   int k = output - extraDaChannels;
   switch (family) {
     case kFamilyEmmp1208:
-    case kFamilyDas8:
-      printerPortRegister(k == 0 ? 4 : 6, lo);
-      printerPortRegister(k == 0 ? 5 : 7, hi);
+    case kFamilyDas8: {
+      namespace pp = plat::cards::printerPort;
+      printerPortRegister(k == 0 ? pp::regOutput0 : pp::regOutput1, lo);
+      printerPortRegister(k == 0 ? pp::regOutput0 + 1 : pp::regOutput1 + 1, hi);
       return;
-    case kFamilyAdicom1216A:
-      out(3, static_cast<uint8_t>(value & 0x3F));
-      out(3, static_cast<uint8_t>(((value >> 6) & 0x3F) | 0x40));
-      return;
-    case kFamilyPcl818: {
-      int v = value << 4;
-      out(driver.daOffset + 2 * k, static_cast<uint8_t>(v));
-      out(driver.daOffset + 2 * k + 1, static_cast<uint8_t>(v >> 8));
+    }
+    case kFamilyAdicom1216A: {
+      namespace sa = plat::cards::successiveApproximation;
+      out(sa::output, static_cast<uint8_t>(value & 0x3F));
+      out(sa::output, static_cast<uint8_t>(((value >> 6) & 0x3F) | sa::outputHighHalf));
       return;
     }
     case kFamilyAdicom1216:
     case kFamilyDacPad71:
     case kFamilyPca1215: return;
-    default:
-      out(driver.daOffset + 2 * k, lo);
-      out(driver.daOffset + 2 * k + 1, hi);
+    default: {
+      // Low byte, then high byte, of the value as the family's outputs take it.
+      const plat::cards::Family* f = plat::cards::isaFamily(family);
+      const int v = value << (f ? f->registers.daShift : 0);
+      out(driver.daOffset + 2 * k, static_cast<uint8_t>(v));
+      out(driver.daOffset + 2 * k + 1, static_cast<uint8_t>(v >> 8));
       return;
+    }
   }
 }
 

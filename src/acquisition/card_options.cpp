@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "platform/io_bus/raw_ports.h"
 
@@ -15,6 +16,7 @@ struct CommandLineCard {
   uint16_t base;
 };
 std::optional<CommandLineCard> gCommandLineCard;
+std::optional<std::string> gCommandLineAudio;
 
 }  // namespace
 
@@ -85,10 +87,37 @@ std::string attachSimulatedCard(const std::string& text) {
   }
   plat::setIoBus(std::make_unique<plat::SimCardBus>(std::move(spec)));
   gCommandLineCard = CommandLineCard{type, base};
+  gCommandLineAudio.reset();
+  return {};
+}
+
+bool isAudioCaptureDevice(const std::string& name) {
+  for (const std::string& d : plat::audioCaptureDevices())
+    if (d == name) return true;
+  return false;
+}
+
+std::string chooseCommandLineAudio(const std::string& device) {
+  if (!device.empty() && !isAudioCaptureDevice(device)) {
+    std::string error, list;
+    for (const std::string& d : plat::audioCaptureDevices(&error)) list += (list.empty() ? "'" : ", '") + d + "'";
+    return "--card-audio: no capture device '" + device + "' (the devices: " + (list.empty() ? "none" : list) +
+           (error.empty() ? "" : "; " + error) + ")";
+  }
+  gCommandLineAudio = device;
+  gCommandLineCard.reset();
   return {};
 }
 
 void applyCommandLineCard() {
+  if (gCommandLineAudio) {
+    converter.cardType = kAudioConverter;
+    audioDeviceName = *gCommandLineAudio;
+    converter.cardValid = true;  // initConverter opens the device
+    converter.emulation = false;
+    applyCardType();
+    return;
+  }
   if (!gCommandLineCard) return;
   converter.cardType = static_cast<int16_t>(gCommandLineCard->type);
   converter.baseAddress = gCommandLineCard->base;
@@ -97,7 +126,10 @@ void applyCommandLineCard() {
   applyCardType();
 }
 
-void forgetCommandLineCard() { gCommandLineCard.reset(); }
+void forgetCommandLineCard() {
+  gCommandLineCard.reset();
+  gCommandLineAudio.reset();
+}
 
 std::string useCardPorts(const std::string& bases) { return plat::useRawPorts(bases); }
 

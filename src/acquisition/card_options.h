@@ -19,6 +19,11 @@ std::string attachSimulatedCard(const std::string& spec);
 void applyCommandLineCard();
 // Forgets the card of the command line (tests).
 void forgetCommandLineCard();
+// --card-audio [DEVICE]: the sound device named (as the system lists capture devices; "" the
+// default device) becomes the converter in the same way. Returns an error text, empty on success.
+std::string chooseCommandLineAudio(const std::string& device);
+// Whether name is one of the capture devices the system lists.
+bool isAudioCaptureDevice(const std::string& name);
 // --card-ports BASES: the real ports, opened only at the listed bases.
 std::string useCardPorts(const std::string& bases);
 

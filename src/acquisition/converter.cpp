@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_dialogs.h"
 #include "acquisition/card_driver.h"
@@ -65,8 +66,11 @@ bool openCardWindows(plat::PortRefusal& error) {
   return true;
 }
 
+// A sound device that is open measures; the ports are left alone then.
+bool audioDeviceActive() { return audioConverterSelected() && converter.cardValid; }
+
 void resetCard() {
-  if (!converter.cardValid) return;
+  if (!converter.cardValid || audioConverterSelected()) return;
   plat::InterruptGuard guard;
   cardReset(converter.baseAddress);
 }
@@ -99,6 +103,13 @@ void computeTimerDivisors(double f) {
 }
 
 double setExcitationRate(double f) {
+  if (audioDeviceActive()) {
+    // The device's own rate paces both the record and the outputs.
+    task.excitationRate = task.sampleRate = audioExcitationRate(f);
+    if (task.delayBetweenStarts * task.excitationRate > 2.1e9) task.delayBetweenStarts = 2.1e9 / task.excitationRate;
+    preStartTicks = static_cast<int32_t>(std::clamp(std::nearbyint(task.preStartDelay * task.excitationRate), 0.0, 2.1e9));
+    return task.excitationRate;
+  }
   computeTimerDivisors(f);
   if (task.delayBetweenStarts * task.excitationRate > 2.1e9)
     task.delayBetweenStarts = 2.1e9 / task.excitationRate;
@@ -115,6 +126,7 @@ double setExcitationRate(double f) {
 void setVirtualMaxExcitationRate(double rate) { gVirtualMax = rate; }
 
 double measureMaxExcitationRate() {
+  if (audioDeviceActive()) return converter.maxExcitationRate;  // the device's highest rate
   if (plat::clock().isVirtual()) return gVirtualMax;
   int count = std::clamp<int>(task.adChannelCount, 0, kMaxAdChannels);
   std::vector<int16_t> firstSamples;
@@ -229,7 +241,39 @@ std::string portRefusalBoxText(const plat::PortRefusal& refusal) {
   return plat::tr("Porty karty nelze otevrit (ioperm: ") + std::string(std::strerror(refusal.errorNumber)) + ")";
 }
 
+namespace {
+
+void installTick() {
+  if (plat::timerTick().installed()) return;
+  plat::timerTick().setCollisionHandler(tickCollision);
+  plat::timerTick().install(tickHandler);
+}
+
+// With a sound device the tick only keeps the clock: the device clocks the record and the
+// outputs, at the rate it granted.
+void startAudioConverter() {
+  installTick();
+  const double rate = task.excitationRate;
+  computeTimerDivisors(1000);
+  programTimer(0, 3, converter.pitDivisor);
+  task.excitationRate = task.sampleRate = rate;
+  gLastChecked = task.excitationRate;
+}
+
+}  // namespace
+
 void initConverter_() {
+  // Only a valid card on the real ports makes late ticks collisions (set below).
+  plat::timerTick().setLateTicksCollide(false);
+  if (audioDeviceActive()) {
+    normaliseChannelSettings();
+    std::string message = initAudioConverter();
+    if (converter.cardValid) {
+      startAudioConverter();
+      return;
+    }
+    errorBox(message);  // measured as without a card from here on
+  }
   normaliseChannelSettings();
   converter.baseAddress = normaliseBaseAddress(family, converter.baseAddress);
   // The test.
@@ -256,10 +300,8 @@ void initConverter_() {
     converter.extraDaValid = false;
     applyExtraDaCount();
   }
-  if (!plat::timerTick().installed()) {
-    plat::timerTick().setCollisionHandler(tickCollision);
-    plat::timerTick().install(tickHandler);
-  }
+  installTick();
+  plat::timerTick().setLateTicksCollide(converter.cardValid && plat::ioBus().realHardware());
   programTimer(0, 3, converter.pitDivisor);
   task.excitationRate = kPit / converter.pitDivisor / converter.tickDivider;
   if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
@@ -276,7 +318,8 @@ void initConverter_() {
 void releaseConverter_() {
   programTimer(0, 3, 0);
   if (plat::timerTick().installed()) plat::timerTick().remove();
-  if (converter.cardValid) {
+  releaseAudioConverter();
+  if (converter.cardValid && !audioConverterSelected()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
     if (family == kFamilyAdab) detail::out(1, 0);
@@ -340,7 +383,9 @@ void bindAcquisitionServices() {
   measurementParametersDialog = measurementParametersDialog_;
   s.converterAction = converterAction_;
   s.describeChannel = describeConverterChannel;
-  s.readChannelSample = readChannelSampleNow;
+  s.readChannelSample = [](int channel) {
+    return audioConverterSelected() ? readAudioSample(channel) : readChannelSampleNow(channel);
+  };
   s.converterConfigSection = converterConfigSection_;
   setMeasuringModelQuery([] { return converter.measureMode == kNormalni; });
 }
@@ -355,6 +400,7 @@ void resetAcquisition() {
   driver = DriverState{};
   forgetCheckedFrequency();
   resetMeasurementRun();
+  resetAudioConverter();
   gVirtualMax = 1500;
 }
 

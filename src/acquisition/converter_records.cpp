@@ -80,7 +80,7 @@ int converterConfigSection_(ConfigText& file, int op) {
       auto b = numbers(readLine(*file.in), 3);
       converter.baseAddress = static_cast<uint16_t>(std::clamp<int64_t>(integer(a[0]), 0, 0x3FF));
       int64_t type = integer(a[1]);
-      converter.cardType = static_cast<int16_t>(type >= 0 && type < kCardTypeCount ? type : 0);
+      converter.cardType = static_cast<int16_t>(type >= 0 && type < kConverterTypeCount ? type : 0);
       converter.cardValid = flag(a[2]);
       converter.fastFrequency = b[0];
       converter.extraDaValid = flag(b[1]);

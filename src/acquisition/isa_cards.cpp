@@ -1,36 +1,36 @@
 // The cards on the ISA bus that convert on their own: PCL 812/711 and PCA 1208 (family 0),
 // ADAB (1), PCL 714 (2), PCL 818 (3), PCA 1215 (4), LPM 16 (7), PCA 1408 (10), DACPad 71 (13)
-// and DT 2812 (14). Port maps (offset | read | write), B = base address:
-//   0, 10  4 data low | 5 data high + busy (bit 4; 10: bit 6) | 9 range, 10 input, 11 mode,
-//          12 start, 13 digital output, 4..7 outputs
-//   1      8 data word | 10 status (busy bit 7) | 0 input+gain, 1 control, 2..5 outputs, 6 digital
-//   2      4/5 data (busy bit 6) | 10 input, 11 start on bit 0, 4..7 outputs, 13 digital output
-//   3      0 data word (<< 4), 8 status (busy bit 7) | 0 start, 1 range, 2 multiplexer, 3 digital
-//   4      2 status (busy bits 4-7) + data high, 3 data low | 2 input + start, 3 digital output
-//   7      0 status (done bit 0, calibrating bit 4), 2/3 data | 0 input, 8 start, 7 calibrate
-//   13     4/5 data (busy bit 4) | 9/10 input and range, 12 start, 13 digital output
-//   14     0 status (done bit 7), 2/3 data | 0 control, 1 input+range+start, 6 digital output
+// and DT 2812 (14). Their registers and operations (reset, card test, single conversion, burst)
+// are the family descriptions of platform/io_bus/card_families.h; this file runs them step by
+// step.
 #include <algorithm>
 
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "platform/clock.h"
+#include "platform/io_bus/card_families.h"
 #include "task/task.h"
 
 namespace merak::detail {
 namespace {
 
-bool bitSet(int offset, uint8_t mask) { return (in(offset) & mask) != 0; }
+using plat::cards::Family;
+using plat::cards::Registers;
+using plat::cards::Step;
+using plat::cards::Value;
 
-void lpmReset() {
-  out(1, 0);
-  in(2);
-  in(3);
+const Family& describe(int fam) { return *plat::cards::isaFamily(fam); }
+
+// The digital output and analog output offsets of the family.
+void setOffsets(int fam) {
+  const Registers& r = describe(fam).registers;
+  driver.digitalOutOffset = r.digitalOut;
+  driver.daOffset = std::max<int>(r.da, 0);
 }
 
-void setOffsets(int digitalOut, int da) {
-  driver.digitalOutOffset = digitalOut;
-  driver.daOffset = da;
+bool running(const Registers& r, uint8_t status) {
+  const bool set = (status & r.endBits) != 0;
+  return r.doneWhenSet ? !set : set;
 }
 
 // Waits for the end of a conversion; false (and the time-out noted) when it never comes.
@@ -41,315 +41,165 @@ bool waitEnd(F busy, uint32_t limit = kConversionPollLimit) {
   return false;
 }
 
-int16_t word12(uint8_t high, uint8_t low, uint8_t highMask) {
-  return static_cast<int16_t>((high & highMask) << 8 | low);
+// What a run of steps came to: stopped 1 when a wait or poll ran out, 2 when the data were
+// found unreadable at once; unreadable when a check read 0xFF. `status` is the last status read.
+struct Outcome {
+  int stopped = 0;
+  bool unreadable = false;
+  uint8_t status = 0;
+  uint8_t repeatRead = 0;   // the byte the last repeated read gave
+  uint16_t word = 0;        // the last data word read
+  int16_t* cell = nullptr;  // where a burst stores its sample
+};
+
+// The level of the conversion that just ended, read from the data registers in their order;
+// fromStatus takes the high bits from the status read that saw the end.
+int16_t readResult(const Registers& r, Outcome& o, bool fromStatus) {
+  const plat::cards::DataRegisters& d = r.data;
+  if (d.word >= 0) {
+    o.word = inw(d.word);
+    return static_cast<int16_t>(o.word >> d.wordShift);
+  }
+  uint8_t high = 0, low = 0;
+  if (fromStatus || d.highFromStatus) {
+    high = o.status;
+    low = in(d.low);
+  } else if (d.highFirst) {
+    high = in(d.high);
+    low = in(d.low);
+  } else {
+    low = in(d.low);
+    high = in(d.high);
+  }
+  return static_cast<int16_t>((((high - d.highBias) & d.highMask) << 8) | low);
+}
+
+
+uint32_t valueOf(const Value& v, uint16_t w, const Outcome& o) {
+  uint32_t source = 0;
+  switch (v.source) {
+    case Value::controlWord: source = w; break;
+    case Value::settling: source = driver.settlingCount; break;
+    case Value::lastRepeatRead: source = o.repeatRead; break;
+    case Value::lastWord: source = o.word; break;
+    case Value::constant: return v.add;
+  }
+  return ((source >> v.shift) & v.mask) * v.times + v.add;
+}
+
+// The PCA 1204 beside a PCA 1215 starts with every output at mid-scale.
+void extraOutputsToMidScale() {
+  if (!converter.extraDaValid || task.daChannelCount <= 0) return;
+  const int first = converter.extraDaBase - base();
+  for (int k = 0; k < extraDaChannels; ++k) {
+    out(first + 2 * k, 0);
+    out(first + 2 * k + 1, 8);
+  }
+}
+
+// One step of a test; false when the test ends here (the outcome says how).
+bool runTestStep(const Step& s, Outcome& o) {
+  const auto v = static_cast<uint8_t>(s.value.add);
+  switch (s.kind) {
+    case Step::writeWord: outw(s.offset, s.value.add); return true;
+    case Step::resetCard: cardReset(base()); return true;
+    case Step::pollWhileAbove:
+      if (pollWhile([&] { return in(s.offset) > v; }, s.limit)) return true;
+      break;
+    case Step::pollWhileSet:
+      if (pollWhile([&] { return (in(s.offset) & v) != 0; }, s.limit)) return true;
+      break;
+    case Step::pollUntilSet:
+      if (pollWhile([&] { return (in(s.offset) & v) == 0; }, s.limit)) return true;
+      break;
+    case Step::failIfFF: o.unreadable = o.unreadable || in(s.offset) == 0xFF; return true;
+    case Step::failIfWordFF: o.unreadable = o.unreadable || inw(s.offset) == 0xFFFF; return true;
+    case Step::failIfPairFF: {
+      const uint8_t first = in(s.offset), second = in(v);
+      if (first != 0xFF || second != 0xFF) return true;
+      o.stopped = 2;
+      return false;
+    }
+    case Step::calibrate:
+      for (int i = 0; i < s.limit && (in(s.offset) & v) != 0; ++i) plat::delayMs(100);
+      return true;
+    case Step::extraOutputsMid: extraOutputsToMidScale(); return true;
+    default: return true;
+  }
+  o.stopped = 1;
+  return false;
+}
+
+// Runs the steps of an operation for control word w; false when it stopped early.
+bool runSteps(const Family& f, std::span<const Step> steps, uint16_t w, Outcome& o) {
+  const Registers& r = f.registers;
+  for (const Step& s : steps) {
+    switch (s.kind) {
+      case Step::write: out(s.offset, static_cast<uint8_t>(valueOf(s.value, w, o))); break;
+      case Step::read: in(s.offset); break;
+      case Step::readWord: inw(s.offset); break;
+      case Step::readRepeat:
+        for (uint32_t i = 0, n = valueOf(s.value, w, o); i < n; ++i) o.repeatRead = in(s.offset);
+        break;
+      case Step::store: *o.cell = readResult(r, o, false); break;
+      case Step::storeFromStatus: *o.cell = readResult(r, o, true); break;
+      case Step::settle: settle(valueOf(s.value, w, o)); break;
+      case Step::settleLong: settle(valueOf(s.value, w, o), true); break;
+      case Step::waitEnd:
+        if (!waitEnd([&] { return running(r, o.status = in(r.status)); })) {
+          o.stopped = 1;
+          return false;
+        }
+        break;
+      default:
+        if (!runTestStep(s, o)) return false;
+        break;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 void resetIsa(int fam) {
-  switch (fam) {
-    case kFamilyPcl812:
-    case kFamilyPca1408: out(11, 1); in(5); in(4); break;
-    case kFamilyAdab: inw(8); break;
-    case kFamilyPcl714: in(5); in(4); break;
-    case kFamilyPcl818: out(2, 0); out(1, 8); out(8, 0); out(9, 0); break;
-    case kFamilyLpm16: out(0, 0x80); out(7, 0); out(11, 0x34); out(6, 0); lpmReset(); break;
-    case kFamilyDacPad71: out(11, 0); out(9, 0); out(10, 8); out(10, 0); in(5); in(4); break;
-    case kFamilyDt2812: in(2); in(3); break;
-    default: break;
-  }
+  Outcome o;
+  runSteps(describe(fam), describe(fam).reset, 0, o);
 }
 
 int testIsa(int fam) {
-  uint16_t b = base();
-  switch (fam) {
-    case kFamilyPcl812:
-    case kFamilyPca1408:
-    case kFamilyPcl714: {
-      setOffsets(13, 4);
-      cardReset(b);
-      out(10, 0);
-      out(9, 0);
-      if (fam == kFamilyPcl714) out(11, 1);
-      else out(12, 0);
-      bool ended = fam == kFamilyPcl812 ? pollWhile([] { return in(5) > 15; }, 300)
-                                        : pollWhile([] { return in(5) >= 64; }, 300);
-      if (!ended) return 1;
-      int result = in(5) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyAdab: {
-      setOffsets(6, 2);
-      out(11, 0xBF);
-      out(10, 0);
-      out(1, 0);
-      out(0, 0xC0);
-      out(15, 0x36);
-      out(15, 0x70);
-      out(1, 0x10);
-      outw(2, 2048);
-      outw(4, 2048);
-      if (!pollWhile([] { return bitSet(10, 0x80); }, 200)) return 1;
-      int result = inw(8) == 0xFFFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyPcl818: {
-      setOffsets(3, 4);
-      cardReset(b);
-      out(0, 0);
-      if (!pollWhile([] { return bitSet(8, 0x80); }, 300)) return 1;
-      int result = in(0) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyPca1215: {
-      setOffsets(3, converter.extraDaBase - b);
-      in(3);
-      in(2);
-      out(2, 0);
-      if (!pollWhile([] { return bitSet(2, 0x80); }, 200)) return 1;
-      int result = in(2) == 0xFF ? 2 : 0;
-      in(3);
-      if (converter.extraDaValid && task.daChannelCount > 0)
-        for (int k = 0; k < extraDaChannels; ++k) {
-          out(converter.extraDaBase - b + 2 * k, 0);
-          out(converter.extraDaBase - b + 2 * k + 1, 8);
-        }
-      cardReset(b);
-      return result;
-    }
-    case kFamilyLpm16: {
-      setOffsets(4, 4);
-      cardReset(b);
-      out(0, 0x80);
-      out(11, 0x30);
-      lpmReset();
-      out(8, 10);
-      out(8, 0);
-      if (!pollWhile([] { return !bitSet(0, 0x01); }, 2000)) return 1;
-      uint8_t lo = in(2), hi = in(3);
-      // A bus that floats answers every poll; its data shows it.
-      if (lo == 0xFF && hi == 0xFF) return 2;
-      out(7, 1);
-      in(7);
-      for (int i = 0; i < 16 && bitSet(0, 0x10); ++i) plat::delayMs(100);
-      out(7, 0);
-      lpmReset();
-      return 0;
-    }
-    case kFamilyDacPad71: {
-      setOffsets(13, 0);
-      cardReset(b);
-      out(12, 0);
-      if (!pollWhile([] { return in(5) > 15; }, 300)) return 1;
-      int result = in(0) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    case kFamilyDt2812: {
-      setOffsets(6, 2);
-      out(0, 0x30);
-      for (int i = 0; i < 300; ++i) in(0);
-      cardReset(b);
-      out(1, 0);
-      if (!pollWhile([] { return !bitSet(0, 0x80); }, 300)) return 1;
-      in(2);
-      int result = in(3) == 0xFF ? 2 : 0;
-      cardReset(b);
-      return result;
-    }
-    default: return 1;
-  }
+  const Family* f = plat::cards::isaFamily(fam);
+  if (!f) return 1;
+  setOffsets(fam);
+  if (fam == kFamilyPca1215) driver.daOffset = converter.extraDaBase - base();  // outputs on the PCA 1204
+  Outcome o;
+  if (!runSteps(*f, f->test, 0, o)) return o.stopped;
+  return o.unreadable ? 2 : 0;
 }
 
 int16_t convertIsa(int fam, uint16_t w) {
-  auto l = static_cast<uint8_t>(w);
-  uint16_t s = driver.settlingCount;
-  switch (fam) {
-    case kFamilyPcl812:
-      out(10, l);
-      out(9, static_cast<uint8_t>(l >> 5));
-      for (uint16_t i = 0; i < s; ++i) in(12);
-      out(12, 0);
-      if (!waitEnd([] { return bitSet(5, 0x10); })) return timedOut();
-      return word12(in(5), in(4), 0x0F);
-    case kFamilyPca1408:
-      // Only bits 0-3 select the input: bit 4 belongs to the range.
-      out(10, l & 0x0F);
-      out(9, (l >> 4) & 0x0F);
-      settle(s);
-      out(12, 0);
-      if (!waitEnd([] { return bitSet(5, 0x40); })) return timedOut();
-      return static_cast<int16_t>(((in(5) - 32) & 0x3F) << 8 | in(4));
-    case kFamilyAdab:
-      out(0, l);
-      settle(s, true);
-      out(1, 0);
-      out(1, 0x10);
-      if (!waitEnd([] { return bitSet(10, 0x80); })) return timedOut();
-      return static_cast<int16_t>(inw(8));
-    case kFamilyPcl714:
-      out(10, l);
-      out(11, 0);
-      settle(s);
-      out(11, 1);
-      out(11, 0);
-      if (!waitEnd([] { return bitSet(5, 0x40); })) return timedOut();
-      return word12(in(5), in(4), 0x3F);
-    case kFamilyPcl818:
-      out(2, l);
-      out(1, static_cast<uint8_t>(l >> 4));
-      settle(w >> 8);
-      out(0, 0);
-      if (!waitEnd([] { return bitSet(8, 0x80); })) return timedOut();
-      return static_cast<int16_t>(inw(0) >> 4);
-    case kFamilyPca1215: {
-      settle(s);
-      out(2, l);
-      uint8_t status = 0;
-      if (!waitEnd([&] { return ((status = in(2)) & 0xF0) != 0; })) return timedOut();
-      return word12(status, in(3), 0x0F);
-    }
-    case kFamilyLpm16:
-      out(11, 0x30);
-      out(0, static_cast<uint8_t>((w & 0x0F) | 0x80));
-      out(8, static_cast<uint8_t>(s));
-      out(8, 0);
-      if (!waitEnd([] { return !bitSet(0, 0x01); })) return timedOut();
-      return static_cast<int16_t>(in(2) | in(3) << 8);
-    case kFamilyDacPad71: {
-      out(10, w & 7);
-      out(9, (w >> 4) & 0x0C);
-      out(10, static_cast<uint8_t>(((w >> 4) & 3) + 8));
-      settle(s, true);
-      out(12, 0);
-      if (!waitEnd([] { return bitSet(5, 0x10); })) return timedOut();
-      int high = in(5);
-      return static_cast<int16_t>((high << 8) + in(4));
-    }
-    case kFamilyDt2812:
-      out(1, l);
-      if (!waitEnd([] { return !bitSet(0, 0x80); })) return timedOut();
-      return static_cast<int16_t>(in(2) | in(3) << 8);
-    default: return 0;
-  }
+  const Family* f = plat::cards::isaFamily(fam);
+  if (!f) return 0;
+  Outcome o;
+  if (!runSteps(*f, f->convert, w, o)) return timedOut();
+  return readResult(f->registers, o, false);
 }
 
 void burstIsa(int fam, uint16_t w, std::span<int16_t> dst) {
-  auto l = static_cast<uint8_t>(w);
-  uint16_t s = driver.settlingCount;
+  const Family* f = plat::cards::isaFamily(fam);
+  if (!f) return;
+  Outcome o;
   std::size_t n = 0;
-  // A lost conversion ends the burst; the cells it did not reach read as lost too.
-  auto finish = [&] {
-    std::fill(dst.begin() + static_cast<std::ptrdiff_t>(n), dst.end(), timedOut());
-  };
-  switch (fam) {
-    case kFamilyPcl812: {
-      out(10, l);
-      out(9, (w >> 5) & 7);
-      uint8_t last = 0;
-      for (uint16_t i = 0; i < s; ++i) last = in(12);
-      for (; n < dst.size(); ++n) {
-        out(12, last);
-        if (!waitEnd([] { return bitSet(5, 0x10); })) return finish();
-        dst[n] = static_cast<int16_t>(((in(5) << 8) & 0x0FFF) | in(4));
-      }
-      return;
+  if (runSteps(*f, f->burstStart, w, o))
+    for (; n < dst.size(); ++n) {
+      o.cell = &dst[n];
+      if (!runSteps(*f, f->burstSample, w, o)) break;
     }
-    case kFamilyAdab:
-      out(0, l);
-      settle(s, true);
-      out(1, 0x90);
-      inw(8);
-      for (; n < dst.size(); ++n) {
-        if (!waitEnd([] { return in(10) >= 0x80; })) return finish();
-        dst[n] = static_cast<int16_t>(inw(8));
-      }
-      out(1, 0x10);
-      waitEnd([] { return in(10) >= 0x80; });
-      inw(8);
-      return;
-    case kFamilyPcl714:
-      out(10, l);
-      out(11, 0);
-      settle(s);
-      for (; n < dst.size(); ++n) {
-        out(11, 1);
-        out(11, 0);
-        if (!waitEnd([] { return bitSet(5, 0x40); })) return finish();
-        dst[n] = static_cast<int16_t>(((in(5) << 8) & 0x3FFF) | in(4));
-      }
-      return;
-    case kFamilyPcl818:
-      // First and last multiplexer channel are both the input.
-      out(2, static_cast<uint8_t>((w & 0x0F) * 0x11));
-      out(1, (w >> 4) & 0x0F);
-      settle(s);
-      out(0, 0);
-      for (; n < dst.size(); ++n) {
-        if (!waitEnd([] { return bitSet(8, 0x80); })) return finish();
-        uint16_t u = inw(0);
-        out(0, static_cast<uint8_t>(u));
-        dst[n] = static_cast<int16_t>(u >> 4);
-      }
-      return;
-    case kFamilyPca1215:
-      for (; n < dst.size(); ++n) {
-        out(2, l);
-        uint8_t status = 0;
-        if (!waitEnd([&] { return (status = in(2)) > 15; })) return finish();
-        dst[n] = static_cast<int16_t>(status << 8 | in(3));
-      }
-      return;
-    case kFamilyLpm16:
-      out(11, 0x30);
-      lpmReset();
-      out(0, static_cast<uint8_t>((w & 0x0F) | 0x80));
-      out(8, static_cast<uint8_t>(s));
-      out(8, 0);
-      for (; n < dst.size(); ++n) {
-        if (!waitEnd([] { return !bitSet(0, 0x01); })) return finish();
-        out(8, 2);
-        out(8, 0);
-        dst[n] = static_cast<int16_t>(in(2) | in(3) << 8);
-      }
-      waitEnd([] { return !bitSet(0, 0x01); });
-      lpmReset();
-      return;
-    case kFamilyPca1408:
-      out(10, l & 0x0F);
-      out(9, (w >> 4) & 0x0F);
-      settle(s);
-      for (; n < dst.size(); ++n) {
-        out(12, 0);
-        uint8_t status = 0;
-        if (!waitEnd([&] { return ((status = in(5)) & 0x40) != 0; })) return finish();
-        dst[n] = static_cast<int16_t>(((status - 32) & 0x3F) << 8 | in(4));
-      }
-      return;
-    case kFamilyDacPad71:
-      out(10, w & 7);
-      out(9, (w >> 4) & 0x0C);
-      out(10, static_cast<uint8_t>(((w >> 4) & 3) + 8));
-      settle(s, true);
-      for (; n < dst.size(); ++n) {
-        out(12, 0);
-        if (!waitEnd([] { return bitSet(5, 0x10); })) return finish();
-        dst[n] = static_cast<int16_t>(in(5) << 8 | in(4));
-      }
-      return;
-    case kFamilyDt2812:
-      for (; n < dst.size(); ++n) {
-        out(1, l);
-        if (!waitEnd([] { return !bitSet(0, 0x80); })) return finish();
-        dst[n] = static_cast<int16_t>(in(2) | in(3) << 8);
-      }
-      return;
-    default: return;
+  // A lost conversion ends the burst; the cells it did not reach read as lost too.
+  if (n < dst.size()) {
+    std::fill(dst.begin() + static_cast<std::ptrdiff_t>(n), dst.end(), timedOut());
+    return;
   }
+  for (const Step& s : f->burstEnd) runSteps(*f, std::span<const Step>(&s, 1), w, o);
 }
 
 }  // namespace merak::detail

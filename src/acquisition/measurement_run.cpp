@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "acquisition/audio_converter.h"
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/converter.h"
@@ -237,6 +238,31 @@ void normalSampling(ProgressLines& progress) {
   }
 }
 
+// A card on the I/O ports (not a sound device, which has no ports to reset).
+bool cardOnPorts() { return converter.cardValid && !audioConverterSelected(); }
+
+// The phases of a run on a sound device: its stream clocks the trigger, the pre-start delay
+// and the samples, and plays the excitation outputs frame for frame.
+int audioPhases(int32_t target, ProgressLines& progress, std::string& failure) {
+  AudioRun run;
+  if (!runState.runFlag) return target > 0 ? 1 : 0;
+  if (!run.start()) {
+    failure = run.failure();
+    return 1;
+  }
+  putRunIndicator('T');
+  if (startMode == 1) run.waitForTrigger();
+  putRunIndicator('S');
+  run.skipFrames(static_cast<int64_t>(std::nearbyint(std::max(task.preStartDelay, 0.0) * task.sampleRate)));
+  putRunIndicator('M');
+  if (runState.runFlag) {
+    switchAutomatOutputs(true);
+    run.take([&] { progress.draw(); });
+  }
+  failure = run.failure();
+  return runState.runCount < target ? 1 : 0;
+}
+
 // The count n a repetition may take from sampleCount on.
 int32_t roomFor(int32_t requested) {
   int64_t n = requested;
@@ -281,51 +307,12 @@ int waitForTrigger() {
 
 // ---- One run ----------------------------------------------------------------------------------
 
-MeasureResult measureOnce(int32_t n) {
-  if (channelSync == 1) restartExcitation();
-  installKeyStop();
-  // Whichever way the run is left (the program may be ended from inside a wait), the tick stops
-  // sampling and keys go back to the keyboard.
-  struct Cleanup {
-    ~Cleanup() {
-      runState.runFlag = false;
-      runState.samplingActive = false;
-      removeKeyStop();
-    }
-  } cleanup;
-  const int32_t target = std::max(n, 0);
+namespace {
+
+// The phases of a run on a card or the emulation: the trigger read sample by sample, the
+// pre-start countdown and the sampling model, all paced by the tick.
+int cardPhases(int32_t target, ProgressLines& progress, bool& lostConversion) {
   int status = 0;
-  runState.runStatus = 0;
-  runState.runCount = 0;
-  if (converter.cardValid) {
-    plat::InterruptGuard guard;
-    cardReset(converter.baseAddress);
-  }
-  runState.preStartCountdown = 0;
-  runState.storeStart = task.sampleCount;
-  runState.targetCount = target;
-  runState.tickBusy = false;
-  runState.runFlag = true;
-
-  ProgressLines progress;
-  progress.draw();
-
-  // Start alignment.
-  putRunIndicator('D');
-  const double period = std::nearbyint(task.delayBetweenStarts);
-  if (period > 0) {
-    const auto d = static_cast<int32_t>(std::min(period, 2.1e9));
-    while (runState.runFlag) {
-      auto s = static_cast<int32_t>(std::floor(plat::secondOfDay()));
-      if (alignedStartDue(s, d)) {
-        lastStartSecond = s;
-        break;
-      }
-      pollWait();
-    }
-  }
-  if (task.timeStampOption == 1) captureMeasurementTime();
-
   putRunIndicator('T');
   if (startMode == 1 && runState.runFlag) waitForTrigger();
 
@@ -335,7 +322,6 @@ MeasureResult measureOnce(int32_t n) {
   while (runState.runFlag && runState.preStartCountdown > 0) pollWait();
 
   putRunIndicator('M');
-  bool lostConversion = false;
   if (runState.runFlag) {
     switch (converter.measureMode) {
       case kRychly: {
@@ -371,13 +357,70 @@ MeasureResult measureOnce(int32_t n) {
   } else if (target > 0) {
     status = 1;  // stopped by a key before the first sample
   }
+  return status;
+}
+
+}  // namespace
+
+MeasureResult measureOnce(int32_t n) {
+  if (channelSync == 1) restartExcitation();
+  installKeyStop();
+  // Whichever way the run is left (the program may be ended from inside a wait), the tick stops
+  // sampling and keys go back to the keyboard.
+  struct Cleanup {
+    ~Cleanup() {
+      runState.runFlag = false;
+      runState.samplingActive = false;
+      removeKeyStop();
+    }
+  } cleanup;
+  const int32_t target = std::max(n, 0);
+  int status = 0;
+  runState.runStatus = 0;
+  runState.runCount = 0;
+  if (cardOnPorts()) {
+    plat::InterruptGuard guard;
+    cardReset(converter.baseAddress);
+  }
+  runState.preStartCountdown = 0;
+  runState.storeStart = task.sampleCount;
+  runState.targetCount = target;
+  runState.tickBusy = false;
+  runState.runFlag = true;
+
+  ProgressLines progress;
+  progress.draw();
+
+  // Start alignment.
+  putRunIndicator('D');
+  const double period = std::nearbyint(task.delayBetweenStarts);
+  if (period > 0) {
+    const auto d = static_cast<int32_t>(std::min(period, 2.1e9));
+    while (runState.runFlag) {
+      auto s = static_cast<int32_t>(std::floor(plat::secondOfDay()));
+      if (alignedStartDue(s, d)) {
+        lastStartSecond = s;
+        break;
+      }
+      pollWait();
+    }
+  }
+  if (task.timeStampOption == 1) captureMeasurementTime();
+
+  bool lostConversion = false;
+  std::string deviceFailure;
+  if (audioConverterSelected() && converter.cardValid) {
+    status = audioPhases(target, progress, deviceFailure);
+  } else {
+    status = cardPhases(target, progress, lostConversion);
+  }
 
   putRunIndicator(' ');
   progress.clear();
   runState.samplingActive = false;
   switchAutomatOutputs(false);
   runState.runFlag = false;
-  if (converter.cardValid) {
+  if (cardOnPorts()) {
     plat::InterruptGuard guard;
     cardReset(converter.baseAddress);
   }
@@ -386,6 +429,7 @@ MeasureResult measureOnce(int32_t n) {
   r.stored = std::clamp<int32_t>(runState.runCount, 0, target);
   r.status = status;
   r.message = status == 1 ? (lostConversion ? kRunNoConversionText : kRunIncompleteText) : kRunOkText;
+  if (!deviceFailure.empty()) r.message = deviceFailure;
   if (runState.runStatus == kRunStatusCollision) r.message += kRunCollisionText;
   return r;
 }

@@ -1,23 +1,19 @@
-// PCA 1226 (family 6): the card scans a programmed list of channels into a result buffer.
-//   off | read                                     | write
-//   0   | result words, low byte then high byte    | list data
-//   1   |                                          | list index
-//   2   | status: bit 0 scanning/failed, bit 1     | control: 0x60 next data is the digital
-//       | data ready                               | output, 0x40 the entry, 0x11 start a scan
-//   3   | acknowledge of the data flag             | end of the list
-//   4.. | outputs at 4 (low, high), digital output at 12
-// List position i describes measured channel count - i; the card returns the words from the last
-// position on, so the words come in channel order 1..count.
+// PCA 1226 (family 6): the card scans a programmed list of channels into a result buffer
+// (registers: plat::cards::scanCard). List position i describes measured channel count - i; the
+// card returns the words from the last position on, so the words come in channel order
+// 1..count.
 #include <algorithm>
 
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
+#include "platform/io_bus/card_families.h"
 #include "task/task.h"
 
 namespace merak {
 namespace {
 
-constexpr int P0 = 0, P1 = 1, P2 = 2, P3 = 3;
+namespace sc = plat::cards::scanCard;
+constexpr int P0 = sc::p0, P1 = sc::p1, P2 = sc::p2, P3 = sc::p3;
 
 uint8_t settlingClass(int s) {
   if (s <= 2) return 0x00;
@@ -38,9 +34,9 @@ void programScanList() {
     const ChannelRecord& rec = task.channelTable[count - i];
     auto entry = static_cast<uint8_t>((rec.controlWord & 0x3F) | settlingClass(settlingConstant(rec.controlWord)));
     out(P1, static_cast<uint8_t>(i));
-    out(P2, 0x60);
+    out(P2, sc::listDigitalOut);
     out(P0, static_cast<uint8_t>(rec.digitalOut));
-    out(P2, 0x40);
+    out(P2, sc::listEntry);
     out(P0, entry);
   }
   out(P2, 0);
@@ -48,10 +44,10 @@ void programScanList() {
   in(P3);
 }
 
-void startScan() { out(P2, 0x11); }
+void startScan() { out(P2, sc::startScan); }
 
 int finishScan(std::span<int16_t> words, bool restart, uint32_t pollLimit) {
-  if (!pollWhile([] { return (in(P2) & 0x02) == 0; }, pollLimit)) {
+  if (!pollWhile([] { return (in(P2) & sc::dataReady) == 0; }, pollLimit)) {
     driver.conversionTimedOut = true;
     std::fill(words.begin(), words.end(), int16_t{-1});
     return 1;
@@ -63,14 +59,14 @@ int finishScan(std::span<int16_t> words, bool restart, uint32_t pollLimit) {
     uint8_t hi = in(P0);
     w = static_cast<int16_t>(lo | hi << 8);
   }
-  return (in(P2) & 0x01) ? 2 : 0;
+  return (in(P2) & sc::scanning) ? 2 : 0;
 }
 
 namespace detail {
 
 int testScanCard() {
-  driver.digitalOutOffset = 12;
-  driver.daOffset = 4;
+  driver.digitalOutOffset = sc::digitalOut;
+  driver.daOffset = sc::da;
   programScanList();
   cardReset(base());
   startScan();

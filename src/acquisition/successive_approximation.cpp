@@ -1,26 +1,24 @@
 // ADICOM 1216 (family 5) and 1216A (11): a 12-bit DAC, a comparator and a multiplexer; the
-// program converts by successive approximation. Port map (B = base address):
-//   off | read                          | write
-//   1   | comparator, bit 0 (0 = input  | DAC bits 7-0
-//       | at or above the DAC code)     |
-//   2   |                               | multiplexer input (bits 4-7), DAC bits 11-8 (bits 0-3)
-//   3   |                               | 1216A output: bits 5-0, then bits 11-6 with bit 6 set
+// program converts by successive approximation. Registers: plat::cards::successiveApproximation.
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
+#include "platform/io_bus/card_families.h"
 
 namespace merak::detail {
 namespace {
+
+namespace sa = plat::cards::successiveApproximation;
 
 // Family 5 sets the low byte first; family 11 the high byte first.
 void presentCode(int fam, int input, int code) {
   auto high = static_cast<uint8_t>(input << 4 | (code >> 8 & 0x0F));
   auto low = static_cast<uint8_t>(code);
   if (fam == kFamilyAdicom1216A) {
-    out(2, high);
-    out(1, low);
+    out(sa::dacHigh, high);
+    out(sa::dacLow, low);
   } else {
-    out(1, low);
-    out(2, high);
+    out(sa::dacLow, low);
+    out(sa::dacHigh, high);
   }
 }
 
@@ -28,13 +26,13 @@ void presentCode(int fam, int input, int code) {
 
 int16_t successiveApproximation(int fam, int input) {
   if (fam == kFamilyAdicom1216) {
-    out(2, static_cast<uint8_t>(input << 4));
+    out(sa::dacHigh, static_cast<uint8_t>(input << 4));
     settle(driver.settlingCount);
   }
   int r = 0;
   for (int t = 1 << (driver.conversionBits - 1); t > 0; t >>= 1) {
     presentCode(fam, input, r | t);
-    if ((in(1) & 0x01) == 0) r |= t;
+    if ((in(sa::comparator) & 0x01) == 0) r |= t;
   }
   return static_cast<int16_t>(r);
 }
@@ -47,7 +45,7 @@ int testSuccessiveApproximation(int fam) {
   driver.daOffset = 0;
   cardReset(base());
   presentCode(fam, 0, 0);
-  uint8_t c = in(1);
+  uint8_t c = in(sa::comparator);
   if (c == 0xFF) return 2;
   return (c & 0x01) ? 1 : 0;
 }

@@ -54,7 +54,8 @@ const PickRow kSeriesPick = {"Vypnuto Neukladat Data Komplet", "VNDK",
                              "Rezim serioveho mereni a automatickeho ukladani dat"};
 const PickRow kCursorPick = {"Ano Ne", "AN",
                              "Mazat kurzor pri prepnuti grafu na jiny kanal nebo zoomu..."};
-const PickRow kPrinterPick = {"Epson9 HP560C HPLaser BJ230", "ECLB", "Typ tiskarny pro tisk grafiky ..."};
+const PickRow kPrinterPick = {"Epson9 HP560C HPLaser BJ230 PNG PDF SVG", "ECLBPDS",
+                               "Typ tiskarny pro tisk grafiky, nebo soubor PNG, PDF, SVG ..."};
 const PickRow kPortPick = {"LPT1 LPT2 LPT3", "123",
                            "Tiskarna je pripojena na rozhrani (tisk i v siti LAN)..."};
 

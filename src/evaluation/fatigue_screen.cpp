@@ -12,6 +12,9 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "evaluation/results_csv.h"
+#include "ui/io_error_text.h"
+#include "task/csv_table.h"
 
 namespace merak {
 
@@ -25,6 +28,13 @@ void writeLifeProtocol(const LifeEstimate& estimate) {
   int status = 0;
   writeRainflowHeader(file, status);
   if (status != 0) return;
+  if (writeCsvInsteadOfProtocol(file, task.protocolDevice, [&](const std::string& path) {
+        return writeFatigueResultCsv(rainflowChannel, extremeSelector.firstIndex, extremeSelector.lastIndex,
+                                     estimate.hypothesis, path);
+      }, status)) {
+    if (status) showIoError(status);
+    return;
+  }
   const ChannelRecord& r = task.channelTable[rainflowChannel];
   finishRainflowProtocol(file, lifeProtocolLines(estimate, materialParametersOf(r), r.ignoredRange,
                                                  unitText(rainflowChannel)));

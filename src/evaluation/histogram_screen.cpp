@@ -22,6 +22,8 @@
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/task_texts.h"
+#include "evaluation/results_csv.h"
+#include "task/csv_table.h"
 #include "ui/help.h"
 
 namespace merak {
@@ -539,18 +541,29 @@ int writeHistogramHeader(plat::TextFile& file, int channel, int32_t start, int32
   return 0;
 }
 
+// A protocol to a *.csv file is the histogram's table instead.
+bool listedAsCsv(plat::TextFile& file, int channel, int32_t start, int32_t end) {
+  int code = 0;
+  if (!writeCsvInsteadOfProtocol(
+          file, task.protocolDevice,
+          [&](const std::string& path) { return writeHistogramResultCsv(channel, start, end, path); }, code))
+    return false;
+  if (code) showIoError(code);
+  return true;
+}
+
 void listHistogramFixed(int channel, int32_t start, int32_t end) {
   plat::TextFile file;
-  if (!openListingDevice(file)) return;
+  if (!openListingDevice(file) || listedAsCsv(file, channel, start, end)) return;
   int code = writeHistogramHeader(file, channel, start, end);
   if (code == 0) code = writeListing(file, histogramFixedListing(histogram));
   finishListing(file, code);
 }
 
-void listHistogramSelected(int channel, int32_t, int32_t) {
+void listHistogramSelected(int channel, int32_t start, int32_t end) {
   selectionForm(channel);
   plat::TextFile file;
-  if (!openListingDevice(file)) return;
+  if (!openListingDevice(file) || listedAsCsv(file, channel, start, end)) return;
   const HistogramSettings& s = histogramSettings;
   int code = writeListing(file, histogramSelectedListing(histogram, s.histListFrom, s.histListTo,
                                                          s.histListCountAbove));
@@ -559,7 +572,7 @@ void listHistogramSelected(int channel, int32_t, int32_t) {
 
 void listHistogramHeaderOnly(int channel, int32_t start, int32_t end) {
   plat::TextFile file;
-  if (!openListingDevice(file)) return;
+  if (!openListingDevice(file) || listedAsCsv(file, channel, start, end)) return;
   finishListing(file, writeHistogramHeader(file, channel, start, end));
 }
 

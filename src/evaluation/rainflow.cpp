@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "task/task.h"
 
@@ -232,18 +233,60 @@ RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowPa
 //   5. the classes of the closed cycles.
 // Every decision is the one countWith makes on the same doubles, so the tables come out identical.
 template <class KeyOf>
-void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical, KeyOf keyOf,
-                        const RainflowParameters& p, const LevelGrid& grid, RainflowTables& t) {
-  const double* physical = toPhysical.values().data() + 32768;
-  const double ignoredRange = p.ignoredRange;
-  const double top = grid.gridHigh;
-  const bool linear = toPhysical.linear();
+class TurnCounter {
+ public:
+  TurnCounter(const LevelToPhysicalTable& toPhysical, KeyOf keyOf, const RainflowParameters& p,
+              const LevelGrid& grid, RainflowTables& t)
+      : physical_(toPhysical.values().data() + 32768),
+        keyOf_(keyOf),
+        ignoredRange_(p.ignoredRange),
+        top_(grid.gridHigh),
+        linear_(toPhysical.linear()),
+        grid_(grid),
+        t_(t),
+        counter_(t, p, grid),
+        columns_(grid.gridHalfLevels + 1),
+        extremesAt_(2 * 65536, 0),
+        cellCounts_(static_cast<std::size_t>((grid.gridLevels + 1) * columns_), 0),
+        stackStore_(4096) {
+    if (linear_) findSureDifferences(toPhysical);
+    maximaAt_ = extremesAt_.data() + 32768;
+    minimaAt_ = maximaAt_ + 65536;
+    stackStore_[4] = kTopCode;
+    keySign_ = linear_ ? keyOf_(int16_t{1}) - keyOf_(int16_t{0}) : 1;
+  }
 
-  // Level differences that surely are (above) or surely are not (up to) beyond the ignored range;
-  // those between are measured. Without a linear calibration every difference is measured.
-  int32_t surelyIgnoredUpTo = -1, surelyAcceptedFrom = 65536;
-  if (linear) {
-    const double step = toPhysical.levelStep(), slack = toPhysical.rangeSlack();
+  void count(std::span<const int16_t> levels) {
+    const int16_t* data = levels.data();
+    const int64_t count = static_cast<int64_t>(levels.size());
+    candidate_ = data[0];
+    candidateKey_ = keyOf_(candidate_);
+    lastExtremeKey_ = previousKey_ = candidateKey_;
+    for (int64_t begin = 1; begin < count; begin += kChunk) {
+      const int64_t end = std::min(count, begin + kChunk);
+      const int firstTurnKind = slope_;
+      const int turnCount = findTurns(data, begin, end);
+      const int acceptedCount = acceptTurns(turnCount, firstTurnKind);
+      countExtremes(acceptedCount);
+      classifyCycles(closeCycles(acceptedCount));
+    }
+    addCellCounts();
+    closeResidue();
+    putExtremesOnTheGrid();
+  }
+
+ private:
+  // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
+  static constexpr int32_t kTopCode = 1 << 20;
+  static constexpr int64_t kChunk = 4096;
+  struct Cycle {
+    int32_t older, newer;
+  };
+
+  // Level differences that surely are (above) or surely are not (up to) beyond the ignored
+  // range; those between are measured. Without a linear calibration every difference is.
+  void findSureDifferences(const LevelToPhysicalTable& toPhysical) {
+    const double step = toPhysical.levelStep(), slack = toPhysical.rangeSlack(), r = ignoredRange_;
     auto firstTrue = [](auto predicate) {  // over 0..65536, for a predicate false then true
       int32_t lo = 0, hi = 65536;
       while (lo < hi) {
@@ -253,118 +296,114 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
       }
       return lo;
     };
-    surelyAcceptedFrom = firstTrue([&](int32_t d) { return d * step - slack > ignoredRange; });
-    surelyIgnoredUpTo = firstTrue([&](int32_t d) { return !(d * step + slack <= ignoredRange); }) - 1;
+    surelyAcceptedFrom_ = firstTrue([&](int32_t d) { return d * step - slack > r; });
+    surelyIgnoredUpTo_ = firstTrue([&](int32_t d) { return !(d * step + slack <= r); }) - 1;
   }
 
-  // Maxima and minima per converter level.
-  std::vector<uint32_t> extremesAt(2 * 65536, 0);
-  uint32_t* maximaAt = extremesAt.data() + 32768;
-  uint32_t* minimaAt = maximaAt + 65536;
-
-  // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
-  constexpr int32_t kTopCode = 1 << 20;
-  auto valueOf = [physical, top](int32_t code) {
-    double v = physical[std::clamp(code, int32_t{-32768}, int32_t{32767})];
-    return code == kTopCode ? top : v;
-  };
-  // The memory part of the stack holds every entry but the two newest, which stay in `newest`
-  // and `second`; `depth` counts all entries. Four guard entries lie below the bottom. The grid
-  // top stays at the bottom until a cycle closes against it.
-  std::vector<int32_t> stackStore(4096);
-  stackStore[4] = kTopCode;
-  std::size_t depth = 1;
-  int32_t newest = kTopCode, second = kTopCode;
-  struct Cycle {
-    int32_t older, newer;
-  };
-  std::vector<Cycle> cycles;
-  CycleCounter counter(t, p, grid);
-  const int columns = grid.gridHalfLevels + 1;
-  std::vector<uint32_t> cellCounts(static_cast<std::size_t>((grid.gridLevels + 1) * columns), 0);
+  double valueOf(int32_t code) const {
+    double v = physical_[std::clamp(code, int32_t{-32768}, int32_t{32767})];
+    return code == kTopCode ? top_ : v;
+  }
   // A signed entry times its sign is its level; the grid top keeps its code.
-  auto decode = [](int32_t entry, int32_t sign) { return entry == kTopCode ? kTopCode : entry * sign; };
-  // Levels times keySign order as the keys do (where the calibration is linear).
-  const int32_t keySign = linear ? keyOf(int16_t{1}) - keyOf(int16_t{0}) : 1;
-  int32_t newestSign = 1, incomingSign = 0;
+  static int32_t decode(int32_t entry, int32_t sign) { return entry == kTopCode ? kTopCode : entry * sign; }
 
-  const int16_t* data = levels.data();
-  const int64_t count = static_cast<int64_t>(levels.size());
-  int16_t candidate = data[0];
-  int32_t candidateKey = keyOf(candidate);
-  int32_t lastExtremeKey = candidateKey;
-  int candidateKind = 1;
-  int slope = 1;  // the selector's slopeDirection: the sign of the last change of key
-  int32_t previousKey = candidateKey;
-  constexpr int64_t kChunk = 4096;
-  int16_t turns[kChunk];
-  int32_t accepted[kChunk];
-  int32_t signedPoints[kChunk + 2];
-  for (int64_t begin = 1; begin < count; begin += kChunk) {
-    const int64_t end = std::min(count, begin + kChunk);
-
-    // 1. A turn is a change against the slope; the turning point is the sample before it, a
-    // peak when the slope was rising. Turns therefore alternate in kind.
-    const int firstTurnKind = slope;
+  // 1. A turn is a change against the slope; the turning point is the sample before it, a peak
+  // when the slope was rising. Turns therefore alternate in kind.
+  int findTurns(const int16_t* data, int64_t begin, int64_t end) {
     int turnCount = 0;
+    int slope = slope_;
+    int32_t previousKey = previousKey_;
+    // The rows are the object's own: say so, or every store would reload the samples.
+    int16_t* __restrict turns = turns_;
+    const int16_t* __restrict samples = data;
     for (int64_t i = begin; i < end; ++i) {
-      int32_t key = keyOf(data[i]);
+      int32_t key = keyOf_(samples[i]);
       int change = (key > previousKey) - (key < previousKey);
-      turns[turnCount] = data[i - 1];
+      turns[turnCount] = samples[i - 1];
       turnCount += change == -slope;
       slope = change != 0 ? change : slope;
       previousKey = key;
     }
+    slope_ = slope;
+    previousKey_ = previousKey;
+    return turnCount;
+  }
 
-    // 2. A turn of the candidate's kind may replace it; one of the other kind accepts it when
-    // the two lie more than the ignored range apart.
+  // 2. A turn of the candidate's kind may replace it; one of the other kind accepts it when the
+  // two lie more than the ignored range apart.
+  int acceptTurns(int turnCount, int turnKind) {
     int acceptedCount = 0;
-    int turnKind = firstTurnKind;
     // The sign of the first point accepted in this chunk (kinds alternate from there on).
-    if (incomingSign == 0) incomingSign = candidateKind * keySign;
+    if (incomingSign_ == 0) incomingSign_ = candidateKind_ * keySign_;
+    int16_t candidate = candidate_;
+    int32_t candidateKey = candidateKey_;
+    int candidateKind = candidateKind_;
+    const int16_t* __restrict turns = turns_;
+    const int32_t keySign = keySign_;
+    const int32_t surelyIgnoredUpTo = surelyIgnoredUpTo_, surelyAcceptedFrom = surelyAcceptedFrom_;
+    int32_t* __restrict accepted = accepted_;
+    int32_t* __restrict points = signedPoints_;
     for (int n = 0; n < turnCount; ++n, turnKind = -turnKind) {
       const int16_t level = turns[n];
-      const int32_t key = keyOf(level);
+      const int32_t key = keyOf_(level);
       const bool sameKind = turnKind == candidateKind;
       const bool beyond = turnKind * key > turnKind * candidateKey;
       const int32_t difference = std::abs(key - candidateKey);
       bool apart = difference >= surelyAcceptedFrom;
       if (difference > surelyIgnoredUpTo && difference < surelyAcceptedFrom)
-        apart = std::fabs(physical[candidate] - physical[level]) > ignoredRange;
+        apart = std::fabs(physical_[candidate] - physical_[level]) > ignoredRange_;
       const bool accept = !sameKind && apart;
       accepted[acceptedCount] = candidate;
-      signedPoints[acceptedCount] = candidateKind * keySign * candidate;
+      points[acceptedCount] = candidateKind * keySign * candidate;
       acceptedCount += accept;
       const bool replace = accept || (sameKind && beyond);
       candidate = replace ? level : candidate;
       candidateKey = replace ? key : candidateKey;
       candidateKind = accept ? -candidateKind : candidateKind;
     }
+    candidate_ = candidate;
+    candidateKey_ = candidateKey;
+    candidateKind_ = candidateKind;
+    return acceptedCount;
+  }
 
-    // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
+  // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
+  void countExtremes(int acceptedCount) {
+    int32_t last = lastExtremeKey_;
+    const int32_t* __restrict accepted = accepted_;
+    uint32_t* maxima = maximaAt_;
+    uint32_t* minima = minimaAt_;
     for (int n = 0; n < acceptedCount; ++n) {
-      const int32_t key = keyOf(static_cast<int16_t>(accepted[n]));
-      if (key > lastExtremeKey)
-        ++maximaAt[accepted[n]];
-      else if (key < lastExtremeKey)
-        ++minimaAt[accepted[n]];
-      lastExtremeKey = key;
+      const int32_t key = keyOf_(static_cast<int16_t>(accepted[n]));
+      if (key > last)
+        ++maxima[accepted[n]];
+      else if (key < last)
+        ++minima[accepted[n]];
+      last = key;
     }
+    lastExtremeKey_ = last;
+  }
 
-    // 4. Each step either closes the two newest entries as a cycle (when their range is not
-    // above the range to the incoming point) or pushes the incoming point. Entries are signed
-    // so that a peak and a valley compare alike: with turning points alternating, the range
-    // from the newest entry to the one below it is not above the range to the incoming point
-    // exactly when the signed entry below is not above the signed incoming point (equal level
-    // differences on both sides mean the same level, and so the same value).
-    if (stackStore.size() < depth + acceptedCount + 8) stackStore.resize(2 * (depth + acceptedCount + 8));
-    int32_t* stack = stackStore.data() + 4;
-    cycles.resize((depth + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
-    Cycle* closed = cycles.data();
-    std::size_t closedCount = 0;
-    signedPoints[acceptedCount] = signedPoints[acceptedCount + 1] = 0;  // read ahead, never used
+  // 4. Each step either closes the two newest entries as a cycle (when their range is not above
+  // the range to the incoming point) or pushes the incoming point. Entries are signed so that a
+  // peak and a valley compare alike: with turning points alternating, the range from the newest
+  // entry to the one below it is not above the range to the incoming point exactly when the
+  // signed entry below is not above the signed incoming point (equal level differences on both
+  // sides mean the same level, and so the same value). The memory part of the stack holds every
+  // entry but the two newest, which stay in newest_ and second_; depth_ counts all entries.
+  // Returns the number of cycles closed into cycles_.
+  std::size_t closeCycles(int acceptedCount) {
+    if (stackStore_.size() < depth_ + acceptedCount + 8) stackStore_.resize(2 * (depth_ + acceptedCount + 8));
+    int32_t* __restrict stack = stackStore_.data() + 4;  // four guard entries below the bottom
+    cycles_.resize((depth_ + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
+    Cycle* __restrict closed = cycles_.data();
+    int32_t* __restrict points = signedPoints_;
+    std::size_t closedCount = 0, depth = depth_;
+    int32_t newest = newest_, second = second_, newestSign = newestSign_, incomingSign = incomingSign_;
+    const bool linear = linear_;
+    points[acceptedCount] = points[acceptedCount + 1] = 0;  // read ahead, never used
     int n = 0;
-    int32_t incoming = signedPoints[0], following = signedPoints[1];
+    int32_t incoming = points[0], following = points[1];
     while (n < acceptedCount) {
       const int32_t below2 = stack[depth - 3], below3 = stack[depth - 4];
       bool close = second <= incoming;
@@ -388,59 +427,107 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
       depth = depth + 1 - 3 * static_cast<std::size_t>(close);
       n += 1 - static_cast<int>(close);
       // The point after the incoming one is loaded a step ahead, off the chain of decisions.
-      const int32_t afterNext = signedPoints[n + 1];
+      const int32_t afterNext = points[n + 1];
       incoming = (incoming & closing) | (following & ~closing);
       following = (following & closing) | (afterNext & ~closing);
     }
     stack[depth - 2] = second;
     stack[depth - 1] = newest;
+    depth_ = depth;
+    newest_ = newest;
+    second_ = second;
+    newestSign_ = newestSign;
+    incomingSign_ = incomingSign;
+    return closedCount;
+  }
 
-    // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
+  // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
+  void classifyCycles(std::size_t closedCount) {
     for (std::size_t c = 0; c < closedCount; ++c) {
       int m = 0, j = 0;
-      bool counted = counter.classify(valueOf(closed[c].older), valueOf(closed[c].newer), m, j);
-      cellCounts[static_cast<std::size_t>(m * columns + j)] += counted;
+      bool counted = counter_.classify(valueOf(cycles_[c].older), valueOf(cycles_[c].newer), m, j);
+      cellCounts_[static_cast<std::size_t>(m * columns_ + j)] += counted;
     }
   }
-  for (int m = 0; m <= grid.gridLevels; ++m)
-    for (int j = 0; j < columns; ++j) {
-      uint32_t c = cellCounts[static_cast<std::size_t>(m * columns + j)];
-      t.meanAmplitudeCounts(m, j) += c;
-      t.amplitudeCounts[static_cast<std::size_t>(j)] += c;
-      t.cyclesCounted += c;
+
+  void addCellCounts() {
+    for (int m = 0; m <= grid_.gridLevels; ++m)
+      for (int j = 0; j < columns_; ++j) {
+        uint32_t c = cellCounts_[static_cast<std::size_t>(m * columns_ + j)];
+        t_.meanAmplitudeCounts(m, j) += c;
+        t_.amplitudeCounts[static_cast<std::size_t>(j)] += c;
+        t_.cyclesCounted += c;
+      }
+  }
+
+  // The end of the data closes the residue (levels from here on, every entry of the stack)
+  // against the grid top, as in countWith.
+  void closeResidue() {
+    int32_t* stack = stackStore_.data() + 4;
+    for (std::size_t i = 0; i + 2 < depth_; ++i) {
+      // Signs alternate downwards from the newest entry.
+      int32_t sign = ((depth_ - 1 - i) % 2 == 0) ? newestSign_ : -newestSign_;
+      stack[i] = decode(stack[i], sign);
     }
-
-  // The residue: levels from here on, every entry of the stack's memory part.
-  int32_t* stack = stackStore.data() + 4;
-  for (std::size_t i = 0; i + 2 < depth; ++i) {
-    // Signs alternate downwards from the newest entry.
-    int32_t sign = ((depth - 1 - i) % 2 == 0) ? newestSign : -newestSign;
-    stack[i] = decode(stack[i], sign);
+    if (depth_ >= 2) stack[depth_ - 2] = decode(second_, -newestSign_);
+    stack[depth_ - 1] = decode(newest_, newestSign_);
+    std::vector<double> residue;
+    residue.reserve(depth_ + 1);
+    for (std::size_t i = 0; i < depth_; ++i) residue.push_back(valueOf(stack[i]));
+    residue.push_back(top_);
+    std::size_t k = residue.size();
+    while (k >= 3) {
+      counter_.close(residue[k - 3], residue[k - 2]);
+      residue[k - 3] = residue[k - 1];
+      k -= 2;
+    }
+    if (k == 2) counter_.close(residue[0], residue[1]);
   }
-  if (depth >= 2) stack[depth - 2] = decode(second, -newestSign);
-  stack[depth - 1] = decode(newest, newestSign);
 
-  // The end of the data closes the residue against the grid top, as in countWith.
-  std::vector<double> residue;
-  residue.reserve(depth + 1);
-  for (std::size_t i = 0; i < depth; ++i) residue.push_back(valueOf(stack[i]));
-  residue.push_back(top);
-  std::size_t k = residue.size();
-  while (k >= 3) {
-    counter.close(residue[k - 3], residue[k - 2]);
-    residue[k - 3] = residue[k - 1];
-    k -= 2;
+  void putExtremesOnTheGrid() {
+    const double low = grid_.gridLow, span = grid_.gridHigh - grid_.gridLow;
+    for (int level = -32768; level <= 32767; ++level) {
+      if (maximaAt_[level] == 0 && minimaAt_[level] == 0) continue;
+      int i = clampRound((physical_[level] - low) / span * grid_.gridLevels, 0, grid_.gridLevels);
+      t_.maximaCounts[static_cast<std::size_t>(i)] += maximaAt_[level];
+      t_.minimaCounts[static_cast<std::size_t>(i)] += minimaAt_[level];
+    }
   }
-  if (k == 2) counter.close(residue[0], residue[1]);
 
-  const double low = grid.gridLow, span = grid.gridHigh - grid.gridLow;
-  const int gridLevels = grid.gridLevels;
-  for (int level = -32768; level <= 32767; ++level) {
-    if (maximaAt[level] == 0 && minimaAt[level] == 0) continue;
-    int i = clampRound((physical[level] - low) / span * gridLevels, 0, gridLevels);
-    t.maximaCounts[static_cast<std::size_t>(i)] += maximaAt[level];
-    t.minimaCounts[static_cast<std::size_t>(i)] += minimaAt[level];
-  }
+  const double* physical_;
+  KeyOf keyOf_;
+  const double ignoredRange_, top_;
+  const bool linear_;
+  const LevelGrid& grid_;
+  RainflowTables& t_;
+  CycleCounter counter_;
+  const int columns_;
+  int32_t surelyIgnoredUpTo_ = -1, surelyAcceptedFrom_ = 65536;
+  std::vector<uint32_t> extremesAt_;  // maxima and minima per converter level
+  uint32_t* maximaAt_ = nullptr;
+  uint32_t* minimaAt_ = nullptr;
+  std::vector<uint32_t> cellCounts_;
+  std::vector<int32_t> stackStore_;
+  std::vector<Cycle> cycles_;
+  std::size_t depth_ = 1;  // the grid top stays at the bottom until a cycle closes against it
+  int32_t newest_ = kTopCode, second_ = kTopCode;
+  int32_t keySign_ = 1;  // levels times keySign order as the keys do (with a linear calibration)
+  int32_t newestSign_ = 1, incomingSign_ = 0;
+  // The selector's state between chunks.
+  int16_t candidate_ = 0;
+  int32_t candidateKey_ = 0, lastExtremeKey_ = 0, previousKey_ = 0;
+  int candidateKind_ = 1;
+  int slope_ = 1;  // the selector's slopeDirection: the sign of the last change of key
+  int16_t turns_[kChunk];
+  int32_t accepted_[kChunk];
+  int32_t signedPoints_[kChunk + 2];
+};
+
+template <class KeyOf>
+void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical, KeyOf keyOf,
+                        const RainflowParameters& p, const LevelGrid& grid, RainflowTables& t) {
+  auto counter = std::make_unique<TurnCounter<KeyOf>>(toPhysical, keyOf, p, grid, t);
+  counter->count(levels);
 }
 
 // The selector of startExtremeSelection / nextExtreme reads this channel's samples.

@@ -20,6 +20,8 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "evaluation/results_csv.h"
+#include "task/csv_table.h"
 #include "ui/help.h"
 
 namespace merak {
@@ -88,6 +90,12 @@ void protocolOf(std::vector<std::string> (*body)(const std::string&)) {
   int status = 0;
   writeRainflowHeader(file, status);
   if (status != 0) return;
+  if (writeCsvInsteadOfProtocol(file, task.protocolDevice, [](const std::string& path) {
+        return writeRainflowResultCsv(rainflowChannel, extremeSelector.firstIndex, extremeSelector.lastIndex, path);
+      }, status)) {
+    if (status) showIoError(status);
+    return;
+  }
   finishRainflowProtocol(file, body(unitOf(rainflowChannel)));
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "task/task.h"
 
@@ -27,6 +28,9 @@ inline int excitationChannelOfOutput(int output) { return 1 - task.daChannelCoun
 // One value of every playing output, from the tick (bound to excitationStep) and from the
 // maximum-frequency measurement. Runs in the tick context.
 void playExcitationOutputs();
+// The same step as one frame of a sound device's outputs: frame[j] is the next value of output
+// j, 0 for an output that is off (a sound output rests at zero).
+void nextExcitationFrame(std::span<int16_t> frame);
 // Every daPosition := 0, with the tick held off.
 void restartExcitation();
 // Modes and positions back to 0 (tests, a new task).

@@ -6,7 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "graphs/graph_page.h"
+#include "graphs/graph_screen_tools.h"
+#include "graphs/graph_text.h"
 #include "graphs/printer_raster.h"
+#include "platform/dos/devices.h"
 #include "platform/dos/printer.h"
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
@@ -25,6 +29,7 @@ namespace {
 
 int16_t printerType = printer::epson9;
 std::function<uint8_t(int)> statusSource;
+std::string lastPageFile;
 
 // PCL page set-up and raster constants.
 constexpr int kPageSizeA4 = 26;
@@ -173,7 +178,33 @@ void sendPclImage(int x1, int y1, int x2, int y2, int background, bool colour) {
   sendBytes("\033*rbC\r\n");
 }
 
+// --- Pages as files ---
+
+constexpr int kNoticeMs = 2000;
+
+void showPageNotice(const std::string& text) {
+  drawGraphStatusLine(text, graphMenuColour);
+  for (int waited = 0; waited < kNoticeMs && !keyPressed(); waited += 50) plat::delay(50);
+}
+
+void writePageFile(PageFormat format) {
+  const plat::Device device = plat::printerDevice(printerPort);
+  const plat::DeviceTarget target = plat::deviceTarget(device);
+  const bool named = plat::deviceTargetGiven(device) && !target.pipe;
+  const std::string path = named ? target.path : nextGraphPageName(format);
+  const int error = writeGraphPage(format, path);
+  lastPageFile = error ? "" : path;
+  if (error) {
+    errorBeep();
+    showPageNotice("Graf nelze zapsat do " + path + " (IO Error " + std::to_string(error) + ")");
+  } else {
+    showPageNotice("Graf zapsan do souboru " + path);
+  }
+}
+
 }  // namespace
+
+const std::string& lastHardcopyFile() { return lastPageFile; }
 
 void setPrinterType(int16_t type) {
   if (type == printerType) return;
@@ -185,6 +216,9 @@ void setPrinterType(int16_t type) {
       printerType = type;
       pclResetPending = true;
       break;
+    case printer::png:
+    case printer::pdf:
+    case printer::svg: printerType = type; break;
     default: break;
   }
 }
@@ -216,6 +250,11 @@ void sendPrinterText(std::string_view text) {
 }
 
 void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background) {
+  static constexpr PageFormat kPageFormats[] = {PageFormat::png, PageFormat::pdf, PageFormat::svg};
+  if (printerType >= printer::png && printerType <= printer::svg) {
+    writePageFile(kPageFormats[printerType - printer::png]);
+    return;
+  }
   if (!checkPrinter(printerPort)) return;
   plat::ViewPortType kept;
   plat::getViewSettings(kept);
@@ -259,6 +298,7 @@ void resetHardcopy() {
   pclTopMargin = 1;
   pclLeftMargin = 1;
   statusSource = nullptr;
+  lastPageFile.clear();
 }
 
 }  // namespace merak

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace merak {
@@ -15,6 +16,11 @@ constexpr int16_t epson9 = 0;
 constexpr int16_t hp560c = 1;
 constexpr int16_t hpLaser = 2;
 constexpr int16_t bj230 = 3;
+// Pages as files instead of a printer: the screen's pixels, or vectors.
+constexpr int16_t png = 4;
+constexpr int16_t pdf = 5;
+constexpr int16_t svg = 6;
+constexpr int16_t lastType = svg;
 }  // namespace printer
 
 // 0 LPT1, 1 LPT2, 2 LPT3: the printer of every status request and every byte.
@@ -29,7 +35,7 @@ extern int16_t pclTopMargin;
 extern int16_t pclLeftMargin;
 
 // A type equal to the current one changes nothing; an HP type requests a new page set-up;
-// values other than 0..3 are ignored.
+// values other than 0..lastType are ignored.
 void setPrinterType(int16_t type);
 int16_t getPrinterType();
 void requestPrinterReset();
@@ -43,7 +49,9 @@ void sendPrinterByte(uint8_t byte);
 void sendPrinterText(std::string_view text);
 
 // A rectangle of the screen, corners in any order and possibly off the screen; pixels of
-// `background` print no dot.
+// `background` print no dot. The file types write the whole screen as a page: to the file the
+// printer's target names when the command line gave one, else beside the task as NAME-001.pdf,
+// -002, ...; the bottom line then names the file for a moment (or until a key).
 void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background);
 // The whole screen on the current background colour.
 void hardcopyScreen();
@@ -51,6 +59,9 @@ void hardcopyScreen();
 // Where the status requests go: the BIOS service unless replaced (a printer model in tests);
 // an empty function restores the BIOS.
 void setPrinterStatusSource(std::function<uint8_t(int port)> source);
+
+// The file the last page went to ("" before any, or when it could not be written).
+const std::string& lastHardcopyFile();
 
 // Printer type Epson9, LPT1, a page set-up pending, printer ready: the state of a fresh program.
 void resetHardcopy();

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/text_font.h"
@@ -98,19 +99,29 @@ Image renderPicture(bool blinkOn, bool withCursor) {
   return img;
 }
 
-bool writePng(const std::string& path, const Image& image) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+namespace {
+
+void appendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+}  // namespace
+
+bool encodePng(const Image& image, std::string* bytes) {
+  bytes->clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, bytes, appendPngBytes, nullptr);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The pixel shape, so that a viewer that honours it shows the picture as the monitor did.
+  if (image.pixelAspect > 0 && image.pixelAspect != 1.0)
+    png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(10000 / image.pixelAspect)), 10000,
+                 PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
   for (int y = 0; y < image.height; ++y) {
@@ -124,7 +135,16 @@ bool writePng(const std::string& path, const Image& image) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return true;
+}
+
+bool writePng(const std::string& path, const Image& image) {
+  std::string bytes;
+  if (!encodePng(image, &bytes)) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (std::fclose(f) == 0) && ok;
 }
 
 bool saveScreenshot(const std::string& basePath) {

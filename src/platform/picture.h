@@ -31,6 +31,8 @@ struct PixelRect {
 };
 std::optional<PixelRect> cursorRect();
 
+// An RGB PNG in memory, with the pixel shape (pHYs) when the pixels are not square.
+bool encodePng(const Image& image, std::string* bytes);
 // Writes an RGB PNG; returns false when the file cannot be written.
 bool writePng(const std::string& path, const Image& image);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/graphics/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/picture.h"
 #include "platform/program_exit.h"
@@ -19,6 +20,8 @@ void resetPlatformForScript() {
   setDisplay(makeHeadlessDisplay());
   keyboard().reset();
   textScreen().reset();
+  // The graphics library must not go on drawing into the framebuffer given up here.
+  if (graphicsOpen()) closeGraph();
   video().mode = VideoMode::text;
   video().framebuffer = Framebuffer{};
   video().touch();

@@ -6,11 +6,37 @@
 // the run's shared counters); the handler runs under the same lock.
 #pragma once
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace plat {
+
+// A recursive lock that lends its holder the priority of a real-time thread waiting for it, so
+// that the tick never waits behind a foreground thread that the machine's load has preempted.
+class InterruptLock {
+ public:
+  InterruptLock();
+  ~InterruptLock();
+  InterruptLock(const InterruptLock&) = delete;
+  InterruptLock& operator=(const InterruptLock&) = delete;
+  void lock() { pthread_mutex_lock(&mutex_); }
+  void unlock() { pthread_mutex_unlock(&mutex_); }
+  bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+
+ private:
+  pthread_mutex_t mutex_;
+};
+
+// Whether this process may run a thread under SCHED_FIFO (root, or CAP_SYS_NICE): then the tick
+// thread runs there with its memory locked. Found out once.
+bool realTimeScheduling();
+// Empty with real-time scheduling; else the note, once for the run, that the tick's timing is
+// best-effort.
+std::string tickTimingNote();
 
 class TimerTick {
  public:
@@ -28,6 +54,11 @@ class TimerTick {
 
   // Called (from the tick context) when a tick fell due while the previous one still ran.
   void setCollisionHandler(Handler handler);
+  // A tick that runs one period or more after its time is a collision too. Real ports want
+  // this: the card sampled at the wrong moment (or overran). Emulated and simulated cards
+  // catch up instead, which keeps their records whole.
+  void setLateTicksCollide(bool collide);
+  bool lateTicksCollide() const;
   uint64_t ticksDelivered() const;
   uint64_t collisions() const;
 
@@ -36,14 +67,14 @@ class TimerTick {
   void deliverDue(uint64_t now);
 
   // The lock that stands for "interrupts disabled".
-  std::recursive_mutex& interruptLock() { return lock_; }
+  InterruptLock& interruptLock() { return lock_; }
 
   void reset();
 
  private:
   friend class TickThread;
   void stopThread();
-  mutable std::recursive_mutex lock_;
+  mutable InterruptLock lock_;
   Handler handler_;
   Handler collisionHandler_;
   uint32_t period_ = 65536;
@@ -51,6 +82,7 @@ class TimerTick {
   uint64_t delivered_ = 0;
   uint64_t collisions_ = 0;
   bool installed_ = false;
+  bool lateTicksCollide_ = false;
 };
 
 TimerTick& timerTick();
@@ -60,7 +92,7 @@ class InterruptGuard {
   InterruptGuard() : lock_(timerTick().interruptLock()) {}
 
  private:
-  std::lock_guard<std::recursive_mutex> lock_;
+  std::lock_guard<InterruptLock> lock_;
 };
 
 }  // namespace plat

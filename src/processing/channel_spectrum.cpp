@@ -5,6 +5,7 @@
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
 #include "task/task.h"
+#include "ui/progress_pacer.h"
 
 namespace merak {
 
@@ -38,9 +39,11 @@ void computeSpectrum(int ch, int32_t left, int32_t right) {
   std::span<const int16_t> samples = channelSamples(ch);
   samples = samples.first(std::min<std::size_t>(samples.size(),
                                                 static_cast<std::size_t>(std::max(task.viewSampleCount, 0))));
-  computeSpectrumOf(samples, left, right, in, spectrumResult, [](const std::string& text) {
+  ProgressPacer pacer([](const std::string& text) {
     if (plat::graphicsOpen()) drawGraphTextAt(0, 0, text, graphTextColour);
   });
+  computeSpectrumOf(samples, left, right, in, spectrumResult, [&pacer](const std::string& text) { pacer.show(text); });
+  pacer.flush();
 }
 
 double spectrumValue(double amplitude) {

@@ -17,7 +17,8 @@ extern double spectrumRate;
 // Fills spectrumResult from samples left..right of channel ch (the caller has clamped the block,
 // right - left >= 20) with spectrumSettings, spectrumWindow, windowGainCorrection,
 // weightingFilter and rmsSpectrum. While it works, the progress texts appear at the top-left
-// corner of the graphics screen, when one is open.
+// corner of the graphics screen, when one is open, at most once per displayed frame; the last
+// one always.
 void computeSpectrum(int ch, int32_t left, int32_t right);
 
 // The value shown for a line amplitude: spectrumKind, amplitudeAxis, the RMS factor and the

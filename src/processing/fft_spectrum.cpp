@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "processing/spectrum_kernels.h"
 #include "processing/spectrum_windows.h"
 #include "ui/number_text.h"
 
@@ -52,21 +53,39 @@ double phaseOf(int32_t re, int32_t im) {
   return im > 0 ? 90 : im < 0 ? -90 : 0;
 }
 
+// The largest |level - zero| of n levels: from the plain scan, or from the extremes (the
+// distance to a fixed point is largest at one of them), which vectorises.
+int64_t largestOffset(const int16_t* src, int n, int64_t zero, bool fromExtremes) {
+  int64_t D = 0;
+  if (!fromExtremes) {
+    for (int i = 0; i < n; ++i) D = std::max(D, std::abs(src[i] - zero));
+    return D;
+  }
+  int16_t lo = INT16_MAX, hi = INT16_MIN;
+  for (int i = 0; i < n; ++i) {
+    lo = std::min(lo, src[i]);
+    hi = std::max(hi, src[i]);
+  }
+  return n > 0 ? std::max(std::abs(hi - zero), std::abs(lo - zero)) : 0;
+}
+
 // Loads one segment as 16-bit values (level - zeroLevel scaled into +-16383), centres and
-// windows it; returns the physical units per FFT unit.
-double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
-                   const SpectrumInput& in, std::vector<int32_t>& x) {
+// windows it; returns the physical units per FFT unit. With a plan the window comes from it,
+// else from applyWindow (the plain form).
+double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right, const SpectrumInput& in,
+                   const WindowPlan* plan, std::vector<int32_t>& x) {
   const int N = static_cast<int>(x.size());
   const int n = static_cast<int>(std::min<int64_t>(N, int64_t{right} - p + 1));
   const int16_t* src = samples.data() + p;
   const int64_t zero = in.zeroLevel;
-  int64_t D = 0;
-  for (int i = 0; i < n; ++i) D = std::max(D, std::abs(src[i] - zero));
+  const int64_t D = largestOffset(src, n, zero, plan != nullptr);
   int j = 0;
   while ((D >> j) > 16383 || ((D >> j) == 16383 && (D & ((int64_t{1} << j) - 1)) != 0)) ++j;
   const double div = std::ldexp(1.0, j);
   if (j == 0) {
-    for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(src[i] - zero);
+    // Every difference lies within +-16383 here, so 32 bits hold it.
+    const int32_t z = static_cast<int32_t>(std::clamp<int64_t>(zero, -65536, 65536));
+    for (int i = 0; i < n; ++i) x[i] = src[i] - z;
   } else {
     const double inv = 1.0 / div;  // a power of two: the product is the exact quotient
     for (int i = 0; i < n; ++i) x[i] = static_cast<int32_t>(std::rint(static_cast<double>(src[i] - zero) * inv));
@@ -76,13 +95,17 @@ double loadSegment(std::span<const int16_t> samples, int32_t p, int32_t right,
   if (in.settings.centreSegments == 2) {
     int64_t sum = 0;
     for (int i = 0; i < n; ++i) sum += x[i];
-    const int64_t m = sum / N;
-    for (int i = 0; i < n; ++i) x[i] -= static_cast<int32_t>(m);
+    const int32_t m = static_cast<int32_t>(sum / N);
+    for (int i = 0; i < n; ++i) x[i] -= m;
   }
-  applyWindow(in.window, x);
+  if (plan)
+    plan->apply(x.data());
+  else
+    applyWindow(in.window, x);
   // The Kaiser-Bessel window (peak 2.49) can take a value beyond 16 bits; halve once more for
   // each bit over, instead of letting it wrap. Anything within 16 bits the transform takes as
   // it stands, since its sums are 32 bits wide.
+  if (plan && !plan->mayLeave16Bits()) return scale;
   int32_t peak = 0;
   for (int32_t value : x) peak = std::max(peak, std::abs(value));
   while (peak > 32767) {
@@ -394,9 +417,44 @@ __attribute__((target_clones("avx2", "default"))) void addMagnitudes(
 
 }  // namespace
 
-void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right,
-                       const SpectrumInput& rawInput, SpectrumResult& out,
-                       const SpectrumStatusFn& status) {
+namespace {
+
+// Whether a segment follows the one at p.
+bool anotherSegment(const SpectrumSettings& s, int32_t p, int N, int32_t right) {
+  if (s.segmentLengthChoice <= 1 || s.averaged != 1 || int64_t{p} + s.segmentStep > INT32_MAX) return false;
+  return int64_t{p} + s.segmentStep + N <= right;
+}
+
+// Adds the segments' magnitudes into sums; x keeps the lines of the last segment. The fast path
+// and the plain one (window, transform and magnitudes as defined, one value at a time) give the
+// same sums bit for bit.
+void addSegments(std::span<const int16_t> samples, int32_t left, int32_t right, const SpectrumInput& in,
+                 bool fast, SpectrumResult& out, std::vector<double>& sums, std::vector<int32_t>& x,
+                 const SpectrumStatusFn& status) {
+  const int N = static_cast<int>(x.size());
+  const double g = in.gainCorrection ? windowGainFactor(in.window) : 1.0;
+  const WindowPlan* plan = fast ? &windowPlan(in.window, N) : nullptr;
+  for (int32_t p = left;; p += in.settings.segmentStep) {
+    if (status) status(p == left ? startText(p) + " L=" + intText(N, 5) : startText(p));
+    out.sampleScale = loadSegment(samples, p, right, in, plan, x);
+    const double factor = out.sampleScale * g;
+    const bool more = anotherSegment(in.settings, p, N, right);
+    if (fast && N >= 128) {
+      transformAndAddMagnitudes(x.data(), N, factor, sums.data(), !more);
+    } else {
+      if (fast)
+        realFftRadix4(x);
+      else
+        realFft(x);
+      addMagnitudes(x.data(), N / 2, factor, sums.data());
+    }
+    ++out.segmentCount;
+    if (!more) break;
+  }
+}
+
+void computeSpectrumWith(bool fast, std::span<const int16_t> samples, int32_t left, int32_t right,
+                         const SpectrumInput& rawInput, SpectrumResult& out, const SpectrumStatusFn& status) {
   const SpectrumInput in = sanitised(rawInput);
   const SpectrumSettings& s = in.settings;
   const int N = spectrumSegmentLength(s.segmentLengthChoice, int64_t{right} - left + 1);
@@ -412,23 +470,9 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
   out.rmsFactor = in.rms ? kRmsFactor : 1.0;
   if (right < left || left < 0 || static_cast<std::size_t>(right) >= samples.size()) return;
 
-  const double g = in.gainCorrection ? windowGainFactor(in.window) : 1.0;
   std::vector<double> sums(M, 0.0);
   std::vector<int32_t> x(N);
-  int32_t p = left;
-  for (bool first = true;; first = false) {
-    if (!first && int64_t{p} + N > right) break;
-    if (status) status(first ? startText(p) + " L=" + intText(N, 5) : startText(p));
-    out.sampleScale = loadSegment(samples, p, right, in, x);
-    realFftRadix4(x);
-    const double factor = out.sampleScale * g;
-    addMagnitudes(x.data(), M, factor, sums.data());
-    ++out.segmentCount;
-    if (s.segmentLengthChoice > 1 && s.averaged == 1 && int64_t{p} + s.segmentStep <= INT32_MAX)
-      p += s.segmentStep;
-    else
-      break;
-  }
+  addSegments(samples, left, right, in, fast, out, sums, x, status);
   for (int k = 0; k < M; ++k) out.lineAmplitude[k] = static_cast<float>(sums[k]);
 
   if (out.segmentCount == 1) {
@@ -453,6 +497,18 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
   }
   out.maxAmplitude = 0;
   for (float a : out.lineAmplitude) out.maxAmplitude = std::max(out.maxAmplitude, double{a});
+}
+
+}  // namespace
+
+void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t right, const SpectrumInput& input,
+                       SpectrumResult& out, const SpectrumStatusFn& status) {
+  computeSpectrumWith(true, samples, left, right, input, out, status);
+}
+
+void computeSpectrumPlainOf(std::span<const int16_t> samples, int32_t left, int32_t right,
+                            const SpectrumInput& input, SpectrumResult& out) {
+  computeSpectrumWith(false, samples, left, right, input, out, {});
 }
 
 void smoothSpectrumOf(SpectrumResult& r) {

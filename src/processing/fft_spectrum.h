@@ -67,6 +67,11 @@ void computeSpectrumOf(std::span<const int16_t> samples, int32_t left, int32_t r
                        const SpectrumInput& input, SpectrumResult& out,
                        const SpectrumStatusFn& status = {});
 
+// The same spectrum by the plain window and transform, one value at a time: the definition the
+// fast path of computeSpectrumOf is checked against, bit for bit.
+void computeSpectrumPlainOf(std::span<const int16_t> samples, int32_t left, int32_t right,
+                            const SpectrumInput& input, SpectrumResult& out);
+
 // One smoothing pass (the phase too, for a single segment); counts in smoothingDone and keeps
 // maxAmplitude the largest line.
 void smoothSpectrumOf(SpectrumResult& r);

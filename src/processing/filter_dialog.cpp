@@ -13,6 +13,7 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
+#include "ui/progress_pacer.h"
 #include "ui/screen.h"
 
 namespace merak {
@@ -82,10 +83,16 @@ class ProgressWindow {
     openWindow(25, 10, 56, 14, attr::info, "");
     putText(26, 11, alignText("Probiha filtrace", 30, 1), attr::info);
   }
-  ~ProgressWindow() { closeWindow(); }
-  ProgressFn report() {
-    return [](int percent) { putText(26, 13, alignText(intText(percent, 3) + " %", 30, 1), attr::info); };
+  ~ProgressWindow() {
+    pacer_.flush();
+    closeWindow();
   }
+  ProgressFn report() {
+    return [this](int percent) { pacer_.show(alignText(intText(percent, 3) + " %", 30, 1)); };
+  }
+
+ private:
+  ProgressPacer pacer_{[](const std::string& text) { putText(26, 13, text, attr::info); }};
 };
 
 // Runs one operation; the caller redraws the panel, under any window still open over it.

@@ -23,6 +23,8 @@
 #include "ui/number_text.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "processing/results_csv.h"
+#include "task/csv_table.h"
 #include "ui/help.h"
 
 namespace merak {
@@ -444,7 +446,14 @@ void SpectrumScreen::protocolMenu() {
     if (position == 2) listingDialog();
     plat::TextFile file;
     if (!openListingDevice(file)) continue;
-    int code = writeHeader(file, channel);
+    int code = 0;
+    if (writeCsvInsteadOfProtocol(file, task.protocolDevice,
+                                  [&](const std::string& path) { return writeSpectrumResultCsv(channel, left, right, path); },
+                                  code)) {
+      if (code) showIoError(code);
+      continue;
+    }
+    code = writeHeader(file, channel);
     if (code == 0 && position == 1) {
       statusLine(" [Esc] zastavuje vypis");
       code = writeListing(file, spectrumFixedListing());

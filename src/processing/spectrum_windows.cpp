@@ -1,6 +1,9 @@
 #include "processing/spectrum_windows.h"
 
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace merak {
@@ -108,6 +111,108 @@ void applyWindow(int window, std::span<int32_t> x) {
     default:
       break;
   }
+}
+
+WindowPlan::WindowPlan(int window, int N) : N_(N) {
+  const double n = static_cast<double>(N);
+  const int step = 4096 / N;
+  auto theta = [n](int i) { return 2 * kPi * static_cast<double>(i) / n; };
+  // Each weight is the expression applyWindow evaluates for that place.
+  auto weighEach = [&](Kind kind, auto weight) {
+    kind_ = kind;
+    weights_.resize(static_cast<std::size_t>(N));
+    for (int i = 0; i < N; ++i) weights_[static_cast<std::size_t>(i)] = weight(i);
+  };
+  switch (window) {
+    case 1:
+      weighEach(Kind::multiply, [&](int i) { return 1 - std::abs(2 * static_cast<double>(i) - n) / n; });
+      break;
+    case 2:
+    case 3:
+      kind_ = window == 2 ? Kind::hanning : Kind::hamming;
+      for (int i = 0; i < N; ++i) cosines_.push_back(cosTable[i < N / 2 ? i * step : i * step - 2048]);
+      break;
+    case 4:
+      weighEach(Kind::multiply, [&](int i) {
+        double t = theta(i);
+        return 0.42 - 0.5 * std::cos(t) + 0.08 * std::cos(2 * t);
+      });
+      break;
+    case 5:
+      // Outside the edges the factor 1 and at place 0 the factor 0 give the values applyWindow
+      // leaves and sets.
+      weighEach(Kind::multiply, [&](int i) {
+        const int d = std::min(i, N - i);
+        if (i == 0) return 0.0;
+        return d <= N / 10 ? 0.5 - 0.5 * std::cos(10 * kPi * static_cast<double>(d) / n) : 1.0;
+      });
+      break;
+    case 6:
+      weighEach(Kind::multiply, [&](int i) {
+        double t = theta(i);
+        return 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+      });
+      break;
+    case 7:
+      mayLeave16Bits_ = true;
+      weighEach(Kind::multiply, [&](int i) {
+        double t = theta(i);
+        return 1 - 1.24 * std::cos(t) + 0.244 * std::cos(2 * t) - 0.00305 * std::cos(3 * t);
+      });
+      break;
+    case 8:
+    case 9:
+    case 10: {
+      const double base = window == 8 ? 0.5 : window == 9 ? 0.2 : 0.1;
+      weighEach(Kind::divide, [&](int i) {
+        return i == 0 ? 1.0 : std::exp(-std::log(base) * static_cast<double>(i) / n);
+      });
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowPlan::apply(int32_t* x) const {
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, ties to even, as rint does
+  // in the default rounding mode, for the magnitudes below 2^51 met here.
+  constexpr double kRound = 0x1.8p52;
+  const double* w = weights_.data();
+  const int32_t* c = cosines_.data();
+  const int N = N_, half = N / 2;
+  switch (kind_) {
+    case Kind::multiply:
+      for (int i = 0; i < N; ++i) x[i] = static_cast<int32_t>((x[i] * w[i] + kRound) - kRound);
+      break;
+    case Kind::divide:
+      for (int i = 0; i < N; ++i) x[i] = static_cast<int32_t>((x[i] / w[i] + kRound) - kRound);
+      break;
+    case Kind::hanning:
+      // 16-bit values times Q14 cosines fit 32 bits.
+      for (int i = 0; i < half; ++i) x[i] = (x[i] - ((x[i] * c[i] + 8192) >> 14)) / 2;
+      for (int i = half; i < N; ++i) x[i] = (x[i] + ((x[i] * c[i] + 8192) >> 14)) / 2;
+      break;
+    case Kind::hamming:
+      for (int i = 0; i < half; ++i)
+        x[i] = static_cast<int32_t>((0.54 * x[i] - 0.46 * q14(x[i], c[i]) + kRound) - kRound);
+      for (int i = half; i < N; ++i)
+        x[i] = static_cast<int32_t>((0.54 * x[i] + 0.46 * q14(x[i], c[i]) + kRound) - kRound);
+      break;
+    case Kind::none:
+      break;
+  }
+}
+
+const WindowPlan& windowPlan(int window, int N) {
+  static std::mutex lock;
+  static std::unique_ptr<WindowPlan> plans[kWindowCount][13];
+  const int w = window >= 0 && window < kWindowCount ? window : 0;
+  const int L = std::countr_zero(static_cast<unsigned>(N));
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<WindowPlan>& plan = plans[w][L];
+  if (!plan) plan = std::make_unique<WindowPlan>(w, N);
+  return *plan;
 }
 
 }  // namespace merak

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace merak {
 
@@ -28,5 +29,25 @@ double windowGainFactor(int window);
 // Applies window 0..10 to the segment x (its size N a power of two, 64..4096); values come in
 // and go out as integers.
 void applyWindow(int window, std::span<int32_t> x);
+
+// applyWindow with the weights of one window and length worked out once: the same values bit
+// for bit, without a cosine or an exponential per sample.
+class WindowPlan {
+ public:
+  WindowPlan(int window, int N);
+  void apply(int32_t* x) const;
+  // Whether a 16-bit value can come out beyond 16 bits (the Kaiser-Bessel window).
+  bool mayLeave16Bits() const { return mayLeave16Bits_; }
+
+ private:
+  enum class Kind { none, multiply, divide, hanning, hamming };
+  Kind kind_ = Kind::none;
+  int N_ = 0;
+  std::vector<double> weights_;  // factors or divisors per place
+  std::vector<int32_t> cosines_;  // the cosTable entry per place
+  bool mayLeave16Bits_ = false;
+};
+// The plan of window 0..10 and N (a power of two, 64..4096), made at its first use.
+const WindowPlan& windowPlan(int window, int N);
 
 }  // namespace merak

@@ -11,6 +11,8 @@
 #include "ui/messages.h"
 #include "ui/number_text.h"
 #include "ui/screen.h"
+#include "processing/results_csv.h"
+#include "task/csv_table.h"
 
 namespace merak {
 
@@ -63,6 +65,12 @@ void writeStatisticsProtocol(int ch, int32_t left, int32_t right) {
   plat::TextFile file;
   int code = writeProtocolHeader(ch, left, right, file);
   if (code < 0) return;
+  if (writeCsvInsteadOfProtocol(file, task.protocolDevice,
+                                [&](const std::string& path) { return writeStatisticsCsv(ch, left, right, path); },
+                                code)) {
+    if (code) showIoError(code);
+    return;
+  }
   auto line = [&](const std::string& text) {
     if (code == 0) code = file.writeLine(text);
   };

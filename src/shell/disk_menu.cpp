@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/format_exchange.h"
 #include "shell/menu_entries.h"
 #include "shell/services.h"
 #include "shell/task_summary.h"
@@ -16,7 +17,7 @@ namespace merak {
 
 const char* const kDiskMenuItems =
     "Cti ulohu    Uloz ulohu   Nova uloha   Adresar      Zrus soubor  Import soub. "
-    "Export vseho Merge soubor Blok export  aScii merge  Konec        ";
+    "Export vseho Merge soubor Blok export  aScii merge  Formaty exp. foRmaty imp. Konec        ";
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr int kListX = 3, kListY = 3;
 
 enum DiskItem {
   kRead = 1, kSave, kNew, kDirectory, kDelete, kImport, kExportAll, kMerge, kExportBlock,
-  kAsciiMerge, kQuit
+  kAsciiMerge, kFormatExport, kFormatImport, kQuit
 };
 
 // Import and merges change the records the log describes; a failed one leaves nothing to log.
@@ -79,6 +80,13 @@ bool diskMenu() {
       case kMerge: importAndLog(1); break;
       case kExportBlock: entry::exportData(1); break;
       case kAsciiMerge: importAndLog(2); break;
+      case kFormatExport: formatExportDialog(); break;
+      case kFormatImport:
+        if (!askSaveModified() && formatImportDialog() == 0) {
+          if (entry::statLogMode() == 3) entry::writeStatisticsLog();
+          leave = true;
+        }
+        break;
       case kQuit:
         quit = true;
         leave = true;

@@ -122,7 +122,7 @@ void parsePrinterLine(const std::string& line) {
     task.keepGraphCursor = 0;
     return;
   }
-  setPrinterType(clamped(digitAt(text, 2), printer::epson9, printer::bj230));
+  setPrinterType(clamped(digitAt(text, 2), printer::epson9, printer::lastType));
   printerPort = clamped(digitAt(text, 4), 0, 2);
   task.graphLeftMargin = clamped(columnNumber(text, 5, 7), 0, 99);
   task.graphTopMargin = clamped(columnNumber(text, 8, 10), 0, 99);

@@ -51,20 +51,6 @@ bool editName(std::string& text) {
   return key == key::enter;
 }
 
-// The measured channels' sample range to export, within the samples held. The block belongs to
-// the measured channels even while an excitation channel is viewed.
-void exportRange(int mode, int64_t& first, int64_t& count) {
-  first = 0;
-  count = std::max<int32_t>(task.sampleCount, 0);
-  if (mode != 1) return;
-  int64_t from = task.currentChannel >= 1 ? task.blockStart : task.adBlockStart;
-  int64_t to = task.currentChannel >= 1 ? task.blockEnd : task.adBlockEnd;
-  from = std::clamp<int64_t>(from, 0, std::max<int64_t>(count - 1, 0));
-  to = std::clamp<int64_t>(to, from, std::max<int64_t>(count - 1, 0));
-  first = from;
-  count = count > 0 ? to - from + 1 : 0;
-}
-
 int writeSamplesTo(plat::BlockFile& f, int64_t first, int64_t count) {
   int error = kOk;
   for (int k = 1; k <= task.adChannelCount && error == kOk; ++k)
@@ -123,7 +109,7 @@ std::string& rememberedDataFileName() {
 
 int writeDataFile(const std::string& path, int mode) {
   int64_t first = 0, count = 0;
-  exportRange(mode, first, count);
+  exportSampleRange(mode == 1, first, count);
   // A file that exists is replaced only by a complete new one: written beside it, then renamed.
   return plat::writeFileReplacing(path, [&](plat::BlockFile& f) { return writeSamplesTo(f, first, count); });
 }
@@ -200,6 +186,19 @@ int readAsciiDataFile(const std::string& path) {
   }
   int closed = f.close();
   return error ? error : closed;
+}
+
+void exportSampleRange(bool block, int64_t& first, int64_t& count) {
+  first = 0;
+  count = std::max<int32_t>(task.sampleCount, 0);
+  if (!block) return;
+  // The block belongs to the measured channels even while an excitation channel is viewed.
+  int64_t from = task.currentChannel >= 1 ? task.blockStart : task.adBlockStart;
+  int64_t to = task.currentChannel >= 1 ? task.blockEnd : task.adBlockEnd;
+  from = std::clamp<int64_t>(from, 0, std::max<int64_t>(count - 1, 0));
+  to = std::clamp<int64_t>(to, from, std::max<int64_t>(count - 1, 0));
+  first = from;
+  count = count > 0 ? to - from + 1 : 0;
 }
 
 void finishDataImport() {

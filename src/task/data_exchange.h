@@ -26,6 +26,10 @@ void importData(int mode, int& error);
 
 // The work behind the dialogs, without the screen.
 
+// The measured channels' samples an export takes (the block or the whole record), within the
+// samples held: first index and count.
+void exportSampleRange(bool block, int64_t& first, int64_t& count);
+
 // Writes the samples of every measured channel (mode 0 all, 1 the block) to path. A file that
 // was there is replaced only once the new one is complete on disk. Returns the I/O code.
 int writeDataFile(const std::string& path, int mode);

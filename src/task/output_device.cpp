@@ -27,10 +27,15 @@ constexpr size_t kNameLength = 4095;
 constexpr int kFieldWidth = 46;
 const std::string kExitKeys = "\r\x1b";
 
-std::string gMask;
-bool gMaskSet = false;
-bool gStandardFromFile = false;
-std::string gLastName;
+// What the device dialog remembers from one protocol to the next.
+struct DeviceMemory {
+  std::string mask;  // the disk-file mask, once asked for
+  bool maskSet = false;
+  // The standard device came from a task file and has not been confirmed since.
+  bool standardFromFile = false;
+  std::string lastName;
+};
+DeviceMemory memory;
 
 struct Choice {
   std::string name;
@@ -72,8 +77,8 @@ bool editMask(std::string& name) {
   closeWindow();
   text = trimBlanks(text);
   if (k != key::enter || text.empty()) return false;
-  gMask = text;
-  gMaskSet = true;
+  memory.mask = text;
+  memory.maskSet = true;
   name = text;
   return true;
 }
@@ -157,7 +162,7 @@ void changeStandard(std::string& deviceName) {
   deviceName = normaliseDeviceName(text);
   if (deviceName.empty()) deviceName = "PRN";
   task.protocolDevice = deviceName;
-  gStandardFromFile = false;
+  memory.standardFromFile = false;
 }
 
 // At (2,2) of the outer window, whichever window is open over it.
@@ -202,23 +207,20 @@ std::string normaliseDeviceName(const std::string& name) {
   return t;
 }
 
-void protocolDeviceFromFile() { gStandardFromFile = true; }
-bool protocolDeviceNeedsConfirmation() { return gStandardFromFile; }
-void protocolDeviceFromUser() { gStandardFromFile = false; }
+void protocolDeviceFromFile() { memory.standardFromFile = true; }
+bool protocolDeviceNeedsConfirmation() { return memory.standardFromFile; }
+void protocolDeviceFromUser() { memory.standardFromFile = false; }
 
-const std::string& lastOutputDeviceName() { return gLastName; }
+const std::string& lastOutputDeviceName() { return memory.lastName; }
 
-void resetOutputDeviceMask() {
-  gMask.clear();
-  gMaskSet = false;
-}
+void resetOutputDevice() { memory = DeviceMemory{}; }
 
 const std::string& outputDeviceMask() {
-  if (!gMaskSet) {
-    gMask = plat::currentDir() + "*.*";
-    gMaskSet = true;
+  if (!memory.maskSet) {
+    memory.mask = plat::currentDir() + "*.*";
+    memory.maskSet = true;
   }
-  return gMask;
+  return memory.mask;
 }
 
 void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode, int& error) {
@@ -227,16 +229,16 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
 
   if (mode == outputMode::rewrite || mode == outputMode::append) {
     // A file named by a task file is not appended to before the user has agreed once.
-    if (gStandardFromFile && deviceName == normaliseDeviceName(task.protocolDevice) &&
+    if (memory.standardFromFile && deviceName == normaliseDeviceName(task.protocolDevice) &&
         !plat::isDeviceName(deviceName)) {
       if (askYesNo(plat::tr("Protokol zapsat do ") + shortName(deviceName) + plat::tr("? [a/n]")) != 'A') {
         error = -1;
         return;
       }
-      gStandardFromFile = false;
+      memory.standardFromFile = false;
     }
     error = openDevice(file, {deviceName, mode, plat::Target::plainFile});
-    gLastName = deviceName;
+    memory.lastName = deviceName;
     return;
   }
 
@@ -258,7 +260,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     switch (position) {
       case 1:
         c = {deviceName, outputMode::append, plat::Target::plainFile};
-        gStandardFromFile = false;  // the user saw it and chose it
+        memory.standardFromFile = false;  // the user saw it and chose it
         chosen = true;
         break;
       case 2:
@@ -276,7 +278,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     if (!chosen) continue;
     statusLine(plat::tr(" Ceka na odezvu zarizeni ") + c.name);
     error = openDevice(file, c);
-    gLastName = c.name;
+    memory.lastName = c.name;
     break;
   }
   closeWindow();

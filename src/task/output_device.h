@@ -37,9 +37,11 @@ bool protocolDeviceNeedsConfirmation();
 // The user set the standard device himself (the settings file, a new task).
 void protocolDeviceFromUser();
 
-// The disk-file mask remembered for the run; back to "all files of the current directory".
-void resetOutputDeviceMask();
+// The disk-file mask remembered for the run ("all files of the current directory" at first).
 const std::string& outputDeviceMask();
+// What the device remembers back to a fresh program's: the mask, the last name opened, and a
+// standard device that needs no confirmation.
+void resetOutputDevice();
 
 // The System menu's "Protokol konfigur.".
 void writeConfigurationProtocol();

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/program_exit.h"
+#include "task/output_device.h"
 #include "shell/services.h"
 
 namespace merak {
@@ -193,6 +194,7 @@ void initialiseTask() {
 
 void resetTask() {
   converterFacts = ConverterFacts{};
+  resetOutputDevice();
   Task fresh;
   fresh.sampleStore.poolSegment = task.sampleStore.poolSegment;
   fresh.sampleStore.poolParagraphs = task.sampleStore.poolParagraphs;

@@ -272,7 +272,8 @@ inline void setBlock(Block b) {
 // A new task: every task variable to its initial value, keeping what outlives a task (the
 // converter's DA channel count, the band half width, the protocol device, the settings).
 void initialiseTask();
-// The task of a fresh program, with the converter facts of no card chosen; the pool stays.
+// The task of a fresh program, with the converter facts of no card chosen and the output
+// device's memory of a fresh program; the pool stays.
 void resetTask();
 void clearData();
 void layoutSampleStore();

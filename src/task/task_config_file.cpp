@@ -38,27 +38,6 @@ class Writer {
   std::string out;
 };
 
-void writeChannel(Writer& w, std::string_view key, const ChannelRecord& r) {
-  w.line(key);
-  w.text("Chnl.: ", r.name);
-  w.text("REM 1: ", r.remark1);
-  w.text("REM 2: ", r.remark2);
-  w.text("REM 3: ", r.remark3);
-  w.text("Unit : ", r.unit);
-  w.numbers(configInteger(r.bufferCapacity), configInteger(r.definedCount), configInteger(r.digitalOut));
-  w.numbers(configInteger(r.zeroLevel), configInteger(r.cal1Level), configInteger(r.cal2Level));
-  w.numbers(configInteger(r.trigger0Level), configInteger(r.trigger1Level), configReal(r.sensitivity));
-  w.numbers(configReal(r.dbAtReference), configReal(r.dbReference), configInteger(r.controlWord));
-  w.numbers(configInteger(r.viewLow), configInteger(r.viewHigh), configInteger(r.scopeLow));
-  w.numbers(configInteger(r.scopeHigh), configInteger(r.reserved1), configInteger(r.reserved2));
-  w.numbers(configInteger(r.reserved3), configInteger(r.reserved4), configRealWide(r.ignoredRange));
-  w.numbers(configReal(r.fatigueLimit), configReal(r.cyclesToFatigueLimit), configInteger(r.colour));
-  w.numbers(configReal(r.woehlerExponent), configReal(r.cortenDolanConstant), configInteger(r.decibels));
-  w.numbers(configReal(r.rainflowLowLevel), configReal(r.rainflowHighLevel),
-            configInteger(r.rainflowLevelCount));
-  w.line("#END");
-}
-
 // ---- Reading ----
 
 // The text as lines without their ends (CR LF, LF or a lone CR); ^Z ends the text.
@@ -115,15 +94,6 @@ int nextNumber(std::string_view line, size_t& pos, double& value) {
   return plat::io::kOk;
 }
 
-// Integer fields: the real read, rounded to the nearest (ties to even) and limited to lo..hi.
-template <typename T>
-T clampRound(double v, double lo, double hi) {
-  return static_cast<T>(std::clamp(std::nearbyint(v), lo, hi));
-}
-template <typename T>
-T asInt(double v) {
-  return clampRound<T>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
-}
 // Words written unsigned; a signed writer's negative words are taken as the same bits.
 uint16_t asWord(double v) {
   double r = std::nearbyint(v);
@@ -146,17 +116,13 @@ class Reader {
       }
     return false;
   }
-  // A text line: its first 7 characters are skipped unchecked, the rest cut to maxLength.
-  int text(std::string& out, size_t maxLength) {
+  // A text line: its first `skip` characters (the key) are passed unchecked, the rest is cut to
+  // maxLength.
+  int text(std::string& out, size_t skip, size_t maxLength) {
     if (cursor >= lines_.size()) return plat::io::kReadError;
     std::string_view l = lines_[cursor++];
-    l = l.size() > 7 ? l.substr(7) : std::string_view();
+    l = l.size() > skip ? l.substr(skip) : std::string_view();
     out = cutText(l, maxLength);
-    return plat::io::kOk;
-  }
-  int bareText(std::string& out, size_t maxLength) {
-    if (cursor >= lines_.size()) return plat::io::kReadError;
-    out = cutText(lines_[cursor++], maxLength);
     return plat::io::kOk;
   }
   // The three numbers of the next line (further numbers are ignored).
@@ -184,71 +150,141 @@ class Reader {
   std::vector<std::string_view> lines_;
 };
 
-#define MERAK_TRY(expr)          \
-  do {                           \
+#define MERAK_TRY(expr)             \
+  do {                              \
     if (int e_ = (expr)) return e_; \
   } while (0)
 
-int readChannel(Reader& in, ChannelRecord& r, bool excitation) {
-  std::string s;
-  std::array<double, 3> v{};
-  MERAK_TRY(in.text(s, kNameLength));
-  r.name = s;
-  MERAK_TRY(in.text(s, kRemarkLength));
-  r.remark1 = s;
-  MERAK_TRY(in.text(s, kRemarkLength));
-  r.remark2 = s;
-  MERAK_TRY(in.text(s, kRemarkLength));
-  r.remark3 = s;
-  MERAK_TRY(in.text(s, kUnitLength));
-  r.unit = s;
-  MERAK_TRY(in.numbers(v));
-  if (excitation) {
-    // The buffer sizes lay out the sample pool and the data file: nothing may reach past them.
-    r.bufferCapacity = clampRound<int32_t>(v[0], 16, 16384);
-    r.definedCount = clampRound<int32_t>(v[1], 1, r.bufferCapacity);
-  } else {
-    r.bufferCapacity = clampRound<int32_t>(v[0], 0, std::numeric_limits<int32_t>::max());
-    r.definedCount = clampRound<int32_t>(v[1], 0, std::numeric_limits<int32_t>::max());
+// ---- Sections from their field descriptions ----
+
+template <class R>
+const TextField<R>* textOn(const SectionFields<R>& s, int line) {
+  for (const TextField<R>& t : s.texts)
+    if (t.line == line) return &t;
+  return nullptr;
+}
+
+// The number a field writes: a packed one sums its parts by their weights.
+template <class R>
+double fieldValue(const NumberField<R>& f, const R& r) {
+  if (f.partCount == 1) return f.parts[0].field.get(r);
+  int64_t sum = 0;
+  for (const NumberPart<R>& p : f.fieldParts())
+    sum += static_cast<int64_t>(p.field.get(r)) * p.weight;
+  return static_cast<double>(sum);
+}
+
+template <class R>
+std::string numberText(const NumberField<R>& f, const R& r) {
+  double v = fieldValue(f, r);
+  switch (f.format) {
+    case NumberFormat::integer:
+      return configInteger(static_cast<int64_t>(v));
+    case NumberFormat::integer9:
+      return intText(static_cast<int64_t>(v), 9);
+    case NumberFormat::real:
+      return configReal(v);
+    case NumberFormat::realWide:
+      return configRealWide(v);
   }
-  r.digitalOut = asWord(v[2]);
-  MERAK_TRY(in.numbers(v));
-  r.zeroLevel = asInt<int32_t>(v[0]);
-  r.cal1Level = asInt<int32_t>(v[1]);
-  r.cal2Level = asInt<int32_t>(v[2]);
-  MERAK_TRY(in.numbers(v));
-  r.trigger0Level = asInt<int16_t>(v[0]);
-  r.trigger1Level = asInt<int16_t>(v[1]);
-  if (v[2] != 0.0) r.sensitivity = v[2];  // a zero sensitivity would divide by zero
-  MERAK_TRY(in.numbers(v));
-  r.dbAtReference = v[0];
-  if (v[1] > 0.0) r.dbReference = v[1];
-  r.controlWord = asWord(v[2]);
-  MERAK_TRY(in.numbers(v));
-  r.viewLow = asInt<int32_t>(v[0]);
-  r.viewHigh = asInt<int32_t>(v[1]);
-  r.scopeLow = asInt<int32_t>(v[2]);
-  MERAK_TRY(in.numbers(v));
-  r.scopeHigh = asInt<int32_t>(v[0]);
-  r.reserved1 = asInt<int16_t>(v[1]);
-  r.reserved2 = asInt<int16_t>(v[2]);
-  MERAK_TRY(in.numbers(v));
-  r.reserved3 = asInt<int16_t>(v[0]);
-  r.reserved4 = asInt<int16_t>(v[1]);
-  r.ignoredRange = v[2];
-  MERAK_TRY(in.numbers(v));
-  r.fatigueLimit = v[0];
-  r.cyclesToFatigueLimit = v[1];
-  r.colour = clampRound<int16_t>(v[2], 9, 15);  // the colours the channel dialog offers
-  MERAK_TRY(in.numbers(v));
-  r.woehlerExponent = v[0];
-  r.cortenDolanConstant = v[1];
-  r.decibels = clampRound<int16_t>(v[2], 0, 1);
-  MERAK_TRY(in.numbers(v));
-  r.rainflowLowLevel = v[0];
-  r.rainflowHighLevel = v[1];
-  int16_t levels = clampRound<int16_t>(v[2], 0, 128);  // 0 automatic, else 10..128
-  r.rainflowLevelCount = (levels > 0 && levels < 10) ? int16_t{10} : levels;
+  return {};
+}
+
+template <class R>
+void writeSection(Writer& w, std::string_view key, const SectionFields<R>& s, const R& r) {
+  w.line(key);
+  for (int line = 2; line <= s.lastLine; ++line) {
+    if (const TextField<R>* t = textOn(s, line)) {
+      w.text(t->key, t->field.get(r));
+      continue;
+    }
+    std::array<std::string, 3> cells;
+    for (const NumberField<R>& f : s.numbers)
+      if (f.line == line) cells[static_cast<size_t>(f.column)] = numberText(f, r);
+    w.numbers(cells[0], cells[1], cells[2]);
+  }
+  w.line("#END");
+}
+
+// Splits a packed number read by the weights of its parts.
+template <class R>
+void takeParts(const NumberField<R>& f, double whole, R& r) {
+  const auto parts = f.fieldParts();
+  const auto n = static_cast<int64_t>(whole);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    int64_t part = n / parts[i].weight;
+    if (i + 1 < parts.size()) part %= parts[i + 1].weight / parts[i].weight;
+    parts[i].field.set(r, std::clamp(static_cast<double>(part), parts[i].lo, parts[i].hi));
+  }
+}
+
+// A number read into its field; false when it makes the text damaged.
+template <class R>
+bool takeNumber(const NumberField<R>& f, double v, R& r, bool excitation) {
+  const NumberBinding<R>& field = f.parts[0].field;
+  const bool integer = isIntegerFormat(f.format);
+  const double x = integer ? std::nearbyint(v) : v;
+  switch (f.take) {
+    case Take::notRead:
+      return true;
+    case Take::word:
+      field.set(r, asWord(v));
+      return true;
+    case Take::positive:
+    case Take::nonZero: {
+      const bool taken = f.take == Take::positive ? x > 0.0 : x != 0.0;
+      const NumberBinding<R>& fallback = f.fallback.get ? f.fallback : field;
+      field.set(r, taken ? x : fallback.get(r));
+      return true;
+    }
+    case Take::refusedBelow:
+      if (x < f.lo) return false;
+      break;
+    case Take::clamped:
+      break;
+  }
+  const double lo = excitation ? f.excitationLo : f.lo;
+  const double hi = excitation ? f.excitationHi : f.hi;
+  if (f.partCount > 1)
+    takeParts(f, std::clamp(x, lo, hi), r);
+  else
+    field.set(r, std::clamp(x, lo, hi));
+  return true;
+}
+
+// The lines of a section after its key line. A text the field refuses keeps its value and is
+// reported.
+template <class R>
+int readSection(Reader& in, const SectionFields<R>& s, R& r, bool excitation, bool& refused) {
+  for (int line = 2; line <= s.lastLine; ++line) {
+    if (const TextField<R>* t = textOn(s, line)) {
+      std::string text;
+      MERAK_TRY(in.text(text, t->key.size(), t->field.maxLength));
+      if (t->acceptable && !t->acceptable(text))
+        refused = true;
+      else
+        t->field.set(r, text);
+      continue;
+    }
+    std::array<double, 3> v{};
+    if (int e = in.numbers(v)) {
+      if (s.firstOptionalLine > 0 && line >= s.firstOptionalLine) return plat::io::kOk;
+      return e;
+    }
+    for (const NumberField<R>& f : s.numbers)
+      if (f.line == line && !takeNumber(f, v[static_cast<size_t>(f.column)], r, excitation))
+        return plat::io::kBadNumber;
+  }
+  return plat::io::kOk;
+}
+
+int readChannel(Reader& in, ChannelRecord& r, bool excitation) {
+  bool refused = false;
+  MERAK_TRY(readSection(in, channelFields(), r, excitation, refused));
+  // The buffer sizes lay out the sample pool and the data file: nothing may reach past them.
+  if (excitation) r.definedCount = std::min(r.definedCount, r.bufferCapacity);
+  // 0 is automatic; a level count of its own is 10..128.
+  if (r.rainflowLevelCount > 0 && r.rainflowLevelCount < 10) r.rainflowLevelCount = 10;
   return plat::io::kOk;
 }
 
@@ -267,81 +303,206 @@ bool acceptableSeriesName(std::string_view s) {
   return true;
 }
 
-int readConfigLines(Reader& in, TaskConfiguration& c, ConfigurationReport& report) {
-  std::array<double, 3> v{};
-  MERAK_TRY(in.text(c.taskName, kTaskNameLength));
-  for (auto& r : c.taskRemarks) MERAK_TRY(in.text(r, kRemarkLength));
-  MERAK_TRY(in.text(c.protocolDevice, kProtocolDeviceLength));
-  MERAK_TRY(in.numbers(v));  // 7
-  c.adChannelCount = asInt<int16_t>(v[0]);
-  c.triggerChannel = asInt<int16_t>(v[1]);
-  c.triggerMode = clampRound<int16_t>(v[2], 0, 2);
-  MERAK_TRY(in.numbers(v));  // 8
-  c.spectrumWindow = clampRound<int16_t>(v[0], 0, 10);
-  c.spectrumEqualize = clampRound<int16_t>(v[1], 0, 1);
-  c.segmentStep = clampRound<int16_t>(v[2], 1, 4096);
-  MERAK_TRY(in.numbers(v));  // 9
-  c.butterworthOrder = clampRound<int16_t>(v[0], 1, 20);
-  c.summationWidth = clampRound<int16_t>(v[1], 1, 999);
-  if (std::nearbyint(v[2]) < 0) return plat::io::kBadNumber;  // a negative sample count
-  c.sampleCount = asInt<int32_t>(v[2]);
-  MERAK_TRY(in.numbers(v));  // 10
-  c.blockStart = asInt<int32_t>(v[0]);
-  c.blockEnd = asInt<int32_t>(v[1]);
-  c.frequencyAxisLog = clampRound<int16_t>(v[2], 0, 1);
-  MERAK_TRY(in.numbers(v));  // 11
-  c.centreSegments = clampRound<int16_t>(v[0], 1, 2);
-  c.smoothingPasses = clampRound<int16_t>(v[1], 0, 99);
-  c.segmentLengthChoice = clampRound<int16_t>(v[2], 1, 6);
-  MERAK_TRY(in.numbers(v));  // 12
-  c.spectrumKind = clampRound<int16_t>(v[0], 0, 2);
-  c.resetBeforeStart = clampRound<int16_t>(v[1], 0, 1);
-  {
-    int p = clampRound<int>(v[2], 0, 31);
-    c.amplitudeAxis = static_cast<int16_t>(std::min(p & 7, 2));
-    c.rmsSpectrum = static_cast<int16_t>((p & 8) / 8);
-    c.windowGainCorrection = static_cast<int16_t>((p & 16) / 16);
-  }
-  MERAK_TRY(in.numbers(v));  // 13
-  c.timeStampOption = clampRound<int16_t>(v[0], 0, 1);
-  c.stationarityDivisions = clampRound<int16_t>(v[1], 2, 99);
-  c.remarkDisplay = clampRound<int16_t>(v[2], 0, 7);
-  MERAK_TRY(in.numbers(v));  // 14
-  c.daChannelCount = clampRound<int16_t>(v[0], 0, kMaxDaChannels);
-  c.meterAveraging = clampRound<int16_t>(v[1], 1, 256);
-  c.weightingFilter = clampRound<int16_t>(v[2], 0, 3);
-  MERAK_TRY(in.numbers(v));  // 15
-  if (v[0] > 0.0) c.sampleRate = v[0];
-  c.filterFrequency = std::max(v[1], 0.0);
-  c.bandHalfWidth = std::max(v[2], 0.0);
-  MERAK_TRY(in.numbers(v));  // 16
-  c.delayBetweenStarts = std::max(v[0], 0.0);
-  c.excitationRate = v[1] > 0.0 ? v[1] : c.sampleRate;
-  c.preStartDelay = std::max(v[2], 0.0);
-  MERAK_TRY(in.numbers(v));  // 17
-  c.seriesMode = clampRound<int16_t>(v[0], 1, 4);
-  c.seriesRepetitions = clampRound<int16_t>(v[1], 1, 999);
-  c.seriesIndex = clampRound<int16_t>(v[2], 0, 999);
-  std::string series;
-  MERAK_TRY(in.bareText(series, kSeriesFileNameLength));  // 18
-  if (acceptableSeriesName(series))
-    c.seriesFileName = series;
-  else
-    report.seriesNameRefused = true;
-  // Lines 19 and 20 came later: older files end the section here.
-  if (in.numbers(v) != plat::io::kOk) return plat::io::kOk;
-  c.outlierWidth = v[0];
-  {
-    int h = clampRound<int>(v[1], 0, 1e9);
-    c.histBarCount = static_cast<int16_t>(std::clamp(h % 2000, kMinHistBars, kMaxHistBars));
-    c.histAxesUser = static_cast<int16_t>((h / 2000) % 2);
-    c.histSmoothing = static_cast<int16_t>(std::min(h / 4000, 99));
-  }
-  c.histLowerLimit = v[2];
-  if (in.numbers(v) != plat::io::kOk) return plat::io::kOk;
-  c.histUpperLimit = v[0];  // the margins and the cursor choice stay as they are
-  return plat::io::kOk;
+// ---- The field descriptions ----
+
+// `expr` names a field the same way in the image and in the live task (task.sampleRate,
+// spectrumSettings.segmentStep); for a channel record it is the member's name.
+// clang-format off
+#define MERAK_CONFIG_NUMBER(expr)                                                  \
+  NumberBinding<TaskConfiguration>{                                                \
+      #expr,                                                                       \
+      [](const TaskConfiguration& c) { return static_cast<double>(c.expr); },      \
+      [](TaskConfiguration& c, double v) {                                         \
+        c.expr = static_cast<std::remove_cvref_t<decltype(c.expr)>>(v);            \
+      },                                                                           \
+      [](const TaskConfiguration& c) { ::merak::expr = c.expr; }}
+#define MERAK_CONFIG_TEXT(expr)                                                    \
+  TextBinding<TaskConfiguration>{                                                  \
+      #expr,                                                                       \
+      std::remove_cvref_t<decltype(TaskConfiguration{}.expr)>::maxLength,         \
+      [](const TaskConfiguration& c) { return std::string(c.expr); },              \
+      [](TaskConfiguration& c, const std::string& s) { c.expr = s; },              \
+      [](const TaskConfiguration& c) { ::merak::expr = c.expr; }}
+#define MERAK_CHANNEL_NUMBER(member)                                               \
+  NumberBinding<ChannelRecord>{                                                    \
+      #member,                                                                     \
+      [](const ChannelRecord& r) { return static_cast<double>(r.member); },        \
+      [](ChannelRecord& r, double v) {                                             \
+        r.member = static_cast<std::remove_cvref_t<decltype(r.member)>>(v);        \
+      }}
+#define MERAK_CHANNEL_TEXT(member)                                                 \
+  TextBinding<ChannelRecord>{                                                      \
+      #member,                                                                     \
+      decltype(ChannelRecord::member)::maxLength,                                  \
+      [](const ChannelRecord& r) { return std::string(r.member); },                \
+      [](ChannelRecord& r, const std::string& s) { r.member = s; }}
+// clang-format on
+
+template <class R>
+constexpr NumberField<R> number(int line, int column, NumberFormat format, NumberBinding<R> field,
+                                double lo = -kUnbounded, double hi = kUnbounded,
+                                Take take = Take::clamped) {
+  NumberField<R> f;
+  f.line = line;
+  f.column = column;
+  f.format = format;
+  f.take = take;
+  f.lo = f.excitationLo = lo;
+  f.hi = f.excitationHi = hi;
+  f.parts[0] = {field, lo, hi, 1};
+  return f;
 }
+using ConfigPart = NumberPart<TaskConfiguration>;
+constexpr NumberField<TaskConfiguration> packed(int line, int column, double lo, double hi,
+                                                std::initializer_list<ConfigPart> parts) {
+  NumberField<TaskConfiguration> f =
+      number(line, column, NumberFormat::integer, parts.begin()->field, lo, hi);
+  f.partCount = 0;
+  for (const ConfigPart& p : parts) f.parts[static_cast<size_t>(f.partCount++)] = p;
+  return f;
+}
+template <class R>
+constexpr NumberField<R> notApplied(NumberField<R> f) {
+  f.applied = false;
+  return f;
+}
+template <class R>
+constexpr NumberField<R> notRead(NumberField<R> f) {
+  f.take = Take::notRead;
+  f.applied = false;
+  return f;
+}
+template <class R>
+constexpr NumberField<R> orElse(NumberField<R> f, NumberBinding<R> fallback) {
+  f.fallback = fallback;
+  return f;
+}
+template <class R>
+constexpr NumberField<R> forExcitation(NumberField<R> f, double lo, double hi) {
+  f.excitationLo = lo;
+  f.excitationHi = hi;
+  return f;
+}
+
+constexpr double kInt16Min = INT16_MIN, kInt16Max = INT16_MAX;
+constexpr double kInt32Min = INT32_MIN, kInt32Max = INT32_MAX;
+constexpr auto Int = NumberFormat::integer;
+constexpr auto Int9 = NumberFormat::integer9;
+constexpr auto Real = NumberFormat::real;
+constexpr auto Wide = NumberFormat::realWide;
+
+#define C(expr) MERAK_CONFIG_NUMBER(expr)
+constexpr NumberField<TaskConfiguration> kConfigNumbers[] = {
+    // The channel counts are written as the sections that follow; on reading the sections decide.
+    notApplied(number(7, 0, Int, C(task.adChannelCount), kInt16Min, kInt16Max)),
+    notApplied(number(7, 1, Int, C(task.triggerChannel), kInt16Min, kInt16Max)),
+    notApplied(number(7, 2, Int, C(task.triggerMode), 0, 2)),
+    number(8, 0, Int, C(task.spectrumWindow), 0, 10),
+    number(8, 1, Int, C(task.spectrumEqualize), 0, 1),
+    number(8, 2, Int, C(spectrumSettings.segmentStep), 1, 4096),
+    number(9, 0, Int, C(task.butterworthOrder), 1, 20),
+    number(9, 1, Int, C(task.summationWidth), 1, 999),
+    notApplied(number(9, 2, Int, C(task.sampleCount), 0, kInt32Max, Take::refusedBelow)),
+    notApplied(number(10, 0, Int, C(task.blockStart), kInt32Min, kInt32Max)),
+    notApplied(number(10, 1, Int, C(task.blockEnd), kInt32Min, kInt32Max)),
+    number(10, 2, Int, C(task.frequencyAxisLog), 0, 1),
+    number(11, 0, Int, C(spectrumSettings.centreSegments), 1, 2),
+    number(11, 1, Int, C(spectrumSettings.smoothingPasses), 0, 99),
+    number(11, 2, Int, C(spectrumSettings.segmentLengthChoice), 1, 6),
+    number(12, 0, Int, C(spectrumSettings.spectrumKind), 0, 2),
+    number(12, 1, Int, C(task.resetBeforeStart), 0, 1),
+    packed(12, 2, 0, 31,
+           {{C(task.amplitudeAxis), 0, 2, 1},
+            {C(task.rmsSpectrum), 0, 1, 8},
+            {C(task.windowGainCorrection), 0, 1, 16}}),
+    number(13, 0, Int, C(task.timeStampOption), 0, 1),
+    number(13, 1, Int, C(task.stationarityDivisions), 2, 99),
+    number(13, 2, Int, C(task.remarkDisplay), 0, 7),
+    notApplied(number(14, 0, Int, C(task.daChannelCount), 0, kMaxDaChannels)),
+    number(14, 1, Int, C(task.meterAveraging), 1, 256),
+    number(14, 2, Int, C(task.weightingFilter), 0, 3),
+    number(15, 0, Real, C(task.sampleRate), -kUnbounded, kUnbounded, Take::positive),
+    number(15, 1, Real, C(task.filterFrequency), 0),  // at most half the rate when applied
+    number(15, 2, Real, C(task.bandHalfWidth), 0),
+    number(16, 0, Real, C(task.delayBetweenStarts), 0),
+    // The excitation rate, or sampleRate in the Normalni model.
+    orElse(number(16, 1, Real, C(task.excitationRate), -kUnbounded, kUnbounded, Take::positive),
+           C(task.sampleRate)),
+    number(16, 2, Real, C(task.preStartDelay), 0),
+    number(17, 0, Int9, C(task.seriesMode), 1, 4),
+    number(17, 1, Int9, C(task.seriesRepetitions), 1, 999),
+    number(17, 2, Int9, C(task.seriesIndex), 0, 999),
+    number(19, 0, Wide, C(task.outlierWidth)),
+    packed(19, 1, 0, 1e9,
+           {{C(histogramSettings.histBarCount), kMinHistBars, kMaxHistBars, 1},
+            {C(histogramSettings.histAxesUser), 0, 1, 2000},
+            {C(histogramSettings.histSmoothing), 0, 99, 4000}}),
+    number(19, 2, Real, C(histogramSettings.histLowerLimit)),
+    number(20, 0, Real, C(histogramSettings.histUpperLimit)),
+    // The margins and the cursor choice stay as they are.
+    notRead(packed(20, 1, 0, 99099,
+                   {{C(task.graphLeftMargin), 0, 99, 1}, {C(task.graphTopMargin), 0, 99, 1000}})),
+    notRead(number(20, 2, Int, C(task.keepGraphCursor), 0, 1)),
+};
+#undef C
+
+#define T(expr) MERAK_CONFIG_TEXT(expr)
+constexpr TextField<TaskConfiguration> kConfigTexts[] = {
+    {2, "Task : ", T(task.taskName)},
+    {3, "REM 1: ", T(task.taskRemarks[0])},
+    {4, "REM 2: ", T(task.taskRemarks[1])},
+    {5, "REM 3: ", T(task.taskRemarks[2])},
+    {6, "Proto: ", T(task.protocolDevice)},
+    {18, "", T(task.seriesFileName), acceptableSeriesName},  // no key
+};
+#undef T
+
+#define C(member) MERAK_CHANNEL_NUMBER(member)
+constexpr NumberField<ChannelRecord> kChannelNumbers[] = {
+    forExcitation(number(7, 0, Int, C(bufferCapacity), 0, kInt32Max), 16, 16384),
+    forExcitation(number(7, 1, Int, C(definedCount), 0, kInt32Max), 1, kInt32Max),
+    number(7, 2, Int, C(digitalOut), 0, 65535, Take::word),
+    number(8, 0, Int, C(zeroLevel), kInt32Min, kInt32Max),
+    number(8, 1, Int, C(cal1Level), kInt32Min, kInt32Max),
+    number(8, 2, Int, C(cal2Level), kInt32Min, kInt32Max),
+    number(9, 0, Int, C(trigger0Level), kInt16Min, kInt16Max),
+    number(9, 1, Int, C(trigger1Level), kInt16Min, kInt16Max),
+    // A zero sensitivity would divide by zero.
+    number(9, 2, Real, C(sensitivity), -kUnbounded, kUnbounded, Take::nonZero),
+    number(10, 0, Real, C(dbAtReference)),
+    number(10, 1, Real, C(dbReference), -kUnbounded, kUnbounded, Take::positive),
+    number(10, 2, Int, C(controlWord), 0, 65535, Take::word),
+    number(11, 0, Int, C(viewLow), kInt32Min, kInt32Max),
+    number(11, 1, Int, C(viewHigh), kInt32Min, kInt32Max),
+    number(11, 2, Int, C(scopeLow), kInt32Min, kInt32Max),
+    number(12, 0, Int, C(scopeHigh), kInt32Min, kInt32Max),
+    number(12, 1, Int, C(reserved1), kInt16Min, kInt16Max),
+    number(12, 2, Int, C(reserved2), kInt16Min, kInt16Max),
+    number(13, 0, Int, C(reserved3), kInt16Min, kInt16Max),
+    number(13, 1, Int, C(reserved4), kInt16Min, kInt16Max),
+    number(13, 2, Wide, C(ignoredRange)),
+    number(14, 0, Real, C(fatigueLimit)),
+    number(14, 1, Real, C(cyclesToFatigueLimit)),
+    number(14, 2, Int, C(colour), 9, 15),  // the colours the channel dialog offers
+    number(15, 0, Real, C(woehlerExponent)),
+    number(15, 1, Real, C(cortenDolanConstant)),
+    number(15, 2, Int, C(decibels), 0, 1),
+    number(16, 0, Real, C(rainflowLowLevel)),
+    number(16, 1, Real, C(rainflowHighLevel)),
+    number(16, 2, Int, C(rainflowLevelCount), 0, 128),
+};
+#undef C
+
+#define T(member) MERAK_CHANNEL_TEXT(member)
+// clang-format off
+constexpr TextField<ChannelRecord> kChannelTexts[] = {
+    {2, "Chnl.: ", T(name)},
+    {3, "REM 1: ", T(remark1)},
+    {4, "REM 2: ", T(remark2)},
+    {5, "REM 3: ", T(remark3)},
+    {6, "Unit : ", T(unit)},
+};
+// clang-format on#undef T
 
 }  // namespace
 
@@ -354,92 +515,33 @@ std::vector<std::string> defaultDriverRecord() {
           intText(0, 8) + intText(0, 8) + intText(0, 8)};
 }
 
+SectionFields<TaskConfiguration> configFields() { return {kConfigNumbers, kConfigTexts, 20, 19}; }
+SectionFields<ChannelRecord> channelFields() { return {kChannelNumbers, kChannelTexts, 16, 0}; }
+
 TaskConfiguration captureTaskConfiguration() {
   TaskConfiguration c;
-  c.taskName = task.taskName;
-  for (int i = 0; i < 3; ++i) c.taskRemarks[static_cast<size_t>(i)] = task.taskRemarks[static_cast<size_t>(i)];
-  c.protocolDevice = task.protocolDevice;
-  c.adChannelCount = static_cast<int16_t>(std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels));
-  c.triggerChannel = task.triggerChannel;
-  c.triggerMode = task.triggerMode;
-  c.spectrumWindow = task.spectrumWindow;
-  c.spectrumEqualize = task.spectrumEqualize;
-  c.segmentStep = spectrumSettings.segmentStep;
-  c.butterworthOrder = task.butterworthOrder;
-  c.summationWidth = task.summationWidth;
-  c.sampleCount = task.sampleCount;
-  c.blockStart = task.blockStart;
-  c.blockEnd = task.blockEnd;
-  c.frequencyAxisLog = task.frequencyAxisLog;
-  c.centreSegments = spectrumSettings.centreSegments;
-  c.smoothingPasses = spectrumSettings.smoothingPasses;
-  c.segmentLengthChoice = spectrumSettings.segmentLengthChoice;
-  c.spectrumKind = spectrumSettings.spectrumKind;
-  c.resetBeforeStart = task.resetBeforeStart;
-  c.amplitudeAxis = task.amplitudeAxis;
-  c.rmsSpectrum = task.rmsSpectrum;
-  c.windowGainCorrection = task.windowGainCorrection;
-  c.timeStampOption = task.timeStampOption;
-  c.stationarityDivisions = task.stationarityDivisions;
-  c.remarkDisplay = task.remarkDisplay;
-  c.daChannelCount = static_cast<int16_t>(std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels));
-  c.meterAveraging = task.meterAveraging;
-  c.weightingFilter = task.weightingFilter;
-  c.sampleRate = task.sampleRate;
-  c.filterFrequency = task.filterFrequency;
-  c.bandHalfWidth = task.bandHalfWidth;
-  c.delayBetweenStarts = task.delayBetweenStarts;
-  c.excitationRate = measuringModelIsNormal() ? task.sampleRate : task.excitationRate;
-  c.preStartDelay = task.preStartDelay;
-  c.seriesMode = task.seriesMode;
-  c.seriesRepetitions = task.seriesRepetitions;
-  c.seriesIndex = task.seriesIndex;
-  c.seriesFileName = task.seriesFileName;
-  c.outlierWidth = task.outlierWidth;
-  c.histSmoothing = histogramSettings.histSmoothing;
-  c.histAxesUser = histogramSettings.histAxesUser;
-  c.histBarCount = histogramSettings.histBarCount;
-  c.histLowerLimit = histogramSettings.histLowerLimit;
-  c.histUpperLimit = histogramSettings.histUpperLimit;
-  c.graphTopMargin = task.graphTopMargin;
-  c.graphLeftMargin = task.graphLeftMargin;
-  c.keepGraphCursor = task.keepGraphCursor;
-  for (int k = 1; k <= c.adChannelCount; ++k) c.ad.push_back(task.channelTable[k]);
-  for (int i = 1 - c.daChannelCount; i <= 0; ++i) c.da.push_back(task.channelTable[i]);
+  c.task = task;
+  c.spectrumSettings = spectrumSettings;
+  c.histogramSettings = histogramSettings;
+  c.task.adChannelCount =
+      static_cast<int16_t>(std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels));
+  c.task.daChannelCount =
+      static_cast<int16_t>(std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels));
+  if (measuringModelIsNormal()) c.task.excitationRate = task.sampleRate;
+  for (int k = 1; k <= c.task.adChannelCount; ++k) c.ad.push_back(task.channelTable[k]);
+  for (int i = 1 - c.task.daChannelCount; i <= 0; ++i) c.da.push_back(task.channelTable[i]);
   return c;
 }
 
 std::string formatTaskConfiguration(const TaskConfiguration& c) {
+  // The counts written are those of the records written.
+  TaskConfiguration counted = c;
+  counted.task.adChannelCount = static_cast<int16_t>(c.ad.size());
+  counted.task.daChannelCount = static_cast<int16_t>(c.da.size());
   Writer w;
-  auto I = [](int64_t v) { return configInteger(v); };
-  auto R = [](double x) { return configReal(x); };
-  w.line("#CFG");
-  w.text("Task : ", c.taskName);
-  w.text("REM 1: ", c.taskRemarks[0]);
-  w.text("REM 2: ", c.taskRemarks[1]);
-  w.text("REM 3: ", c.taskRemarks[2]);
-  w.text("Proto: ", c.protocolDevice);
-  w.numbers(I(static_cast<int64_t>(c.ad.size())), I(c.triggerChannel), I(c.triggerMode));
-  w.numbers(I(c.spectrumWindow), I(c.spectrumEqualize), I(c.segmentStep));
-  w.numbers(I(c.butterworthOrder), I(c.summationWidth), I(c.sampleCount));
-  w.numbers(I(c.blockStart), I(c.blockEnd), I(c.frequencyAxisLog));
-  w.numbers(I(c.centreSegments), I(c.smoothingPasses), I(c.segmentLengthChoice));
-  w.numbers(I(c.spectrumKind), I(c.resetBeforeStart),
-            I(c.amplitudeAxis + 8 * c.rmsSpectrum + 16 * c.windowGainCorrection));
-  w.numbers(I(c.timeStampOption), I(c.stationarityDivisions), I(c.remarkDisplay));
-  w.numbers(I(static_cast<int64_t>(c.da.size())), I(c.meterAveraging), I(c.weightingFilter));
-  w.numbers(R(c.sampleRate), R(c.filterFrequency), R(c.bandHalfWidth));
-  w.numbers(R(c.delayBetweenStarts), R(c.excitationRate), R(c.preStartDelay));
-  w.numbers(intText(c.seriesMode, 9), intText(c.seriesRepetitions, 9), intText(c.seriesIndex, 9));
-  w.line(c.seriesFileName);
-  w.numbers(configRealWide(c.outlierWidth),
-            I(int64_t{c.histSmoothing} * 4000 + int64_t{c.histAxesUser} * 2000 + c.histBarCount),
-            R(c.histLowerLimit));
-  w.numbers(R(c.histUpperLimit), I(int64_t{c.graphTopMargin} * 1000 + c.graphLeftMargin),
-            I(c.keepGraphCursor));
-  w.line("#END");
-  for (const auto& r : c.ad) writeChannel(w, "#ADC", r);
-  for (const auto& r : c.da) writeChannel(w, "#DAC", r);
+  writeSection(w, "#CFG", configFields(), counted);
+  for (const auto& r : c.ad) writeSection(w, "#ADC", channelFields(), r);
+  for (const auto& r : c.da) writeSection(w, "#DAC", channelFields(), r);
   w.line("#DRV");
   for (const auto& l : c.driverRecord.empty() ? defaultDriverRecord() : c.driverRecord) w.line(l);
   w.line("#END");
@@ -454,10 +556,10 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
   Reader in(splitLines(text));
   // The channel count of line 7 is compared with the sections found: without the section it
   // is the count the task has.
-  t.adChannelCount = static_cast<int16_t>(c.ad.size());
+  t.task.adChannelCount = static_cast<int16_t>(c.ad.size());
   if (in.findSection("#CFG")) {
     report.foundConfigSection = true;
-    MERAK_TRY(readConfigLines(in, t, report));
+    MERAK_TRY(readSection(in, configFields(), t, false, report.seriesNameRefused));
   } else {
     in.cursor = 0;
   }
@@ -465,12 +567,13 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
   // section (a series name "#ADC...") is never taken for one.
   std::vector<ChannelRecord> ad;
   while (ad.size() < static_cast<size_t>(kMaxAdChannels) && in.findSection("#ADC")) {
-    ChannelRecord r = ad.size() < t.ad.size() ? t.ad[ad.size()] : task.channelTable[static_cast<int>(ad.size()) + 1];
+    ChannelRecord r = ad.size() < t.ad.size() ? t.ad[ad.size()]
+                                              : task.channelTable[static_cast<int>(ad.size()) + 1];
     MERAK_TRY(readChannel(in, r, false));
     ad.push_back(r);
   }
   if (!report.foundConfigSection && ad.empty()) return plat::io::kBadNumber;  // not a task file
-  report.adCountDiffers = static_cast<int>(ad.size()) != t.adChannelCount;
+  report.adCountDiffers = static_cast<int>(ad.size()) != t.task.adChannelCount;
   if (ad.empty()) ad.push_back(t.ad.empty() ? task.channelTable[1] : t.ad.front());
   t.ad = std::move(ad);
 
@@ -485,10 +588,11 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
       MERAK_TRY(readChannel(in, da[daRead], true));
       ++daRead;
     }
-    report.daCountDiffers = daRead < da.size() || t.daChannelCount != daSlots;
+    report.daCountDiffers = daRead < da.size() || t.task.daChannelCount != daSlots;
   }
   // Only channels whose record came from the file have a part in its data file.
-  t.daRecordsRead = static_cast<int16_t>(std::min<int>(static_cast<int>(daRead), t.daChannelCount));
+  t.daRecordsRead =
+      static_cast<int16_t>(std::min<int>(static_cast<int>(daRead), t.task.daChannelCount));
   t.da = std::move(da);
 
   t.hasDriverRecord = in.findSection("#DRV");
@@ -498,44 +602,12 @@ int parseTaskConfiguration(std::string_view text, int daSlots, TaskConfiguration
 }
 
 void applyTaskConfiguration(const TaskConfiguration& c) {
-  task.taskName = c.taskName;
-  for (size_t i = 0; i < 3; ++i) task.taskRemarks[i] = c.taskRemarks[i];
-  task.protocolDevice = c.protocolDevice;
-  task.spectrumWindow = c.spectrumWindow;
-  task.spectrumEqualize = c.spectrumEqualize;
-  spectrumSettings.segmentStep = c.segmentStep;
-  task.butterworthOrder = c.butterworthOrder;
-  task.summationWidth = c.summationWidth;
-  task.frequencyAxisLog = c.frequencyAxisLog;
-  spectrumSettings.centreSegments = c.centreSegments;
-  spectrumSettings.smoothingPasses = c.smoothingPasses;
-  spectrumSettings.segmentLengthChoice = c.segmentLengthChoice;
-  spectrumSettings.spectrumKind = c.spectrumKind;
-  task.resetBeforeStart = c.resetBeforeStart;
-  task.amplitudeAxis = c.amplitudeAxis;
-  task.rmsSpectrum = c.rmsSpectrum;
-  task.windowGainCorrection = c.windowGainCorrection;
-  task.timeStampOption = c.timeStampOption;
-  task.stationarityDivisions = c.stationarityDivisions;
-  task.remarkDisplay = c.remarkDisplay;
-  task.meterAveraging = c.meterAveraging;
-  task.weightingFilter = c.weightingFilter;
-  task.sampleRate = c.sampleRate;
-  task.filterFrequency = std::min(c.filterFrequency, c.sampleRate / 2);
-  task.bandHalfWidth = c.bandHalfWidth;
-  task.delayBetweenStarts = c.delayBetweenStarts;
-  task.excitationRate = c.excitationRate;
-  task.preStartDelay = c.preStartDelay;
-  task.seriesMode = c.seriesMode;
-  task.seriesRepetitions = c.seriesRepetitions;
-  task.seriesIndex = c.seriesIndex;
-  task.seriesFileName = c.seriesFileName;
-  task.outlierWidth = c.outlierWidth;
-  histogramSettings.histSmoothing = c.histSmoothing;
-  histogramSettings.histAxesUser = c.histAxesUser;
-  histogramSettings.histBarCount = c.histBarCount;
-  histogramSettings.histLowerLimit = c.histLowerLimit;
-  histogramSettings.histUpperLimit = c.histUpperLimit;
+  const SectionFields<TaskConfiguration> fields = configFields();
+  for (const auto& t : fields.texts) t.field.apply(c);
+  for (const auto& f : fields.numbers)
+    if (f.applied)
+      for (const auto& p : f.fieldParts()) p.field.apply(c);
+  task.filterFrequency = std::min(c.task.filterFrequency, c.task.sampleRate / 2);
   int ad = std::clamp<int>(static_cast<int>(c.ad.size()), 1, kMaxAdChannels);
   for (int k = 1; k <= ad && static_cast<size_t>(k) <= c.ad.size(); ++k)
     task.channelTable[k] = c.ad[static_cast<size_t>(k - 1)];
@@ -544,9 +616,9 @@ void applyTaskConfiguration(const TaskConfiguration& c) {
   for (int i = 0; i < da && static_cast<size_t>(i) < c.da.size(); ++i)
     task.channelTable[1 - da + i] = c.da[static_cast<size_t>(i)];
   // A trigger on a channel the task does not have is no trigger.
-  bool triggerHeld = c.triggerChannel >= 1 && c.triggerChannel <= ad;
-  task.triggerChannel = triggerHeld ? c.triggerChannel : int16_t{1};
-  task.triggerMode = triggerHeld ? c.triggerMode : int16_t{0};
+  bool triggerHeld = c.task.triggerChannel >= 1 && c.task.triggerChannel <= ad;
+  task.triggerChannel = triggerHeld ? c.task.triggerChannel : int16_t{1};
+  task.triggerMode = triggerHeld ? c.task.triggerMode : int16_t{0};
   if (task.currentChannel > ad) task.currentChannel = 1;
 }
 

@@ -331,7 +331,7 @@ void readTaskComplete(const std::string& path, int& error) {
   if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
   if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
   // Excitation channels the converter has no slot for would be gone from the next save.
-  if (c.daChannelCount > task.daChannelCount &&
+  if (c.task.daChannelCount > task.daChannelCount &&
       askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
     error = -1;
     return;
@@ -361,11 +361,11 @@ void readTaskComplete(const std::string& path, int& error) {
   task.taskDir = dir;
   task.taskFileName = name;
 
-  if (c.sampleCount > 0) {
+  if (c.task.sampleCount > 0) {
     std::vector<Extremes> extremes;
-    if (int e = readMeasuredData(base + ".DAT", c.sampleCount, c.adChannelCount, stamp, extremes)) return fail(e);
-    task.blockStart = c.blockStart;
-    task.blockEnd = c.blockEnd;
+    if (int e = readMeasuredData(base + ".DAT", c.task.sampleCount, c.task.adChannelCount, stamp, extremes)) return fail(e);
+    task.blockStart = c.task.blockStart;
+    task.blockEnd = c.task.blockEnd;
     if (task.blockEnd == 0) task.blockEnd = task.sampleCount - 1;
     selectViewChannel(task.currentChannel >= 1 ? task.currentChannel : 1);
     if (task.sampleCount > 0) {
@@ -380,11 +380,11 @@ void readTaskComplete(const std::string& path, int& error) {
       if (task.adChannelCount >= 1) selectViewChannel(task.adChannelCount);
     }
   }
-  if (c.daChannelCount > 0 && task.daChannelCount > 0)
-    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.daChannelCount, stamp)) return fail(e);
+  if (c.task.daChannelCount > 0 && task.daChannelCount > 0)
+    if (int e = readExcitationData(base + ".DBT", c.daRecordsRead, c.daRecordsRead == c.task.daChannelCount, stamp)) return fail(e);
   if (task.dataValid < 1) layoutSampleStore();
   // The protocol file named by a task file is confirmed before anything is appended to it.
-  if (!c.protocolDevice.empty()) protocolDeviceFromFile();
+  if (!c.task.protocolDevice.empty()) protocolDeviceFromFile();
 }
 
 void saveSeriesData(const std::string& path, int seriesNumber, int& error) {

@@ -57,7 +57,7 @@ TEST_F(CardDialogsTest, CardTypeChangesOnlyWithoutSamples) {
   task.channelTable[5].scopeHigh = 77;
   task.taskModified = false;
   open(converterSettingsDialog_);
-  run_->type("{Left}{Left}{Enter}{Esc}");  // wraps back to the last types
+  run_->type("{Left}{Left}{Left}{Enter}{Esc}");  // wraps back past the sound device to the last cards
   ASSERT_TRUE(run_->ended());
   EXPECT_EQ(converter.cardType, ADAB);
   EXPECT_FALSE(converter.cardValid);

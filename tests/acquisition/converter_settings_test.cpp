@@ -398,5 +398,32 @@ TEST_F(ConverterSettingsTest, CardWithoutRealPortsHintsAtTheOption) {
   releaseConverter_();
 }
 
+// Real ports make a late tick a collision; a simulated card keeps catching up.
+TEST_F(ConverterSettingsTest, LateTicksCollideOnlyWithRealPorts) {
+  struct RealPorts final : plat::IoBus {
+    explicit RealPorts(plat::IoBus& card) : card(card) {}
+    uint8_t in8(uint16_t port) override { return card.in8(port); }
+    void out8(uint16_t port, uint8_t value) override { card.out8(port, value); }
+    bool realHardware() const override { return true; }
+    plat::IoBus& card;
+  };
+  plat::SimCardBus sim(simCardSpecFor(PCL_812, 0x220));
+  RealPorts real(sim);
+  const struct {
+    plat::IoBus* bus;
+    bool emulation;
+    bool collide;
+  } cases[] = {{&sim, false, false}, {&real, false, true}, {&real, true, false}};
+  for (const auto& c : cases) {
+    plat::borrowIoBus(c.bus);
+    converter.baseAddress = 0x220;
+    converter.cardValid = !c.emulation;
+    converter.emulation = c.emulation;
+    initConverter_();
+    EXPECT_EQ(plat::timerTick().lateTicksCollide(), c.collide) << c.collide << c.emulation;
+    releaseConverter_();
+  }
+}
+
 }  // namespace
 }  // namespace merak

@@ -20,6 +20,7 @@ class SpectrumRun : public EvaluationRun {
     EvaluationRun::SetUp();
     initSpectrumSettings();
     initSpectrumScreenSettings();
+    spectrumDialogRow = 1;  // remembered for the run
     task.sampleRate = task.viewRate = 1024;
     // 1024 samples: a sine of 1000 levels at line 64 (64 Hz with N = 1024).
     std::vector<int16_t> levels;

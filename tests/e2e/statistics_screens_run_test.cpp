@@ -80,6 +80,23 @@ TEST_F(StatisticsRun, ProtocolWithoutHeaderOrCancelledAtTheQuestion) {
   }
 }
 
+TEST_F(StatisticsRun, AProtocolToACsvFileIsTheTableOfTheResults) {
+  setSamples({1, 2, 3, 4});
+  task.protocolDevice = dir_ + "stat.csv";
+  plat::ScriptedRun run([] {
+    showStatistics();
+    return 0;
+  });
+  run.type("p{Enter}n{Esc}");
+  ASSERT_TRUE(run.ended());
+  std::ifstream in(dir_ + "stat.csv", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(text.starts_with("merak statistics,1\r\n")) << text;
+  EXPECT_TRUE(contains(text, "\r\nmean,2.5,MPa\r\n")) << text;
+  EXPECT_TRUE(contains(text, "\r\nexcess kurtosis,-1.36,\r\n")) << text;
+  EXPECT_FALSE(contains(text, "Statisticke parametry")) << text;
+}
+
 TEST_F(StatisticsRun, BlocksOfFewerThanThreeSamplesShowNothing) {
   setSamples({1, 2, 3, 4, 5});
   for (int32_t end : {1, 2}) {

@@ -87,11 +87,13 @@ TEST_F(SubmenuRun, DiskMenuStopsTheAcquisitionAroundItsWork) {
   run().type("d");
   EXPECT_EQ(calls(), "release");
   EXPECT_EQ(cells(3, 3, 13), "Cti ulohu    ");
-  EXPECT_EQ(cells(13, 3, 13), "Konec        ");
+  EXPECT_EQ(cells(13, 3, 13), "Formaty exp. ");
+  EXPECT_EQ(cells(14, 3, 13), "foRmaty imp. ");
+  EXPECT_EQ(cells(15, 3, 13), "Konec        ");
   EXPECT_EQ(attrs(run(), 3, 3, 15), selected(13));
   EXPECT_TRUE(contains(run().row(25), " Sluzby obsluhy diskovych souboru - vyber z nabidky ..."));
   run().type("{Up}");  // wraps to the last item
-  EXPECT_EQ(attrs(run(), 13, 3, 15), selected(13));
+  EXPECT_EQ(attrs(run(), 15, 3, 15), selected(13));
   run().type("{Down}");  // and back to the first
   EXPECT_EQ(attrs(run(), 3, 3, 15), selected(13));
   run().type("{Esc}");

@@ -76,7 +76,7 @@ TEST_F(TaskParametersRun, EachRowShowsItsHelpLine) {
       " Pocet znaku odsazeni grafu zleva...",
       " Pocet radku odsazeni grafu shora...",
       " Mazat kurzor pri prepnuti grafu na jiny kanal nebo zoomu...",
-      " Typ tiskarny pro tisk grafiky ...",
+      " Typ tiskarny pro tisk grafiky, nebo soubor PNG, PDF, SVG ...",
       " Tiskarna je pripojena na rozhrani (tisk i v siti LAN)...",
   };
   plat::ScriptedRun run([] {

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TaskConfiguration c = captureTaskConfiguration();
   ConfigurationReport report;
   if (parseTaskConfiguration(text, daSlots, c, report) != 0) return 0;
-  c.adChannelCount = static_cast<int16_t>(c.ad.size());
-  c.daChannelCount = static_cast<int16_t>(c.da.size());
+  c.task.adChannelCount = static_cast<int16_t>(c.ad.size());
+  c.task.daChannelCount = static_cast<int16_t>(c.da.size());
   std::string again = formatTaskConfiguration(c);
   TaskConfiguration d = captureTaskConfiguration();
   if (parseTaskConfiguration(again, daSlots, d, report) != 0) std::abort();

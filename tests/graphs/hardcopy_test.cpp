@@ -595,7 +595,9 @@ TEST_F(Hardcopy, SetPrinterTypeTable) {
   };
   const Case cases[] = {
       {0, 3, 3, false}, {3, 0, 0, false}, {0, 1, 1, true}, {0, 2, 2, true}, {1, 2, 2, true},
-      {2, 1, 1, true},  {1, 1, 1, false}, {2, 0, 0, false}, {1, -1, 1, false}, {0, 4, 0, false},
+      {2, 1, 1, true},  {1, 1, 1, false}, {2, 0, 0, false}, {1, -1, 1, false}, {0, 7, 0, false},
+      // The page files: no printer set-up of their own, and back to an HP type sets it up.
+      {0, 4, 4, false}, {1, 5, 5, false}, {6, 2, 2, true}, {5, 6, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);

@@ -38,6 +38,29 @@ TEST_F(VirtualTime, TicksArriveInOrderAtTheProgrammedRate) {
   EXPECT_EQ(clock().now(), msToPit(10));
 }
 
+// Ticks that come a period or more after their time: caught up silently, or (real ports)
+// counted as collisions each, the record going on.
+TEST_F(VirtualTime, LateTicksCatchUpOrCollide) {
+  for (bool collide : {false, true}) {
+    SCOPED_TRACE(collide);
+    timerTick().reset();
+    int ticks = 0, collisions = 0;
+    timerTick().program(100);
+    timerTick().setCollisionHandler([&] { ++collisions; });
+    timerTick().setLateTicksCollide(collide);
+    timerTick().install([&] { ++ticks; });
+    const uint64_t due = timerTick().nextDue();
+    timerTick().deliverDue(due + 350);  // ticks at +0, +100, +200, +300: 350, 250, 150, 50 late
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(collisions, collide ? 3 : 0);
+    EXPECT_EQ(timerTick().collisions(), collide ? 3u : 0u);
+    timerTick().deliverDue(due + 400);  // on time
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(collisions, collide ? 3 : 0);
+    timerTick().remove();
+  }
+}
+
 TEST_F(VirtualTime, ReprogrammingTakesEffectAtTheNextTick) {
   std::vector<uint64_t> times;
   timerTick().program(100);

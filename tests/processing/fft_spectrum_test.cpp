@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "processing/spectrum_kernels.h"
 #include "processing/spectrum_windows.h"
 
 namespace merak {
@@ -86,6 +87,92 @@ TEST(RealFft, PairedStagesGiveThePlainTransformBitForBit) {
       ASSERT_EQ(paired, plain) << "N " << N;
     }
   }
+}
+
+// Every instruction set this CPU has, each in turn; the one in use is restored afterwards.
+template <class F>
+void forEachKernel(F f) {
+  const SpectrumKernel before = spectrumKernel();
+  for (SpectrumKernel k : {SpectrumKernel::portable, SpectrumKernel::sse42, SpectrumKernel::avx2, SpectrumKernel::avx512}) {
+    if (!spectrumKernelAvailable(k)) continue;
+    setSpectrumKernel(k);
+    SCOPED_TRACE(spectrumKernelName(k));
+    f();
+  }
+  setSpectrumKernel(before);
+}
+
+// The vector transform leaves the plain transform's lines and adds their rounded magnitudes.
+TEST(RealFft, VectorKernelsGiveThePlainLinesAndMagnitudesBitForBit) {
+  forEachKernel([] {
+    uint32_t seed = 41;
+    for (int N = 128; N <= 4096; N *= 2) {
+      for (int trial = 0; trial < 12; ++trial) {
+        const int32_t amplitude = trial < 4 ? 32767 : trial < 8 ? 16383 : static_cast<int32_t>(lcg(seed) % 2000);
+        std::vector<int32_t> in(N);
+        for (int i = 0; i < N; ++i) in[i] = static_cast<int32_t>(lcg(seed) % (2 * amplitude + 1)) - amplitude;
+        if (trial == 3) std::fill(in.begin(), in.end(), -32767);
+        std::vector<int32_t> plain = in, fast = in;
+        realFft(plain);
+        std::vector<double> want(N / 2, 1.5), got(N / 2, 1.5);
+        for (int k = 0; k < N / 2; ++k) {
+          const double re = plain[2 * k], im = plain[2 * k + 1];
+          want[k] += std::rint(std::sqrt(re * re + im * im)) * 0.75;
+        }
+        transformAndAddMagnitudes(fast.data(), N, 0.75, got.data(), true);
+        ASSERT_EQ(fast, plain) << "N " << N << " trial " << trial;
+        ASSERT_EQ(got, want) << "N " << N << " trial " << trial;
+      }
+    }
+  });
+}
+
+// The whole computation, fast against plain: every window, every segment length, with and
+// without centring, a single segment (its phases) and averages, values that need scaling, and
+// Kaiser-Bessel values that leave 16 bits.
+TEST(Spectrum, FastPathGivesThePlainSpectrumBitForBitForEveryWindowAndLength) {
+  uint32_t seed = 7;
+  std::vector<int16_t> loud(20000), quiet(20000), offset(20000);
+  for (std::size_t i = 0; i < loud.size(); ++i) {
+    const double t = static_cast<double>(i);
+    loud[i] = static_cast<int16_t>(std::lround(30000 * std::sin(0.0123 * t)) + static_cast<int>(lcg(seed) % 2001) - 1000);
+    quiet[i] = static_cast<int16_t>(std::lround(900 * std::sin(0.31 * t)) + static_cast<int>(lcg(seed) % 41) - 20);
+    offset[i] = static_cast<int16_t>(12000 + static_cast<int>(lcg(seed) % 8001) - 4000);
+  }
+  struct Signal {
+    const char* name;
+    const std::vector<int16_t>* samples;
+    int32_t zero;
+  } signals[] = {{"loud", &loud, -700}, {"quiet", &quiet, 3}, {"offset", &offset, 0}};
+  forEachKernel([&] {
+    for (const Signal& sig : signals)
+      for (int choice = 1; choice <= 6; ++choice)
+        for (int w = 0; w < kWindowCount; ++w)
+          for (int variant = 0; variant < 3; ++variant) {
+            SpectrumInput in;
+            in.settings.segmentLengthChoice = static_cast<int16_t>(choice);
+            in.settings.segmentStep = static_cast<int16_t>(choice == 6 ? 2048 : 700);
+            in.settings.centreSegments = variant == 1 ? 2 : 1;
+            in.settings.averaged = variant == 2 ? 0 : 1;
+            in.window = static_cast<int16_t>(w);
+            in.zeroLevel = sig.zero;
+            in.sensitivity = -0.37;
+            in.gainCorrection = w % 2 == 0;
+            const int32_t right = choice == 1 ? 28 + 64 * w : static_cast<int32_t>(sig.samples->size()) - 1;
+            SpectrumResult fast, plain;
+            computeSpectrumOf(*sig.samples, 3, right, in, fast);
+            computeSpectrumPlainOf(*sig.samples, 3, right, in, plain);
+            SCOPED_TRACE(testing::Message() << sig.name << " choice " << choice << " window " << w << " variant "
+                                            << variant << " N " << plain.segmentLength);
+            ASSERT_GT(plain.segmentCount, 0);
+            ASSERT_EQ(fast.segmentCount, plain.segmentCount);
+            ASSERT_EQ(fast.lineAmplitude, plain.lineAmplitude);
+            ASSERT_EQ(fast.linePhase, plain.linePhase);
+            ASSERT_EQ(fast.exactPhase, plain.exactPhase);
+            ASSERT_EQ(fast.sampleScale, plain.sampleScale);
+            ASSERT_EQ(fast.maxAmplitude, plain.maxAmplitude);
+          }
+  });
 }
 
 // Fixed-point spectrum of a sampled signal through the whole computation.

@@ -170,7 +170,8 @@ TEST_F(SettingsFile, PrinterLineColumnsShortAndBadLines) {
       {"PRINT: 3", 3, 0, 0, 0, 0},         // short line: the missing columns read 0
       {"PRINT: 3 1 1", 3, 1, 1, 0, 0},
       {"PRINT: x y abcdefghi", 0, 0, 0, 0, 0},
-      {"PRINT: 9 9999999999", 3, 2, 99, 99, 1},  // out of range: clamped
+      {"PRINT: 9 9999999999", 6, 2, 99, 99, 1},  // out of range: clamped
+      {"PRINT: 5 0", 5, 0, 0, 0, 0},              // a page file type
       {"PRINT: 1 0 -5 -7 -1", 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {

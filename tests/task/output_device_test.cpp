@@ -32,7 +32,7 @@ class OutputDeviceTest : public testing::ToolkitTest {
     fs::current_path(dir_);
     plat::resetDeviceMap();
     ASSERT_EQ(plat::setDeviceTarget("LPT1", dir() + "printer.out"), "");
-    resetOutputDeviceMask();
+    resetOutputDevice();
     bindIdleAcquisitionServices();
     ASSERT_TRUE(reserveSamplePool(1 << 20));
     resetTask();

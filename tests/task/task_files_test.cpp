@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "platform/dos/file_replace.h"
@@ -213,6 +214,28 @@ void expectSameRecord(const ChannelRecord& a, const ChannelRecord& b, bool reals
   EXPECT_EQ(a.decibels, b.decibels);
 }
 
+// The value a real field has after the file has rounded it.
+double fileRounded(double x, NumberFormat format) {
+  double v = 0;
+  std::string text = format == NumberFormat::realWide ? configRealWide(x) : configReal(x);
+  std::sscanf(text.c_str(), "%lf", &v);
+  return v;
+}
+
+// Every field a configuration gives back to the task, as its description names it.
+void expectSameFields(const TaskConfiguration& read, const TaskConfiguration& saved) {
+  const SectionFields<TaskConfiguration> fields = configFields();
+  for (const auto& t : fields.texts) EXPECT_EQ(t.field.get(read), t.field.get(saved)) << t.field.name;
+  for (const auto& f : fields.numbers) {
+    if (!f.applied) continue;
+    for (const auto& p : f.fieldParts()) {
+      const double v = p.field.get(saved);
+      EXPECT_EQ(p.field.get(read), isIntegerFormat(f.format) ? v : fileRounded(v, f.format))
+          << p.field.name;
+    }
+  }
+}
+
 TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   task.daChannelCount = 2;
   freshTask();
@@ -261,31 +284,13 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(screens.find("Nelze"), std::string::npos);
   EXPECT_EQ(screens.find("Nesouhlasi"), std::string::npos);
   const TaskConfiguration read = captureTaskConfiguration();
-  EXPECT_EQ(read.taskName, saved.taskName);
-  EXPECT_EQ(read.taskRemarks, saved.taskRemarks);
-  EXPECT_EQ(read.protocolDevice, saved.protocolDevice);
+  expectSameFields(read, saved);
   EXPECT_EQ(task.adChannelCount, 3);
-  EXPECT_EQ(read.triggerChannel, 3);
-  EXPECT_EQ(read.triggerMode, 2);
-  EXPECT_EQ(read.spectrumWindow, saved.spectrumWindow);
-  EXPECT_EQ(read.spectrumEqualize, saved.spectrumEqualize);
-  EXPECT_EQ(read.segmentStep, saved.segmentStep);
-  EXPECT_EQ(read.butterworthOrder, saved.butterworthOrder);
-  EXPECT_EQ(read.summationWidth, saved.summationWidth);
-  EXPECT_EQ(read.frequencyAxisLog, saved.frequencyAxisLog);
-  EXPECT_EQ(read.centreSegments, saved.centreSegments);
-  EXPECT_EQ(read.smoothingPasses, saved.smoothingPasses);
-  EXPECT_EQ(read.segmentLengthChoice, saved.segmentLengthChoice);
-  EXPECT_EQ(read.spectrumKind, saved.spectrumKind);
-  EXPECT_EQ(read.resetBeforeStart, saved.resetBeforeStart);
+  EXPECT_EQ(task.triggerChannel, 3);
+  EXPECT_EQ(task.triggerMode, 2);
   EXPECT_EQ(task.amplitudeAxis, 2);
   EXPECT_EQ(task.rmsSpectrum, 1);
   EXPECT_EQ(task.windowGainCorrection, 1);
-  EXPECT_EQ(read.timeStampOption, saved.timeStampOption);
-  EXPECT_EQ(read.stationarityDivisions, saved.stationarityDivisions);
-  EXPECT_EQ(read.remarkDisplay, saved.remarkDisplay);
-  EXPECT_EQ(read.meterAveraging, saved.meterAveraging);
-  EXPECT_EQ(read.weightingFilter, saved.weightingFilter);
   EXPECT_DOUBLE_EQ(task.sampleRate, 1234.5);
   EXPECT_DOUBLE_EQ(task.filterFrequency, 300.0);
   EXPECT_DOUBLE_EQ(task.bandHalfWidth, 12.5);
@@ -327,6 +332,68 @@ TEST_F(TaskFilesTest, SaveThenReadGivesTheSameTask) {
   EXPECT_EQ(static_cast<uint8_t>(dat[2001]), 20000 >> 8);
   EXPECT_EQ(fileText(dir_ + "ROUND.DBT").size(),
             2u * static_cast<size_t>(records[0].definedCount + records[1].definedCount));
+}
+
+// Each line after a section's key holds one text or three numbers, each described exactly once:
+// a new field cannot take a place another one has, nor leave a gap in a line.
+TEST(TaskFileFields, EveryPlaceOfASectionIsDescribedOnce) {
+  auto check = [](const auto& fields, const char* section) {
+    SCOPED_TRACE(section);
+    for (int line = 2; line <= fields.lastLine; ++line) {
+      int texts = 0;
+      std::array<int, 3> columns{};
+      for (const auto& t : fields.texts) texts += t.line == line;
+      for (const auto& f : fields.numbers)
+        if (f.line == line) ++columns.at(static_cast<size_t>(f.column));
+      const bool numbers = columns == std::array<int, 3>{1, 1, 1};
+      const bool none = columns == std::array<int, 3>{};
+      EXPECT_TRUE((texts == 1 && none) || (texts == 0 && numbers)) << "line " << line;
+    }
+  };
+  check(configFields(), "#CFG");
+  check(channelFields(), "#ADC");
+}
+
+// Every field given back to the task set to a value of its range other than a new task's: a
+// field added to the descriptions is saved and read back without a test of its own.
+TEST_F(TaskFilesTest, EveryDescribedFieldIsReadBackAsSaved) {
+  const TaskConfiguration fresh = captureTaskConfiguration();
+  TaskConfiguration c = fresh;
+  const SectionFields<TaskConfiguration> fields = configFields();
+  // The fields a read leaves to others: the sections count the channels, the trigger is
+  // checked against them, the data file takes the samples and the block, the settings file
+  // the margins.
+  std::set<std::string> leftToOthers;
+  for (const auto& f : fields.numbers)
+    for (const auto& p : f.fieldParts())
+      if (!f.applied) leftToOthers.insert(p.field.name);
+  EXPECT_EQ(leftToOthers,
+            (std::set<std::string>{"task.adChannelCount", "task.triggerChannel", "task.triggerMode",
+                                   "task.sampleCount", "task.blockStart", "task.blockEnd",
+                                   "task.daChannelCount", "task.graphLeftMargin",
+                                   "task.graphTopMargin", "task.keepGraphCursor"}));
+  int n = 0;
+  for (const auto& f : fields.numbers) {
+    if (!f.applied) continue;
+    for (const auto& p : f.fieldParts()) {
+      const double now = p.field.get(c);
+      p.field.set(c, isIntegerFormat(f.format) ? (now == p.hi ? p.lo : p.hi) : 2.5 + n++);
+    }
+  }
+  c.task.sampleRate = 10000;  // the filter frequency is at most half of it
+  for (const auto& t : fields.texts)  // the protocol device is a path the user confirms
+    if (t.line != 6) t.field.set(c, "text" + std::to_string(n++));
+  applyTaskConfiguration(c);
+  const TaskConfiguration saved = captureTaskConfiguration();
+  for (const auto& f : fields.numbers) {
+    if (!f.applied) continue;
+    for (const auto& p : f.fieldParts())
+      EXPECT_NE(p.field.get(saved), p.field.get(fresh)) << p.field.name << " kept its value";
+  }
+  ASSERT_EQ(saveTask(dir_ + "ALL"), 0);
+  freshTask();
+  ASSERT_EQ(readTask(dir_ + "ALL"), 0);
+  expectSameFields(captureTaskConfiguration(), saved);
 }
 
 // A configuration with the lines given, the rest from a saved default task.

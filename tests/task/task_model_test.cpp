@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/services.h"
+#include "task/output_device.h"
 #include "task/task.h"
 
 namespace merak {
@@ -88,6 +89,52 @@ TEST_F(TaskModel, InitialiseSetsDefaultsAndKeepsDaCountAndProtocolDevice) {
   task.protocolDevice.clear();
   initialiseTask();
   EXPECT_EQ(task.protocolDevice, "PRN");
+}
+
+// What outlives a task (the converter, the settings, the band width, the protocol device) stays
+// with a new task; the reset to a fresh program drops it too, and keeps the pool.
+TEST_F(TaskModel, ANewTaskKeepsWhatOutlivesATaskAndTheResetDropsIt) {
+  auto change = [] {
+    task.daChannelCount = 2;
+    task.bandHalfWidth = 12.5;
+    task.protocolDevice = "LPT2";
+    task.seriesFileName = "serie";
+    task.meterAveraging = 16;
+    task.graphTopMargin = 5;
+    task.sampleRate = 1234.0;
+    converterFacts.adLevelMin = -2048;
+    converterFacts.templateControlWord = 0x05C0;
+  };
+  change();
+  initialiseTask();
+  EXPECT_EQ(task.daChannelCount, 2);
+  EXPECT_DOUBLE_EQ(task.bandHalfWidth, 12.5);
+  EXPECT_EQ(task.protocolDevice, "LPT2");
+  EXPECT_EQ(task.seriesFileName, "serie");
+  EXPECT_EQ(task.meterAveraging, 16);
+  EXPECT_EQ(task.graphTopMargin, 5);
+  EXPECT_DOUBLE_EQ(task.sampleRate, 500.0);
+  EXPECT_EQ(task.channelTable[1].controlWord, 0x05C0);
+  EXPECT_EQ(task.channelTable[1].cal1Level, 1024);  // the middle of -2048..4096
+
+  change();
+  protocolDeviceFromFile();
+  const uint32_t units = task.sampleStore.poolParagraphs;
+  resetTask();
+  EXPECT_EQ(task.daChannelCount, 0);
+  EXPECT_DOUBLE_EQ(task.bandHalfWidth, 0.0);
+  EXPECT_EQ(task.protocolDevice, "PRN");
+  EXPECT_FALSE(protocolDeviceNeedsConfirmation());
+  EXPECT_EQ(task.seriesFileName, "AUTO");
+  EXPECT_EQ(task.meterAveraging, 1);
+  EXPECT_EQ(task.graphTopMargin, 0);
+  EXPECT_DOUBLE_EQ(task.sampleRate, 500.0);
+  EXPECT_EQ(task.taskName, "Initial set");
+  EXPECT_EQ(converterFacts.adLevelMin, 0);
+  EXPECT_EQ(task.channelTable[1].controlWord, 0x0800);
+  EXPECT_EQ(task.channelTable[1].cal1Level, 2048);
+  EXPECT_EQ(task.sampleStore.poolParagraphs, units);
+  EXPECT_EQ(task.maxSamplesPerChannel, static_cast<int32_t>(units * 8));
 }
 
 TEST_F(TaskModel, TemplateCalibrationLiesInsideRangesThatStartBelowZero) {

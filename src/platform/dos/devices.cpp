@@ -162,6 +162,11 @@ void resetDeviceMap() {
   gTimeoutMs = 20000;
 }
 
+bool deviceTargetGiven(Device device) {
+  int slot = mapSlot(device);
+  return slot >= 0 && gMap[slot].has_value();
+}
+
 DeviceTarget deviceTarget(Device device) {
   int slot = mapSlot(device);
   if (slot >= 0 && gMap[slot]) return *gMap[slot];

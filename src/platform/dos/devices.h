@@ -45,6 +45,8 @@ struct DeviceTarget {
 std::string setDeviceTarget(std::string_view device, std::string_view target);
 // Back to the defaults (for tests).
 void resetDeviceMap();
+// Whether the command line gave the device a target (otherwise the default is in force).
+bool deviceTargetGiven(Device device);
 // The target in force; printers' default path is resolved in the current directory.
 DeviceTarget deviceTarget(Device device);
 

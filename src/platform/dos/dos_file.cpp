@@ -370,4 +370,20 @@ int TextFile::close() {
   return code;
 }
 
+int readWholeFile(std::string_view name, std::string* bytes) {
+  bytes->clear();
+  BlockFile f;
+  if (int e = f.openRead(name)) return e;
+  char buffer[1 << 16];
+  int error = 0;
+  for (;;) {
+    size_t got = 0;
+    error = f.read(buffer, sizeof buffer, &got);
+    if (error || got == 0) break;
+    bytes->append(buffer, got);
+  }
+  int closed = f.close();
+  return error ? error : closed;
+}
+
 }  // namespace plat

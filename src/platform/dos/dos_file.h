@@ -121,6 +121,9 @@ class TextFile {
   size_t pos_ = 0;
 };
 
+// The whole content of an existing file (a device reads what it gives).
+int readWholeFile(std::string_view name, std::string* bytes);
+
 // A finite real in any ordinary notation ("5", "-5.", ".5", "+5.0E+0002", "1e-3"), of any
 // length; a value too small for a double reads as 0. False for anything else (hex, inf, nan,
 // trailing garbage, too large).

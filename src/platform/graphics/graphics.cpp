@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/graphics/drawing_record.h"
 #include "platform/graphics/glyph_face.h"
 
 namespace plat {
@@ -91,6 +92,8 @@ struct State {
   PaletteType palette;
   // The absolute rectangle drawing may touch: the screen, narrowed to the viewport when it clips.
   int clipX1 = 0, clipY1 = 0, clipX2 = -1, clipY2 = -1;
+  // The same drawing as primitives, for pages in vectors.
+  DrawingRecord drawing;
 };
 
 State& st() {
@@ -160,11 +163,20 @@ inline void plotAbs(int x, int y, int c, bool xorMode) {
   p = xorMode ? static_cast<uint8_t>((p ^ c) & 0x0F) : static_cast<uint8_t>(c);
 }
 
+// A pixel drawn for itself (not as part of a line), into the framebuffer and the record.
+inline void plotRecorded(int x, int y, int c, bool xorMode) {
+  State& s = st();
+  if (x < s.clipX1 || x > s.clipX2 || y < s.clipY1 || y > s.clipY2) return;
+  s.drawing.addPixel(x, y, c, xorMode);
+  plotAbs(x, y, c, xorMode);
+}
+
 // A line of one pixel's width between absolute end points, the pattern starting at its bit 15
 // on the first point. Only the stretch inside the clip rectangle is walked, on the same pixels
 // as the whole line.
 void thinLine(int x0, int y0, int x1, int y1, uint16_t pattern, int c, bool xorMode) {
-  const State& s = st();
+  State& s = st();
+  s.drawing.addLine(x0, y0, x1, y1, pattern, c, xorMode, s.clipX1, s.clipY1, s.clipX2, s.clipY2);
   bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
   int a0 = xMajor ? x0 : y0, a1 = xMajor ? x1 : y1;  // major axis
   int b0 = xMajor ? y0 : x0, b1 = xMajor ? y1 : x1;  // minor axis
@@ -225,7 +237,7 @@ void styledLine(int x0, int y0, int x1, int y1) {
 }
 
 void fillAbs(int x1, int y1, int x2, int y2) {
-  const State& s = st();
+  State& s = st();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   x1 = std::max(x1, s.clipX1);
@@ -236,6 +248,7 @@ void fillAbs(int x1, int y1, int x2, int y2) {
   const FillPatternType& pat =
       s.fill.pattern == userFill ? s.userPattern : kFillPatterns[std::clamp(s.fill.pattern, 0, 11)];
   uint8_t fg = static_cast<uint8_t>(s.fill.color), bg = static_cast<uint8_t>(s.bkColour);
+  s.drawing.addFill(x1, y1, x2, y2, pat, fg, bg);
   Framebuffer& f = fb();
   for (int y = y1; y <= y2; ++y) {
     uint8_t bits = pat[y & 7];
@@ -249,11 +262,15 @@ void fillAbs(int x1, int y1, int x2, int y2) {
 }
 
 void clearAbs(int x1, int y1, int x2, int y2) {
-  const State& s = st();
+  State& s = st();
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, fb().width - 1);
   y2 = std::min(y2, fb().height - 1);
+  if (x1 > x2 || y1 > y2) return;
+  if (x1 == 0 && y1 == 0 && x2 == fb().width - 1 && y2 == fb().height - 1) s.drawing.clear();
+  static constexpr std::array<uint8_t, 8> kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  s.drawing.addFill(x1, y1, x2, y2, kSolid, s.bkColour, s.bkColour);
   for (int y = y1; y <= y2; ++y) {
     uint8_t* row = &fb().pixels[static_cast<size_t>(y) * fb().width];
     std::fill(row + x1, row + x2 + 1, static_cast<uint8_t>(s.bkColour));
@@ -353,9 +370,9 @@ void drawTextAbs(int x, int y, std::string_view text) {
           for (int dx = 0; dx < n; ++dx) {
             int u = col * n + dx, v = r * n + dy;
             if (vertical)
-              plotAbs(x + v, y - along - u, c, false);
+              plotRecorded(x + v, y - along - u, c, false);
             else
-              plotAbs(x + along + u, y + v, c, false);
+              plotRecorded(x + along + u, y + v, c, false);
           }
       }
     }
@@ -755,7 +772,7 @@ void bar3D(int x1, int y1, int x2, int y2, int depth, bool top) {
 
 void putPixel(int x, int y, int color) {
   if (!ready()) return;
-  plotAbs(x + st().view.x1, y + st().view.y1, mapColour(color), false);
+  plotRecorded(x + st().view.x1, y + st().view.y1, mapColour(color), false);
   video().touch();
 }
 
@@ -808,6 +825,8 @@ int textWidth(std::string_view text) {
   cellSize(w, h);
   return w * static_cast<int>(text.size());
 }
+
+const DrawingRecord& screenDrawing() { return st().drawing; }
 
 int textHeight(std::string_view text) {
   (void)text;

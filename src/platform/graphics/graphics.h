@@ -176,4 +176,8 @@ void outTextXY(int x, int y, std::string_view text);
 int textWidth(std::string_view text);
 int textHeight(std::string_view text);
 
+class DrawingRecord;
+// What the screen shows, as the primitives drawn since it was last cleared (drawing_record.h).
+const DrawingRecord& screenDrawing();
+
 }  // namespace plat

@@ -43,6 +43,8 @@ class IoBus {
   virtual void closeWindows() {}
   // False where nothing can answer (no card simulated, no real ports given).
   virtual bool reachesDevices() const { return true; }
+  // True for the real ports of the machine, where the card keeps its own time.
+  virtual bool realHardware() const { return false; }
 };
 
 // Nothing on the bus.
@@ -75,6 +77,7 @@ class RecordingBus final : public IoBus {
   }
   void closeWindows() override { inner_.closeWindows(); }
   bool reachesDevices() const override { return inner_.reachesDevices(); }
+  bool realHardware() const override { return inner_.realHardware(); }
   std::vector<BusAccess>& log() { return log_; }
   // Only the writes, in order, as (port, value) pairs: what a protocol sends.
   std::vector<BusAccess> writes() const;

@@ -120,6 +120,7 @@ class RawPortBus final : public IoBus {
     std::lock_guard lock(mutex_);
     windows_.clear();
   }
+  bool realHardware() const override { return true; }
 
  private:
   bool permitted(uint16_t port, uint16_t n) {

@@ -6,15 +6,10 @@
 #include <numbers>
 
 #include "platform/clock.h"
+#include "platform/io_bus/card_families.h"
 
 namespace plat {
 namespace {
-
-// Family numbers as the catalogue gives them.
-enum Family : int {
-  kPcl812 = 0, kAdab = 1, kPcl714 = 2, kPcl818 = 3, kPca1215 = 4, kAdicom = 5, kPca1226 = 6,
-  kLpm16 = 7, kEmmp = 8, kPca1408 = 10, kAdicomA = 11, kDas8 = 12, kDacPad = 13, kDt2812 = 14,
-};
 
 bool parseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -103,7 +98,7 @@ int32_t SimCardBus::levelOf(int input, int range) {
 }
 
 bool SimCardBus::onCard(uint16_t port) const {
-  int span = spec_.family == kEmmp || spec_.family == kDas8 ? 3 : 16;
+  int span = spec_.family == cards::emmp1208 || spec_.family == cards::das8 ? 3 : 16;
   return port >= spec_.base && port < spec_.base + span;
 }
 
@@ -132,12 +127,6 @@ bool SimCardBus::conversionBusy() {
   return false;
 }
 
-uint16_t SimCardBus::dataWord() const { return static_cast<uint16_t>(result_); }
-
-uint8_t SimCardBus::afterEnd(uint8_t value) const {
-  return spec_.fault == SimFault::readsFF && ended_ ? 0xFF : value;
-}
-
 void SimCardBus::writeOwnDaByte(int k, bool high, uint8_t v, int shift) {
   auto i = static_cast<std::size_t>(k & 7);
   if (!high) {
@@ -147,213 +136,164 @@ void SimCardBus::writeOwnDaByte(int k, bool high, uint8_t v, int shift) {
   ownDa_[i] = (daLow_[i] | v << 8) >> shift;
 }
 
-// ---- Ordinary ISA cards ----------------------------------------------------------------------
+// ---- Cards that convert on their own -----------------------------------------------------------
 //
-// PCL 812/711, PCA 1208 (family 0) and PCA 1408 (10):
-//   off | read                          | write
-//   4   | data low byte                 | output 0 low     (5: high, latches; 6/7 output 1)
-//   5   | data high, busy bit 4 (10: 6) |
-//   9   |                               | range
-//   10  |                               | multiplexer input
-//   11  |                               | mode (1 = software trigger)
-//   12  | (read for settling)           | start conversion
-//   13  |                               | digital output
-// PCL 714 (2): as 812 with 14 bits, busy bit 6, start on a rising bit 0 of port 11, no range.
-// PCL 818 (3): 0 data low (bits 0-3 channel) / start; 1 data high / range; 2 multiplexer
-//   (first channel in bits 0-3); 3 digital output; 4..7 outputs (value << 4); 8 status, busy bit 7.
-// PCA 1215 (4): 2 status (busy bits 4-7, data bits 11-8) / input and start; 3 data low / digital out.
-// ADICOM 1216 (5), 1216A (11): 1 comparator bit 0 / DAC low byte; 2 multiplexer and DAC high
-//   nibble; 3 (11 only) output in two 6-bit halves, bit 6 marking the high half.
-// ADAB (1): 0 input and gain (bits 6-7 = 3 - gain); 1 control (0x10 convert, 0x90 continuous,
-//   0x30 arm the external clock, 0 stop); 2..5 outputs; 6 digital output; 8/9 data word;
-//   10 status (busy bit 7, clock edge bit 1) / acknowledge.
-// LPM 16 (7): 0 status (done bit 0, calibrating bit 4) / input (bit 7 set); 1 reset of the done
-//   flag; 2/3 data (two's complement); 4 digital output; 7 calibrate; 8 start on 0 after non-zero.
-// DACPad 71 (13): 4/5 data (busy bit 4 of 5); 9 range bits 2-3; 10 input, or range bits 0-1 with
-//   bit 3 set; 12 start; 13 digital output.
-// DT 2812 (14): 0 status, done bit 7 / control; 1 input, range bits 6-7, start; 2/3 data;
-//   2..5 outputs; 6 digital output.
+// Their registers are the family descriptions the driver runs (card_families.h): the input and
+// range fields, the start register, the status with its end-of-conversion bits, the data
+// registers, the digital output and the analog outputs. What a description does not say is
+// here, family by family: the ADAB control codes and external clock, the LPM 16 done flag and
+// calibration, the DACPad range in two parts.
+
+namespace {
+const cards::Registers& registersOf(int family) { return cards::isaFamily(family)->registers; }
+}  // namespace
+
+uint8_t SimCardBus::highBits() const {
+  const cards::DataRegisters& d = registersOf(spec_.family).data;
+  return static_cast<uint8_t>(((result_ >> 8) + d.highBias) & d.highMask);
+}
 
 uint8_t SimCardBus::readIsa(int off) {
-  bool ff = spec_.fault == SimFault::readsFF && ended_;
-  auto data = [&](int shift) { return ff ? uint8_t{0xFF} : static_cast<uint8_t>(dataWord() >> shift); };
-  switch (spec_.family) {
-    case kPcl812:
-    case kPca1408:
-    case kPcl714: {
-      if (off == 4) return data(0);
-      if (off != 5) return ff ? 0xFF : 0x00;
-      bool busy = conversionBusy();
-      if (ff) return 0xFF;
-      if (spec_.family == kPcl812) return busy ? 0x10 : static_cast<uint8_t>((result_ >> 8) & 0x0F);
-      uint8_t high = spec_.family == kPca1408 ? static_cast<uint8_t>(((result_ >> 8) + 32) & 0x3F)
-                                              : static_cast<uint8_t>((result_ >> 8) & 0x3F);
-      return busy ? uint8_t{0x40} : high;
+  const cards::Registers& r = registersOf(spec_.family);
+  const cards::DataRegisters& d = r.data;
+  // A card that reads 0xFF does so from the read after the one that saw its conversion end.
+  const bool ff = spec_.fault == SimFault::readsFF && ended_;
+  uint8_t v = 0;
+  if (off == r.status) {
+    const bool busy = conversionBusy();
+    const bool flag = r.doneWhenSet ? !busy && ended_ : busy;
+    v = flag ? r.endBits : 0;
+    if (!busy && off == d.high) v |= highBits();
+    if (spec_.family == cards::lpm16 && calibrationLeft_ > 0) {
+      v |= 0x10;  // calibrating
+      --calibrationLeft_;
     }
-    case kPcl818:
-      if (off == 0) return ff ? 0xFF : static_cast<uint8_t>(((result_ << 4) & 0xF0) | (input_ & 0x0F));
-      if (off == 1) return ff ? 0xFF : static_cast<uint8_t>(result_ >> 4);
-      if (off == 8) {
-        bool busy = conversionBusy();
-        return ff ? 0xFF : (busy ? 0x80 : 0x00);
-      }
-      return ff ? 0xFF : 0x00;
-    case kPca1215:
-      if (off == 2) {
-        bool busy = conversionBusy();
-        return ff ? 0xFF : (busy ? 0x80 : static_cast<uint8_t>((result_ >> 8) & 0x0F));
-      }
-      if (off == 3) return data(0);
-      return ff ? 0xFF : 0x00;
-    case kAdicom:
-    case kAdicomA: {
-      if (off != 1) return 0x00;
-      if (spec_.fault == SimFault::readsFF) return 0xFF;
-      if (spec_.fault == SimFault::silent) return 0x01;
-      return levelOf(input_, 0) < saCode_ ? 0x01 : 0x00;
+    if (spec_.family == cards::adab) {
+      edgeSeen_ = armed_ && clock().now() >= nextEdge_;
+      if (edgeSeen_) v |= 0x02;  // an edge of the external clock
     }
-    case kAdab:
-      if (off == 8 || off == 9) {
-        uint8_t v = data(off == 8 ? 0 : 8);
-        if (off == 9 && continuous_) startConversion();
-        return v;
-      }
-      if (off == 10) {
-        bool busy = conversionBusy();
-        edgeSeen_ = armed_ && clock().now() >= nextEdge_;
-        return ff ? 0xFF : static_cast<uint8_t>((busy ? 0x80 : 0) | (edgeSeen_ ? 0x02 : 0));
-      }
-      return ff ? 0xFF : 0x00;
-    case kLpm16:
-      if (off == 0) {
-        bool busy = conversionBusy();
-        uint8_t v = static_cast<uint8_t>((!busy && ended_ ? 0x01 : 0) | (calibrationLeft_ > 0 ? 0x10 : 0));
-        if (calibrationLeft_ > 0) --calibrationLeft_;
-        return ff ? 0xFF : v;
-      }
-      if (off == 2) return data(0);
-      if (off == 3) return data(8);
-      return ff ? 0xFF : 0x00;
-    case kDacPad:
-      if (off == 4) return data(0);
-      if (off == 5) {
-        bool busy = conversionBusy();
-        return ff ? 0xFF : (busy ? 0x10 : static_cast<uint8_t>((result_ >> 8) & 0x0F));
-      }
-      return ff ? 0xFF : 0x00;
-    case kDt2812:
-      if (off == 0) {
-        bool busy = conversionBusy();
-        return ff ? 0xFF : (!busy && ended_ ? 0x80 : 0x00);
-      }
-      if (off == 2) return data(0);
-      if (off == 3) return data(8);
-      return ff ? 0xFF : 0x00;
-    default: return 0xFF;
+  } else if (off == d.low) {
+    v = static_cast<uint8_t>(result_);
+  } else if (off == d.high) {
+    v = highBits();
+  } else if (d.word >= 0 && (off == d.word || off == d.word + 1)) {
+    const auto word = static_cast<uint16_t>(result_ << d.wordShift | (input_ & ((1 << d.wordShift) - 1)));
+    v = static_cast<uint8_t>(off == d.word ? word : word >> 8);
+    if (off == d.word + 1 && continuous_) startConversion();
+  }
+  return ff ? 0xFF : v;
+}
+
+// The ADAB control register: 0x10 converts once, 0x90 continuously, 0x30 arms the external
+// clock; the status register takes the acknowledge of a clock edge.
+void SimCardBus::writeAdabControl(int off, uint8_t v) {
+  if (off == 1) {
+    continuous_ = v == 0x90;
+    if (v == 0x30) {
+      // The clock runs on its own; arming only lets its edges through.
+      if (nextEdge_ == 0) nextEdge_ = clock().now() + static_cast<uint64_t>(kPitHz / spec_.externalClockHz);
+      armed_ = true;
+    } else {
+      armed_ = false;
+    }
+    if (v == 0x10 || v == 0x90) startConversion();
+  } else if ((v & 0x10) && edgeSeen_) {
+    uint64_t period = static_cast<uint64_t>(kPitHz / spec_.externalClockHz);
+    nextEdge_ += std::max<uint64_t>(period, 1);
+    uint64_t now = clock().now();
+    if (nextEdge_ + period < now) nextEdge_ = now;  // a host far behind loses edges, as a card would
+    edgeSeen_ = false;
   }
 }
 
-void SimCardBus::writeIsa(int off, uint8_t v) {
+// The family's own quirks of a write; true when the write is fully taken.
+bool SimCardBus::writeIsaQuirk(int off, uint8_t v) {
+  const cards::Registers& r = registersOf(spec_.family);
   switch (spec_.family) {
-    case kPcl812:
-    case kPca1408:
-      if (off >= 4 && off <= 7) writeOwnDaByte((off - 4) / 2, off & 1, v, 0);
-      else if (off == 9) range_ = spec_.family == kPcl812 ? (v & 7) : (v & 0x0F);
-      else if (off == 10) input_ = v & 0x1F;
-      else if (off == 12) startConversion();
-      else if (off == 13) digitalOut_ = v;
-      return;
-    case kPcl714:
-      if (off >= 4 && off <= 7) writeOwnDaByte((off - 4) / 2, off & 1, v, 0);
-      else if (off == 10) input_ = v & 0x0F;
-      else if (off == 11) {
-        if ((v & 1) && !(lastB8_ & 1)) startConversion();
-        lastB8_ = v;
-      } else if (off == 13) digitalOut_ = v;
-      return;
-    case kPcl818:
-      if (off == 0) startConversion();
-      else if (off == 1) range_ = v & 0x0F;
-      else if (off == 2) input_ = v & 0x0F;
-      else if (off == 3) digitalOut_ = v;
-      else if (off >= 4 && off <= 7) writeOwnDaByte((off - 4) / 2, off & 1, v, 4);
-      return;
-    case kPca1215:
-      if (off == 2) {
-        input_ = v & 0x0F;
-        startConversion();
-      } else if (off == 3) {
-        digitalOut_ = v;
+    case cards::adab:
+      if (off == r.start || off == r.status) {
+        writeAdabControl(off, v);
+        return true;
       }
-      return;
-    case kAdicom:
-    case kAdicomA:
-      if (off == 1) saCode_ = (saCode_ & 0xF00) | v;
-      else if (off == 2) {
-        input_ = v >> 4;
-        saCode_ = (saCode_ & 0xFF) | (v & 0x0F) << 8;
-      } else if (off == 3 && spec_.family == kAdicomA) {
-        if (v & 0x40) ownDa_[0] = (ownDa_[0] & 0x3F) | (v & 0x3F) << 6;
-        else ownDa_[0] = (ownDa_[0] & 0xFC0) | (v & 0x3F);
-      }
-      return;
-    case kAdab:
-      if (off == 0) {
-        input_ = v & 0x3F;
-        int gain = 3 - (v >> 6);
+      if (off == r.range.offset) {
+        int gain = 3 - (v >> r.range.shift);  // stored as 3 - gain index
         range_ = gain < static_cast<int>(spec_.gainFactor.size()) ? gain : 0;
-      } else if (off == 1) {
-        continuous_ = v == 0x90;
-        if (v == 0x30) {
-          // The clock runs on its own; arming only lets its edges through.
-          if (nextEdge_ == 0) nextEdge_ = clock().now() + static_cast<uint64_t>(kPitHz / spec_.externalClockHz);
-          armed_ = true;
-        } else {
-          armed_ = false;
-        }
-        if (v == 0x10 || v == 0x90) startConversion();
-      } else if (off >= 2 && off <= 5) {
-        writeOwnDaByte((off - 2) / 2, off & 1, v, 0);
-      } else if (off == 6) {
-        digitalOut_ = v;
-      } else if (off == 10 && (v & 0x10) && edgeSeen_) {
-        uint64_t period = static_cast<uint64_t>(kPitHz / spec_.externalClockHz);
-        nextEdge_ += std::max<uint64_t>(period, 1);
-        uint64_t now = clock().now();
-        if (nextEdge_ + period < now) nextEdge_ = now;  // a host far behind loses edges, as a card would
-        edgeSeen_ = false;
+        input_ = (v >> r.input.shift) & r.input.mask;
+        return true;
       }
-      return;
-    case kLpm16:
-      if (off == 0 && (v & 0x80)) input_ = v & 0x0F;
-      else if (off == 1) ended_ = false;
-      else if (off == 4) digitalOut_ = v;
+      return false;
+    case cards::lpm16:
+      if (off == r.input.offset) {
+        if (v & 0x80) input_ = v & r.input.mask;
+        return true;
+      }
+      if (off == 1) ended_ = false;
       else if (off == 7 && v == 1) calibrationLeft_ = 3;
-      else if (off == 8) {
-        if (v == 0 && lastB8_ != 0) startConversion();
-        lastB8_ = v;
+      return off == 1 || off == 7;
+    case cards::dacPad71:
+      if (off == r.range.offset) {
+        range_ = (range_ & 3) | (v & r.range.mask);
+        return true;
       }
-      return;
-    case kDacPad:
-      if (off == 9) range_ = (range_ & 3) | (v & 0x0C);
-      else if (off == 10) {
-        if (v & 8) range_ = (range_ & 0x0C) | (v & 3);
-        else input_ = v & 7;
-      } else if (off == 12) startConversion();
-      else if (off == 13) digitalOut_ = v;
-      return;
-    case kDt2812:
-      if (off == 1) {
-        input_ = v & 0x0F;
-        range_ = (v >> 6) & 3;
-        startConversion();
-      } else if (off >= 2 && off <= 5) {
-        writeOwnDaByte((off - 2) / 2, off & 1, v, 0);
-      } else if (off == 6) {
-        digitalOut_ = v;
+      if (off == r.input.offset && (v & 8)) {
+        range_ = (range_ & 0x0C) | (v & 3);
+        return true;
       }
-      return;
-    default: return;
+      return false;
+    default: return false;
+  }
+}
+
+void SimCardBus::startOn(const cards::Registers& r, uint8_t v) {
+  switch (r.startKind) {
+    case cards::StartKind::risingBit0:
+      if ((v & 1) && !(lastStart_ & 1)) startConversion();
+      break;
+    case cards::StartKind::zeroAfterNonZero:
+      if (v == 0 && lastStart_ != 0) startConversion();
+      break;
+    default: startConversion(); break;
+  }
+  lastStart_ = v;
+}
+
+void SimCardBus::writeIsa(int off, uint8_t v) {
+  if (writeIsaQuirk(off, v)) return;
+  const cards::Registers& r = registersOf(spec_.family);
+  if (off == r.digitalOut) {
+    digitalOut_ = v;
+    return;
+  }
+  if (r.da >= 0 && off >= r.da && off < r.da + 4) {
+    writeOwnDaByte((off - r.da) / 2, (off - r.da) & 1, v, r.daShift);
+    return;
+  }
+  if (off == r.input.offset) input_ = (v >> r.input.shift) & r.input.mask;
+  if (off == r.range.offset) range_ = (v >> r.range.shift) & r.range.mask;
+  if (off == r.start) startOn(r, v);
+}
+
+// ---- Software converters (ADICOM 1216, 1216A) ---------------------------------------------------
+// A 12-bit DAC and a comparator: the comparator reads 1 while the input lies below the code.
+
+uint8_t SimCardBus::readSoftwareConverter(int off) {
+  namespace sa = cards::successiveApproximation;
+  if (off != sa::comparator) return 0x00;
+  if (spec_.fault == SimFault::readsFF) return 0xFF;
+  if (spec_.fault == SimFault::silent) return 0x01;
+  return levelOf(input_, 0) < saCode_ ? 0x01 : 0x00;
+}
+
+void SimCardBus::writeSoftwareConverter(int off, uint8_t v) {
+  namespace sa = cards::successiveApproximation;
+  if (off == sa::dacLow) {
+    saCode_ = (saCode_ & 0xF00) | v;
+  } else if (off == sa::dacHigh) {
+    input_ = v >> 4;
+    saCode_ = (saCode_ & 0xFF) | (v & 0x0F) << 8;
+  } else if (off == sa::output && spec_.family == cards::adicom1216A) {
+    if (v & sa::outputHighHalf) ownDa_[0] = (ownDa_[0] & 0x3F) | (v & 0x3F) << 6;
+    else ownDa_[0] = (ownDa_[0] & 0xFC0) | (v & 0x3F);
   }
 }
 
@@ -366,37 +306,40 @@ void SimCardBus::writeIsa(int off, uint8_t v) {
 // Registers: 0 input (bits 0-3) and gain (4-7), 1 start, 2 digital output, 3 initialisation, 4/5 output 0, 6/7 output 1.
 
 uint8_t SimCardBus::readPrinterPort(int off) {
+  namespace pp = cards::printerPort;
   bool ff = spec_.fault == SimFault::readsFF && ended_;
-  if (off == 0) return ppData_;
-  if (off == 2) return ppControl_;
+  if (off == pp::data) return ppData_;
+  if (off == pp::control) return ppControl_;
   bool busy = conversionBusy();
   // A broken cable still shows the busy line, but every data line reads 1.
   if (ff) return 0x7F;
-  int shift = (ppControl_ & 3) == 2 ? 8 : (ppControl_ & 3) == 1 ? 4 : 0;
+  const int shown = ppControl_ & 3;
+  int shift = shown == pp::nibbleHigh ? 8 : shown == pp::nibbleMiddle ? 4 : 0;
   int nibble = (result_ >> shift) & 0x0F;
-  return static_cast<uint8_t>((busy ? 0x80 : 0) | nibble << 3);
+  return static_cast<uint8_t>((busy ? pp::busy : 0) | nibble << pp::nibbleShift);
 }
 
 void SimCardBus::writePrinterPort(int off, uint8_t v) {
-  if (off == 0) {
+  namespace pp = cards::printerPort;
+  if (off == pp::data) {
     ppData_ = v;
     return;
   }
-  if (off != 2) return;
-  bool strobe = (v & 8) && !(ppControl_ & 8);
+  if (off != pp::control) return;
+  bool strobe = (v & pp::strobe) && !(ppControl_ & pp::strobe);
   ppControl_ = v;
   if (!strobe) return;
   int reg = v & 7;
   ppReg_[static_cast<std::size_t>(reg)] = ppData_;
   switch (reg) {
-    case 0:
+    case pp::regInput:
       input_ = ppData_ & 0x0F;
       range_ = ppData_ >> 4;
       break;
-    case 1: startConversion(); break;
-    case 2: digitalOut_ = ppData_; break;
-    case 5: ownDa_[0] = ppReg_[4] | (ppReg_[5] & 0x0F) << 8; break;
-    case 7: ownDa_[1] = ppReg_[6] | (ppReg_[7] & 0x0F) << 8; break;
+    case pp::regStart: startConversion(); break;
+    case pp::regDigitalOut: digitalOut_ = ppData_; break;
+    case pp::regOutput0 + 1: ownDa_[0] = ppReg_[pp::regOutput0] | (ppReg_[pp::regOutput0 + 1] & 0x0F) << 8; break;
+    case pp::regOutput1 + 1: ownDa_[1] = ppReg_[pp::regOutput1] | (ppReg_[pp::regOutput1 + 1] & 0x0F) << 8; break;
     default: break;
   }
 }
@@ -412,8 +355,9 @@ void SimCardBus::writePrinterPort(int off, uint8_t v) {
 //   4.. | outputs (low, high); 12 digital output
 
 uint8_t SimCardBus::readScanCard(int off) {
+  namespace sc = cards::scanCard;
   bool ff = spec_.fault == SimFault::readsFF && ended_;
-  if (off == 2) {
+  if (off == sc::p2) {
     bool was = converting_;
     bool busy = conversionBusy();
     if (was && !busy) {
@@ -423,14 +367,14 @@ uint8_t SimCardBus::readScanCard(int off) {
     }
     if (was && !busy) scanReady_ = true;
     if (ff) return 0xFF;
-    if (busy) return 0x01;
-    return scanReady_ ? 0x02 : 0x00;
+    if (busy) return sc::scanning;
+    return scanReady_ ? sc::dataReady : 0x00;
   }
-  if (off == 3) {
+  if (off == sc::p3) {
     scanReady_ = false;
     return ff ? 0xFF : 0x00;
   }
-  if (off == 0) {
+  if (off == sc::p0) {
     if (ff) return 0xFF;
     if (scanRead_ >= scanWords_.size()) return 0;
     uint16_t w = scanWords_[scanRead_];
@@ -443,16 +387,17 @@ uint8_t SimCardBus::readScanCard(int off) {
 }
 
 void SimCardBus::writeScanCard(int off, uint8_t v) {
-  if (off == 0) {
+  namespace sc = cards::scanCard;
+  if (off == sc::p0) {
     auto& e = list_[static_cast<std::size_t>(listIndex_)];
-    if (scanControl_ == 0x60) e.digitalOut = v;
-    else if (scanControl_ == 0x40) e.value = v;
+    if (scanControl_ == sc::listDigitalOut) e.digitalOut = v;
+    else if (scanControl_ == sc::listEntry) e.value = v;
     listHighest_ = std::max(listHighest_, listIndex_);
-  } else if (off == 1) {
+  } else if (off == sc::p1) {
     listIndex_ = v & 0x3F;
-  } else if (off == 2) {
+  } else if (off == sc::p2) {
     scanControl_ = v;
-    if (v != 0x11) return;
+    if (v != sc::startScan) return;
     // The words of the finished scan stay readable while the next one converts.
     converting_ = true;
     busyLeft_ = spec_.busyReads;
@@ -464,12 +409,12 @@ void SimCardBus::writeScanCard(int off, uint8_t v) {
       words.push_back(static_cast<uint16_t>(levelOf(e.value & 0x0F, (e.value >> 4) & 3)));
     }
     pendingWords_ = std::move(words);
-  } else if (off == 3) {
+  } else if (off == sc::p3) {
     listCount_ = listHighest_ + 1;
     listHighest_ = -1;
-  } else if (off >= 4 && off <= 7) {
-    writeOwnDaByte((off - 4) / 2, off & 1, v, 0);
-  } else if (off == 12) {
+  } else if (off >= sc::da && off < sc::da + 4) {
+    writeOwnDaByte((off - sc::da) / 2, off & 1, v, 0);
+  } else if (off == sc::digitalOut) {
     digitalOut_ = v;
   }
 }
@@ -494,8 +439,9 @@ void SimCardBus::writeExtra(int off, uint8_t v) {
 uint8_t SimCardBus::in8(uint16_t port) {
   if (!onCard(port)) return 0xFF;
   int off = port - spec_.base;
-  if (spec_.family == kEmmp || spec_.family == kDas8) return readPrinterPort(off);
-  if (spec_.family == kPca1226) return readScanCard(off);
+  if (spec_.family == cards::emmp1208 || spec_.family == cards::das8) return readPrinterPort(off);
+  if (spec_.family == cards::pca1226) return readScanCard(off);
+  if (!cards::isaFamily(spec_.family)) return readSoftwareConverter(off);
   return readIsa(off);
 }
 
@@ -506,8 +452,9 @@ void SimCardBus::out8(uint16_t port, uint8_t value) {
   }
   if (!onCard(port)) return;
   int off = port - spec_.base;
-  if (spec_.family == kEmmp || spec_.family == kDas8) writePrinterPort(off, value);
-  else if (spec_.family == kPca1226) writeScanCard(off, value);
+  if (spec_.family == cards::emmp1208 || spec_.family == cards::das8) writePrinterPort(off, value);
+  else if (spec_.family == cards::pca1226) writeScanCard(off, value);
+  else if (!cards::isaFamily(spec_.family)) writeSoftwareConverter(off, value);
   else writeIsa(off, value);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io_bus/card_families.h"
 #include "platform/io_bus/io_bus.h"
 
 namespace plat {
@@ -86,11 +87,15 @@ class SimCardBus final : public IoBus {
   // Conversion engine shared by all families.
   void startConversion();
   bool conversionBusy();  // one status read: counts down, latches the result when it ends
-  uint16_t dataWord() const;
-  uint8_t afterEnd(uint8_t value) const;
 
+  uint8_t highBits() const;
   uint8_t readIsa(int off);
   void writeIsa(int off, uint8_t v);
+  bool writeIsaQuirk(int off, uint8_t v);
+  void writeAdabControl(int off, uint8_t v);
+  void startOn(const cards::Registers& r, uint8_t v);
+  uint8_t readSoftwareConverter(int off);
+  void writeSoftwareConverter(int off, uint8_t v);
   uint8_t readPrinterPort(int off);
   void writePrinterPort(int off, uint8_t v);
   uint8_t readScanCard(int off);
@@ -111,7 +116,7 @@ class SimCardBus final : public IoBus {
   int32_t nextResult_ = 0;
   int conversions_ = 0;
   // Family specifics.
-  uint8_t lastB8_ = 0;
+  uint8_t lastStart_ = 0;
   int calibrationLeft_ = 0;
   int saCode_ = 0;
   bool continuous_ = false;
