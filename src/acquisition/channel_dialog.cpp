@@ -97,7 +97,7 @@ void triggerPhysicalRange(int ch, double& lo, double& hi) {
 
 std::string colourWord(int16_t colour) {
   if (colour < kFirstColour || colour > kLastColour) return padRight(std::to_string(colour), 7);
-  return std::string(kColourWords).substr(static_cast<size_t>(colour - kFirstColour) * 7, 7);
+  return plat::tr(kColourWords).substr(static_cast<size_t>(colour - kFirstColour) * 7, 7);
 }
 
 std::string realShown(double v, int width) { return padRight(realFieldText(v, width), width); }

@@ -589,7 +589,7 @@ const char* const kParameterLabels[5] = {
 std::string parameterValueText(int row) {
   const HistogramSettings& s = histogramSettings;
   switch (row) {
-    case 1: return s.histAxesUser ? "Uzivatel" : "Automat";
+    case 1: return plat::tr(s.histAxesUser ? "Uzivatel" : "Automat");
     case 2: return std::to_string(s.histSmoothing) + plat::tr(" krat vyhlazeno");
     case 3: return std::to_string(s.histBarCount);
     case 4: return numTextPadded(s.histLowerLimit, 12);
@@ -613,7 +613,7 @@ void histogramParameterDialog() {
   for (;;) {
     for (int r = 1; r <= 5; ++r) {
       gotoXY(1, r);
-      writeText(kParameterLabels[r - 1] + parameterValueText(r));
+      writeText(plat::tr(kParameterLabels[r - 1]) + parameterValueText(r));
       clearToLineEnd();
     }
     const int row = gParameterRow;

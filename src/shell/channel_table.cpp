@@ -265,7 +265,7 @@ void channelTableMenu() {
 }
 
 void triggerSetting() {
-  std::string items = " nedefinovan ";
+  std::string items = plat::tr(" nedefinovan ");
   for (int k = 1; k <= task.adChannelCount; ++k)
     items += alignText(plat::tr("Kanal c. ") + intText(k, 2), 13, 1);
   const int count = task.adChannelCount + 1;
