@@ -179,7 +179,7 @@ void regionDeletionDialog() {
   for (;;) {
     openListWindow();
     statusLine("Vybrany usek je casova oblast zvolena hesly Zoom nebo Hranice.", attr::window);
-    const std::string items = padRight(kDeletionItems, triggerUsable() ? 4 * kItemWidth : 2 * kItemWidth);
+    const std::string items = padRight(plat::tr(kDeletionItems), triggerUsable() ? 4 * kItemWidth : 2 * kItemWidth);
     pickList(51, 3, items, kItemWidth, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
     putText(1, kStatusRow, alignText("Probiha ruseni dat ", kScreenColumns, 1), attr::hot);

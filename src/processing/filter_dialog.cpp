@@ -191,7 +191,7 @@ std::string filterPanelRow(int row, double fs) {
     case 5: return plat::tr(" Sirka sumacniho pasma f. : ") + intText(task.summationWidth, 3);
     case 6: return plat::tr("   odpovida rez. frekvenci  ") + hz(task.summationWidth > 0 ? 0.443 * fs / task.summationWidth : 0.0);
     default:
-      return plat::tr(" Filtrace kanalu          : ") + padRight(listItem(kScopeItems, filterAllChannels == 1 ? 2 : 1, " "), 16);
+      return plat::tr(" Filtrace kanalu          : ") + padRight(listItem(plat::tr(kScopeItems), filterAllChannels == 1 ? 2 : 1, " "), 16);
   }
 }
 
