@@ -43,6 +43,15 @@ std::string ioErrorText(int code) {
 
 std::string ioErrorMessage(int code) { return "IO Error " + std::to_string(code) + ": " + plat::tr(ioErrorText(code)); }
 
-void showIoError(int code, uint8_t attribute) { errorBox(ioErrorMessage(code), attribute); }
+namespace {
+int gIoErrorsShown = 0;
+}  // namespace
+
+void showIoError(int code, uint8_t attribute) {
+  ++gIoErrorsShown;
+  errorBox(ioErrorMessage(code), attribute);
+}
+
+int ioErrorsShown() { return gIoErrorsShown; }
 
 }  // namespace merak
