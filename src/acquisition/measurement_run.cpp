@@ -16,6 +16,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
@@ -102,7 +103,7 @@ class ProgressLines {
     returnX_ = x;
     returnY_ = y;
     std::string bar(kBarLength, static_cast<char>(0xB0));
-    write(firstRow_, 1, " Proces:      " + bar);
+    write(firstRow_, 1, plat::tr(" Proces:      ") + bar);
     write(firstRow_ + 1, 1, " Memory:      " + bar);
   }
   void draw() {
@@ -497,8 +498,8 @@ bool confirmSeriesTarget(SeriesMode mode, int k, bool& confirmed) {
   bool outside = leavesTaskDirectory(std::string(task.seriesFileName));
   bool exists = plat::fileExists(target);
   if (!outside && !exists) return true;
-  std::string text = outside ? "Serie zapisuje mimo adresar ulohy: " + shown + ". Pokracovat? [a/n]"
-                             : "Soubor serie " + shown + " jiz existuje. Prepsat? [a/n]";
+  std::string text = outside ? plat::tr("Serie zapisuje mimo adresar ulohy: ") + shown + plat::tr(". Pokracovat? [a/n]")
+                             : plat::tr("Soubor serie ") + shown + plat::tr(" jiz existuje. Prepsat? [a/n]");
   confirmed = askYesNo(text) == 'A';
   return confirmed;
 }
@@ -544,7 +545,7 @@ void measureRound(SeriesMode mode, Round& round) {
     return;
   }
   if (n < samplesPerChannel && mode != SeriesMode::saveData && mode != SeriesMode::saveTask)
-    errorBox("Malo pameti, lze nacist pouze " + intText(n, 0) + " hodnot");
+    errorBox(plat::tr("Malo pameti, lze nacist pouze ") + intText(n, 0) + plat::tr(" hodnot"));
   if (startMode == kStartFromOscilloscope && !startedFromOscilloscope()) round.status = 1;
   if (round.status != 0) return;
   if (converter.measureMode == kRychly) task.sampleRate = converter.fastFrequency;
@@ -554,7 +555,7 @@ void measureRound(SeriesMode mode, Round& round) {
   round.status = r.status;
   if (r.status != 0 || r.message != kRunOkText) errorBox(r.message);
   if (r.stored < n) {
-    errorBox("Nebyl nacten zadany pocet dat, pouze " + intText(r.stored, 0));
+    errorBox(plat::tr("Nebyl nacten zadany pocet dat, pouze ") + intText(r.stored, 0));
     round.ended = true;
   }
   task.sampleCount += r.stored;
@@ -566,7 +567,7 @@ void saveRound(SeriesMode mode, Round& round, bool& confirmed, int& remaining) {
   if (mode == SeriesMode::single || round.status != 0 || task.seriesIndex > 999 || round.ended) return;
   gotoXY(1, whereY());
   if (mode == SeriesMode::repeat) {
-    writeLine(intText(task.seriesIndex, 0) + ". mereni OK");
+    writeLine(intText(task.seriesIndex, 0) + plat::tr(". mereni OK"));
   } else if (!confirmSeriesTarget(mode, task.seriesIndex, confirmed)) {
     round.saveFailed = true;
   } else {

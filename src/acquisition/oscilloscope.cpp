@@ -11,6 +11,7 @@
 #include "platform/graphics/graphics.h"
 #include "task/acquisition_services.h"
 #include "graphs/hardcopy.h"
+#include "platform/language.h"
 #include "ui/keys.h"
 #include "text/number_text.h"
 #include "ui/help.h"
@@ -163,10 +164,10 @@ class Oscilloscope {
     s += static_cast<char>(kLeftArrow);
     s += ' ';
     s += static_cast<char>(kRightArrow);
-    s += " 1..9 kanaly  ";
+    s += plat::tr(" 1..9 kanaly  ");
     s += static_cast<char>(kUpArrow);
     s += static_cast<char>(kDownArrow);
-    s += " [PgUp/Do][N] meritko [^H]ardcopy Cejch Fas Slo G/H [SPACE] [Esc]";
+    s += plat::tr(" [PgUp/Do][N] meritko [^H]ardcopy Cejch Fas Slo G/H [SPACE] [Esc]");
     if (mode_ != kScopeFromMenu) s += " [ENTER] sample  Trig on/off";
     return s;
   }

@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.h"
 #include "task/acquisition_services.h"
 #include "graphs/hardcopy.h"
+#include "platform/language.h"
 #include "ui/keys.h"
 #include "text/number_text.h"
 
@@ -110,12 +111,12 @@ class SignalView {
       s += " ";
       s += static_cast<char>(kLeftArrow);
       s += static_cast<char>(kRightArrow);
-      s += " 1..9 kanaly ";
+      s += plat::tr(" 1..9 kanaly ");
     }
     s += " ";
     s += static_cast<char>(kUpArrow);
     s += static_cast<char>(kDownArrow);
-    s += " [PgUp/Do][N] meritko  GH zesileni  Cejch Fast Slow SPACE=freeze [^H]ardcopy";
+    s += plat::tr(" [PgUp/Do][N] meritko  GH zesileni  Cejch Fast Slow SPACE=freeze [^H]ardcopy");
     return s;
   }
 
@@ -126,9 +127,9 @@ class SignalView {
     std::string hw;
     describeChannel(hw, 1, ch_);
     drawGraphTextAt(0, height_ + 12,
-                    "Uloha: " + std::string(task.taskName) + "   " + "Signal # " +
+                    plat::tr("Uloha: ") + std::string(task.taskName) + "   " + plat::tr("Signal # ") +
                         std::to_string(ch_) + ": " + std::string(task.channelTable[ch_].name) +
-                        "    " + "AD vstup " + hw,
+                        "    " + plat::tr("AD vstup ") + hw,
                     c);
     std::string state = cal_ ? " CAL ON " : " CAL OFF";
     state += signalDelay > 0 ? "  Slow" : "  Fast";

@@ -13,6 +13,7 @@
 #include "platform/graphics/graphics.h"
 #include "task/acquisition_services.h"
 #include "graphs/hardcopy.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
@@ -79,12 +80,12 @@ double valueAt(int ch, int32_t i) {
 }
 
 void drawMenuLine() {
-  drawGraphMenuLine(0, 0, fullGraphLine(kMenuText), graphMenuColour, graphMenuColour,
+  drawGraphMenuLine(0, 0, fullGraphLine(plat::tr(kMenuText)), graphMenuColour, graphMenuColour,
                     graphMenuColour, 0);
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate) + kKeyHelp,
+  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate) + plat::tr(kKeyHelp),
                       graphMenuColour);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/io_result.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "text/number_text.h"

@@ -1,5 +1,6 @@
 #include "ui/io_error_text.h"
 
+#include "platform/language.h"
 #include "ui/messages.h"
 
 namespace merak {
@@ -40,7 +41,7 @@ std::string ioErrorText(int code) {
   }
 }
 
-std::string ioErrorMessage(int code) { return "IO Error " + std::to_string(code) + ": " + ioErrorText(code); }
+std::string ioErrorMessage(int code) { return "IO Error " + std::to_string(code) + ": " + plat::tr(ioErrorText(code)); }
 
 namespace {
 int gIoErrorsShown = 0;

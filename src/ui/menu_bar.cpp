@@ -199,7 +199,7 @@ void menuBarHot(int x, int y, const std::string& czech, const std::string& czech
 }
 
 void drawMenuBarRow(const std::string& text, int position) {
-  const std::string row = padRight(text, kScreenColumns);
+  const std::string row = padRight(plat::tr(text), kScreenColumns);
   const std::vector<int> starts = menuBarItems(row);
   for (int i = 0; i < kScreenColumns; ++i) {
     const char c = row[static_cast<size_t>(i)];
