@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "evaluation/rainflow_turns.h"
 #include "task/task.h"
 
 namespace merak {
@@ -242,6 +243,9 @@ class TurnCounter {
         ignoredRange_(p.ignoredRange),
         top_(grid.gridHigh),
         linear_(toPhysical.linear()),
+        levelKeys_(toPhysical.order() == LevelToPhysicalTable::Order::increasing ||
+                   toPhysical.order() == LevelToPhysicalTable::Order::decreasing),
+        keysFall_(toPhysical.order() == LevelToPhysicalTable::Order::decreasing),
         grid_(grid),
         t_(t),
         counter_(t, p, grid),
@@ -310,6 +314,11 @@ class TurnCounter {
   // 1. A turn is a change against the slope; the turning point is the sample before it, a peak
   // when the slope was rising. Turns therefore alternate in kind.
   int findTurns(const int16_t* data, int64_t begin, int64_t end) {
+    if (levelKeys_) {
+      // Keys are the levels (or their negatives): many samples at a time.
+      previousKey_ = keyOf_(data[end - 1]);
+      return findLevelTurns(data, begin, end, keysFall_, slope_, turns_);
+    }
     int turnCount = 0;
     int slope = slope_;
     int32_t previousKey = previousKey_;
@@ -498,6 +507,7 @@ class TurnCounter {
   KeyOf keyOf_;
   const double ignoredRange_, top_;
   const bool linear_;
+  const bool levelKeys_, keysFall_;
   const LevelGrid& grid_;
   RainflowTables& t_;
   CycleCounter counter_;
@@ -518,7 +528,7 @@ class TurnCounter {
   int32_t candidateKey_ = 0, lastExtremeKey_ = 0, previousKey_ = 0;
   int candidateKind_ = 1;
   int slope_ = 1;  // the selector's slopeDirection: the sign of the last change of key
-  int16_t turns_[kChunk];
+  int16_t turns_[kChunk + 32];  // room for whole vectors
   int32_t accepted_[kChunk];
   int32_t signedPoints_[kChunk + 2];
 };

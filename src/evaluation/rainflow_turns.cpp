@@ -1,0 +1,181 @@
+#include "evaluation/rainflow_turns.h"
+
+#include <array>
+#include <atomic>
+#include <bit>
+
+#if defined(__x86_64__)
+// GCC 12 reports the intrinsics' own placeholder for an undefined value as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#define MERAK_X86_TURNS 1
+#endif
+
+namespace merak {
+
+namespace {
+
+int turnsPortable(const int16_t* data, int64_t begin, int64_t end, bool falling, int& slope, int16_t* turns) {
+  int count = 0;
+  int s = slope;
+  const int sign = falling ? -1 : 1;
+  for (int64_t i = begin; i < end; ++i) {
+    int change = sign * ((data[i] > data[i - 1]) - (data[i] < data[i - 1]));
+    turns[count] = data[i - 1];
+    count += change == -s;
+    s = change != 0 ? change : s;
+  }
+  slope = s;
+  return count;
+}
+
+#ifdef MERAK_X86_TURNS
+
+// The vector kernels work on bit masks of the changes. Squeezing the rising bits down to the
+// changing samples only (pext) puts the direction of the previous change in the neighbouring
+// bit, through any flat stretch; a turn is a bit that differs from its neighbour, and pdep puts
+// it back on its sample. `carry` is 1 when the last change rose.
+struct TurnBits {
+  uint64_t turns;
+  uint64_t carry;
+};
+
+__attribute__((target("bmi2,popcnt"))) inline TurnBits turnBitsOf(uint64_t rising, uint64_t changing,
+                                                                   uint64_t carry) {
+  const uint64_t squeezed = _pext_u64(rising, changing);
+  const int k = std::popcount(changing);
+  const uint64_t valid = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+  const uint64_t turnBits = (squeezed ^ ((squeezed << 1) | carry)) & valid;
+  const uint64_t nextCarry = k == 0 ? carry : (squeezed >> (k - 1)) & 1;
+  return {_pdep_u64(turnBits, changing), nextCarry};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi2,popcnt"))) int turnsAvx512(
+    const int16_t* data, int64_t begin, int64_t end, bool falling, int& slope, int16_t* turns) {
+  int count = 0;
+  uint64_t carry = slope > 0;
+  int64_t i = begin;
+  for (; i + 32 <= end; i += 32) {
+    const __m512i current = _mm512_loadu_si512(data + i);
+    const __m512i previous = _mm512_loadu_si512(data + i - 1);
+    const uint32_t above = _mm512_cmpgt_epi16_mask(current, previous);
+    const uint32_t below = _mm512_cmplt_epi16_mask(current, previous);
+    const TurnBits t = turnBitsOf(falling ? below : above, above | below, carry);
+    carry = t.carry;
+    // Compressed in a register and stored whole: a compressing store to memory is slow on some CPUs.
+    _mm512_storeu_si512(turns + count, _mm512_maskz_compress_epi16(static_cast<__mmask32>(t.turns), previous));
+    count += std::popcount(t.turns);
+  }
+  slope = carry ? 1 : -1;
+  return count + turnsPortable(data, i, end, falling, slope, turns + count);
+}
+
+// For each mask of eight 16-bit lanes, the byte shuffle that moves the marked lanes to the front.
+struct LaneShuffles {
+  alignas(16) std::array<std::array<uint8_t, 16>, 256> bytes{};
+  constexpr LaneShuffles() {
+    for (int m = 0; m < 256; ++m) {
+      int out = 0;
+      for (int lane = 0; lane < 8; ++lane)
+        if (m & (1 << lane)) {
+          bytes[m][2 * out] = static_cast<uint8_t>(2 * lane);
+          bytes[m][2 * out + 1] = static_cast<uint8_t>(2 * lane + 1);
+          ++out;
+        }
+      for (int b = 2 * out; b < 16; ++b) bytes[m][b] = 0x80;
+    }
+  }
+};
+constexpr LaneShuffles kLaneShuffles;
+
+__attribute__((target("avx2,bmi2,popcnt"))) inline int storeMarkedLanes(__m128i lanes, unsigned mask,
+                                                                        int16_t* out) {
+  const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.bytes[mask].data()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(lanes, shuffle));
+  return std::popcount(mask);
+}
+
+__attribute__((target("avx2,bmi2,popcnt"))) int turnsAvx2(const int16_t* data, int64_t begin, int64_t end,
+                                                           bool falling, int& slope, int16_t* turns) {
+  int count = 0;
+  uint64_t carry = slope > 0;
+  int64_t i = begin;
+  for (; i + 16 <= end; i += 16) {
+    const __m256i current = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i - 1));
+    // movemask gives two bits a lane; pext keeps one.
+    const uint64_t above = _pext_u32(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(current, previous))), 0x55555555u);
+    const uint64_t below = _pext_u32(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(previous, current))), 0x55555555u);
+    const TurnBits t = turnBitsOf(falling ? below : above, above | below, carry);
+    carry = t.carry;
+    count += storeMarkedLanes(_mm256_castsi256_si128(previous), static_cast<unsigned>(t.turns & 0xff), turns + count);
+    count += storeMarkedLanes(_mm256_extracti128_si256(previous, 1), static_cast<unsigned>(t.turns >> 8), turns + count);
+  }
+  slope = carry ? 1 : -1;
+  return count + turnsPortable(data, i, end, falling, slope, turns + count);
+}
+
+#endif
+
+using TurnKernel = int (*)(const int16_t*, int64_t, int64_t, bool, int&, int16_t*);
+
+TurnKernel kernelFor(RainflowTurnKernel k) {
+  switch (k) {
+#ifdef MERAK_X86_TURNS
+    case RainflowTurnKernel::avx512: return turnsAvx512;
+    case RainflowTurnKernel::avx2: return turnsAvx2;
+#endif
+    default: return turnsPortable;
+  }
+}
+
+RainflowTurnKernel bestKernel() {
+  for (RainflowTurnKernel k : {RainflowTurnKernel::avx512, RainflowTurnKernel::avx2})
+    if (rainflowTurnKernelAvailable(k)) return k;
+  return RainflowTurnKernel::portable;
+}
+
+std::atomic<TurnKernel>& currentKernel() {
+  static std::atomic<TurnKernel> k{kernelFor(bestKernel())};
+  return k;
+}
+
+std::atomic<RainflowTurnKernel>& currentKind() {
+  static std::atomic<RainflowTurnKernel> k{bestKernel()};
+  return k;
+}
+
+}  // namespace
+
+bool rainflowTurnKernelAvailable(RainflowTurnKernel k) {
+  switch (k) {
+    case RainflowTurnKernel::portable:
+      return true;
+#ifdef MERAK_X86_TURNS
+    case RainflowTurnKernel::avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    case RainflowTurnKernel::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
+#endif
+    default:
+      return false;
+  }
+}
+
+RainflowTurnKernel rainflowTurnKernel() { return currentKind().load(std::memory_order_relaxed); }
+
+void setRainflowTurnKernel(RainflowTurnKernel k) {
+  const RainflowTurnKernel chosen = rainflowTurnKernelAvailable(k) ? k : bestKernel();
+  currentKind().store(chosen, std::memory_order_relaxed);
+  currentKernel().store(kernelFor(chosen), std::memory_order_relaxed);
+}
+
+int findLevelTurns(const int16_t* data, int64_t begin, int64_t end, bool falling, int& slope, int16_t* turns) {
+  return currentKernel().load(std::memory_order_relaxed)(data, begin, end, falling, slope, turns);
+}
+
+}  // namespace merak
