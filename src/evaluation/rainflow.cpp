@@ -272,7 +272,7 @@ class TurnCounter {
       const int turnCount = findTurns(data, begin, end);
       const int acceptedCount = acceptTurns(turnCount, firstTurnKind);
       countExtremes(acceptedCount);
-      classifyCycles(closeCycles(acceptedCount));
+      classifyCycles(linear_ ? closeCyclesByLevels(acceptedCount) : closeCycles(acceptedCount));
     }
     addCellCounts();
     closeResidue();
@@ -344,6 +344,7 @@ class TurnCounter {
     int acceptedCount = 0;
     // The sign of the first point accepted in this chunk (kinds alternate from there on).
     if (incomingSign_ == 0) incomingSign_ = candidateKind_ * keySign_;
+    if (surelyAcceptedFrom_ <= 1 && turnCount > 0 && turnKind != candidateKind_) return acceptEveryTurn(turnCount);
     int16_t candidate = candidate_;
     int32_t candidateKey = candidateKey_;
     int candidateKind = candidateKind_;
@@ -374,6 +375,26 @@ class TurnCounter {
     candidateKey_ = candidateKey;
     candidateKind_ = candidateKind;
     return acceptedCount;
+  }
+
+  // 2, where one level apart is beyond the ignored range: turns alternate in kind and neighbours
+  // differ, so once a turn of the other kind follows the candidate, every turn accepts the one
+  // before it.
+  int acceptEveryTurn(int turnCount) {
+    const int16_t* __restrict turns = turns_;
+    int32_t* __restrict accepted = accepted_;
+    int32_t* __restrict points = signedPoints_;
+    const int32_t sign = candidateKind_ * keySign_;
+    accepted[0] = candidate_;
+    points[0] = sign * candidate_;
+    for (int n = 1; n < turnCount; ++n) {
+      accepted[n] = turns[n - 1];
+      points[n] = ((n & 1) ? -sign : sign) * turns[n - 1];
+    }
+    candidate_ = turns[turnCount - 1];
+    candidateKey_ = keyOf_(candidate_);
+    if (turnCount & 1) candidateKind_ = -candidateKind_;
+    return turnCount;
   }
 
   // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
@@ -445,6 +466,46 @@ class TurnCounter {
     depth_ = depth;
     newest_ = newest;
     second_ = second;
+    newestSign_ = newestSign;
+    incomingSign_ = incomingSign;
+    return closedCount;
+  }
+
+  // 4, with a linear calibration: the rule of closeCycles on the same signed entries, but with the
+  // whole stack in memory and a loop per incoming point that closes as long as the entry below the
+  // newest is not above it. Each incoming point ends the loop once, so the only hard-to-predict
+  // branch is that exit; the masked form pays a store and two loads a step instead.
+  std::size_t closeCyclesByLevels(int acceptedCount) {
+    if (stackStore_.size() < depth_ + acceptedCount + 8) stackStore_.resize(2 * (depth_ + acceptedCount + 8));
+    int32_t* __restrict stack = stackStore_.data() + 4;
+    cycles_.resize((depth_ + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
+    Cycle* __restrict closed = cycles_.data();
+    const int32_t* __restrict points = signedPoints_;
+    std::size_t closedCount = 0, depth = depth_;
+    int32_t newestSign = newestSign_, incomingSign = incomingSign_;
+    if (depth >= 2) stack[depth - 2] = second_;
+    stack[depth - 1] = newest_;
+    for (int n = 0; n < acceptedCount; ++n) {
+      const int32_t incoming = points[n];
+      while (depth >= 3 && stack[depth - 2] <= incoming) {
+        closed[closedCount++] = Cycle{decode(stack[depth - 2], -newestSign), decode(stack[depth - 1], newestSign)};
+        depth -= 2;  // the newest entry now is of the same kind as the one closed
+      }
+      if (depth == 2) {
+        // Against the bottom entry (the grid top, or the point that replaced it): the values.
+        const int32_t older = decode(stack[0], -newestSign), newer = decode(stack[1], newestSign);
+        if (!(std::fabs(valueOf(newer) - valueOf(older)) > std::fabs(valueOf(decode(incoming, incomingSign)) - valueOf(newer)))) {
+          closed[closedCount++] = Cycle{older, newer};
+          depth = 0;
+        }
+      }
+      stack[depth++] = incoming;
+      newestSign = incomingSign;
+      incomingSign = -incomingSign;
+    }
+    newest_ = stack[depth - 1];
+    if (depth >= 2) second_ = stack[depth - 2];
+    depth_ = depth;
     newestSign_ = newestSign;
     incomingSign_ = incomingSign;
     return closedCount;
