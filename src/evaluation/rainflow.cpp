@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "evaluation/rainflow_turns.h"
+#include "evaluation/rainflow_kernels.h"
 #include "task/task.h"
 
 namespace merak {
@@ -249,6 +249,9 @@ class TurnCounter {
         grid_(grid),
         t_(t),
         counter_(t, p, grid),
+        cells_{toPhysical.values().data(), grid.gridHigh, grid.gridLow,
+               grid.gridLevels / (grid.gridHigh - grid.gridLow), p.ignoredRange, grid.gridLevels,
+               grid.gridHalfLevels},
         columns_(grid.gridHalfLevels + 1),
         extremesAt_(2 * 65536, 0),
         cellCounts_(static_cast<std::size_t>((grid.gridLevels + 1) * columns_), 0),
@@ -281,11 +284,9 @@ class TurnCounter {
 
  private:
   // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
-  static constexpr int32_t kTopCode = 1 << 20;
+  static constexpr int32_t kTopCode = CycleCells::kTopCode;
   static constexpr int64_t kChunk = 4096;
-  struct Cycle {
-    int32_t older, newer;
-  };
+  using Cycle = RainflowCycle;
 
   // Level differences that surely are (above) or surely are not (up to) beyond the ignored
   // range; those between are measured. Without a linear calibration every difference is.
@@ -512,13 +513,7 @@ class TurnCounter {
   }
 
   // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
-  void classifyCycles(std::size_t closedCount) {
-    for (std::size_t c = 0; c < closedCount; ++c) {
-      int m = 0, j = 0;
-      bool counted = counter_.classify(valueOf(cycles_[c].older), valueOf(cycles_[c].newer), m, j);
-      cellCounts_[static_cast<std::size_t>(m * columns_ + j)] += counted;
-    }
-  }
+  void classifyCycles(std::size_t closedCount) { countCycleCells(cycles_.data(), closedCount, cells_, cellCounts_.data()); }
 
   void addCellCounts() {
     for (int m = 0; m <= grid_.gridLevels; ++m)
@@ -572,6 +567,7 @@ class TurnCounter {
   const LevelGrid& grid_;
   RainflowTables& t_;
   CycleCounter counter_;
+  const CycleCells cells_;  // the classes of CycleCounter, for countCycleCells
   const int columns_;
   int32_t surelyIgnoredUpTo_ = -1, surelyAcceptedFrom_ = 65536;
   std::vector<uint32_t> extremesAt_;  // maxima and minima per converter level

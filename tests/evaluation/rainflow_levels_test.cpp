@@ -10,7 +10,7 @@
 
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
-#include "evaluation/rainflow_turns.h"
+#include "evaluation/rainflow_kernels.h"
 #include "task/task.h"
 
 namespace merak {
@@ -100,21 +100,21 @@ void expectSameTables(const RainflowTables& fast, const RainflowTables& plain, c
   EXPECT_TRUE(cellsOf(fast) == cellsOf(plain)) << what;
 }
 
-// Every turn kernel the CPU has, the chosen one restored afterwards.
-std::vector<RainflowTurnKernel> turnKernels() {
-  std::vector<RainflowTurnKernel> out;
-  for (RainflowTurnKernel k : {RainflowTurnKernel::portable, RainflowTurnKernel::avx2, RainflowTurnKernel::avx512})
-    if (rainflowTurnKernelAvailable(k)) out.push_back(k);
+// Every kernel the CPU has, the chosen one restored afterwards.
+std::vector<RainflowKernel> rainflowKernels() {
+  std::vector<RainflowKernel> out;
+  for (RainflowKernel k : {RainflowKernel::portable, RainflowKernel::avx2, RainflowKernel::avx512})
+    if (rainflowKernelAvailable(k)) out.push_back(k);
   return out;
 }
 
-struct TurnKernelGuard {
-  RainflowTurnKernel saved = rainflowTurnKernel();
-  ~TurnKernelGuard() { setRainflowTurnKernel(saved); }
+struct KernelGuard {
+  RainflowKernel saved = rainflowKernel();
+  ~KernelGuard() { setRainflowKernel(saved); }
 };
 
-std::string kernelName(RainflowTurnKernel k) {
-  return k == RainflowTurnKernel::avx512 ? "avx512" : k == RainflowTurnKernel::avx2 ? "avx2" : "portable";
+std::string kernelName(RainflowKernel k) {
+  return k == RainflowKernel::avx512 ? "avx512" : k == RainflowKernel::avx2 ? "avx2" : "portable";
 }
 
 TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
@@ -134,9 +134,9 @@ TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
 }
 
 TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
-  TurnKernelGuard guard;
-  for (RainflowTurnKernel kernel : turnKernels()) {
-  setRainflowTurnKernel(kernel);
+  KernelGuard guard;
+  for (RainflowKernel kernel : rainflowKernels()) {
+  setRainflowKernel(kernel);
   std::mt19937 gen(20240611u);
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
@@ -189,9 +189,15 @@ TEST(RainflowLevels, ShortAndExtremeHistories) {
   std::vector<int16_t> decaying;
   for (int i = 0; i < 6000; ++i) decaying.push_back(static_cast<int16_t>((i % 2 ? 1 : -1) * (30000 - 5 * i)));
   histories.push_back(decaying);
-  TurnKernelGuard guard;
-  for (RainflowTurnKernel kernel : turnKernels()) {
-  setRainflowTurnKernel(kernel);
+  // A cycle against the grid top first, then many small ones closed in the same stretch.
+  for (int16_t far : {-30000, 30000}) {
+    std::vector<int16_t> topFirst = {30, far};
+    for (int i = 0; i < 40; ++i) topFirst.push_back(static_cast<int16_t>(i % 2 ? 5 : -5));
+    histories.push_back(topFirst);
+  }
+  KernelGuard guard;
+  for (RainflowKernel kernel : rainflowKernels()) {
+  setRainflowKernel(kernel);
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
     for (const std::vector<int16_t>& levels : histories) {
@@ -209,7 +215,7 @@ TEST(RainflowLevels, ShortAndExtremeHistories) {
 // The vector kernels against the sample-by-sample one, on blocks that start and end anywhere
 // (so that the vector loop hands any rest to the scalar tail) and with either incoming slope.
 TEST(RainflowLevels, TurnKernelsFindTheTurnsOfTheScalarScan) {
-  TurnKernelGuard guard;
+  KernelGuard guard;
   std::mt19937 gen(77);
   std::uniform_int_distribution<int> lengthOf(1, 300), few(-2, 2), any(-32768, 32767), shapeOf(0, 2);
   for (int round = 0; round < 400; ++round) {
@@ -226,13 +232,13 @@ TEST(RainflowLevels, TurnKernelsFindTheTurnsOfTheScalarScan) {
     if (begin >= end) continue;
     for (bool falling : {false, true})
       for (int slope : {1, -1}) {
-        setRainflowTurnKernel(RainflowTurnKernel::portable);
+        setRainflowKernel(RainflowKernel::portable);
         std::vector<int16_t> expected(h.size() + 32);
         int expectedSlope = slope;
         int n = findLevelTurns(h.data(), begin, end, falling, expectedSlope, expected.data());
         expected.resize(static_cast<std::size_t>(n));
-        for (RainflowTurnKernel kernel : turnKernels()) {
-          setRainflowTurnKernel(kernel);
+        for (RainflowKernel kernel : rainflowKernels()) {
+          setRainflowKernel(kernel);
           std::vector<int16_t> got(h.size() + 32);
           int gotSlope = slope;
           got.resize(static_cast<std::size_t>(findLevelTurns(h.data(), begin, end, falling, gotSlope, got.data())));

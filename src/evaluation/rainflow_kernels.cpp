@@ -1,8 +1,12 @@
-#include "evaluation/rainflow_turns.h"
+#include "evaluation/rainflow_kernels.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
+
+#include "evaluation/level_grid.h"
 
 #if defined(__x86_64__)
 // GCC 12 reports the intrinsics' own placeholder for an undefined value as uninitialised.
@@ -29,6 +33,22 @@ int turnsPortable(const int16_t* data, int64_t begin, int64_t end, bool falling,
   }
   slope = s;
   return count;
+}
+
+double cycleValue(int32_t code, const CycleCells& c) {
+  return code == CycleCells::kTopCode ? c.top : c.physical[std::clamp(code, int32_t{-32768}, int32_t{32767}) + 32768];
+}
+
+void cellsPortable(const RainflowCycle* cycles, std::size_t count, const CycleCells& c, uint32_t* cells) {
+  const int columns = c.halfLevels + 1;
+  for (std::size_t n = 0; n < count; ++n) {
+    const double older = cycleValue(cycles[n].older, c), newer = cycleValue(cycles[n].newer, c);
+    const double range = std::fabs(newer - older);
+    const double mean = (newer + older) / 2;
+    const int j = clampRound(range * c.scale * 0.5, 0, c.halfLevels);
+    const int m = clampRound((mean - c.low) * c.scale, 0, c.levels);
+    cells[m * columns + j] += range > c.ignoredRange;
+  }
 }
 
 #ifdef MERAK_X86_TURNS
@@ -117,24 +137,77 @@ __attribute__((target("avx2,bmi2,popcnt"))) int turnsAvx2(const int16_t* data, i
   return count + turnsPortable(data, i, end, falling, slope, turns + count);
 }
 
+// clampRound of eight values at once, by the same operations.
+__attribute__((target("avx512f"))) inline __m256i clampRound8(__m512d v, int lo, int hi) {
+  const __m512d shift = _mm512_set1_pd(4503599627370496.0);
+  const __m512d magnitude = _mm512_abs_pd(v);
+  const __m512d rounded = _mm512_sub_pd(_mm512_add_pd(magnitude, shift), shift);
+  // The sign of v on the rounded magnitude: -((-v + 2^52) - 2^52) below zero.
+  const __m512d negative = _mm512_sub_pd(_mm512_setzero_pd(), rounded);
+  __m512d r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_GE_OQ), negative, rounded);
+  r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, _mm512_set1_pd(hi), _CMP_GT_OQ), r, _mm512_set1_pd(hi));
+  r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(v, _mm512_set1_pd(lo), _CMP_GE_OQ), _mm512_set1_pd(lo), r);
+  return _mm512_cvttpd_epi32(r);
+}
+
+__attribute__((target("avx512f,avx512vl"))) inline __m512d cycleValues8(__m256i codes, const CycleCells& c) {
+  const __mmask8 top = _mm256_cmpeq_epi32_mask(codes, _mm256_set1_epi32(CycleCells::kTopCode));
+  const __m256i clamped = _mm256_min_epi32(_mm256_max_epi32(codes, _mm256_set1_epi32(-32768)), _mm256_set1_epi32(32767));
+  const __m512d values = _mm512_i32gather_pd(_mm256_add_epi32(clamped, _mm256_set1_epi32(32768)), c.physical, 8);
+  return _mm512_mask_blend_pd(top, values, _mm512_set1_pd(c.top));
+}
+
+__attribute__((target("avx512f,avx512vl"))) void cellsAvx512(const RainflowCycle* cycles, std::size_t count,
+                                                              const CycleCells& c, uint32_t* cells) {
+  const int columns = c.halfLevels + 1;
+  std::size_t n = 0;
+  alignas(32) int32_t cellOf[8];
+  for (; n + 8 <= count; n += 8) {
+    const __m512i pairs = _mm512_loadu_si512(cycles + n);  // older in the low half of each 64 bits
+    const __m512d older = cycleValues8(_mm512_cvtepi64_epi32(pairs), c);
+    const __m512d newer = cycleValues8(_mm512_cvtepi64_epi32(_mm512_srli_epi64(pairs, 32)), c);
+    const __m512d range = _mm512_abs_pd(_mm512_sub_pd(newer, older));
+    const __m512d mean = _mm512_div_pd(_mm512_add_pd(newer, older), _mm512_set1_pd(2.0));
+    const __m256i j = clampRound8(_mm512_mul_pd(_mm512_mul_pd(range, _mm512_set1_pd(c.scale)), _mm512_set1_pd(0.5)),
+                                  0, c.halfLevels);
+    const __m256i m =
+        clampRound8(_mm512_mul_pd(_mm512_sub_pd(mean, _mm512_set1_pd(c.low)), _mm512_set1_pd(c.scale)), 0, c.levels);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cellOf),
+                       _mm256_add_epi32(_mm256_mullo_epi32(m, _mm256_set1_epi32(columns)), j));
+    const unsigned counted = _mm512_cmp_pd_mask(range, _mm512_set1_pd(c.ignoredRange), _CMP_GT_OQ);
+    for (int k = 0; k < 8; ++k) cells[cellOf[k]] += (counted >> k) & 1;
+  }
+  cellsPortable(cycles + n, count - n, c, cells);
+}
+
 #endif
+
+using CellKernel = void (*)(const RainflowCycle*, std::size_t, const CycleCells&, uint32_t*);
+
+CellKernel cellKernelFor(RainflowKernel k) {
+#ifdef MERAK_X86_TURNS
+  if (k == RainflowKernel::avx512) return cellsAvx512;
+#endif
+  (void)k;
+  return cellsPortable;
+}
 
 using TurnKernel = int (*)(const int16_t*, int64_t, int64_t, bool, int&, int16_t*);
 
-TurnKernel kernelFor(RainflowTurnKernel k) {
+TurnKernel kernelFor(RainflowKernel k) {
   switch (k) {
 #ifdef MERAK_X86_TURNS
-    case RainflowTurnKernel::avx512: return turnsAvx512;
-    case RainflowTurnKernel::avx2: return turnsAvx2;
+    case RainflowKernel::avx512: return turnsAvx512;
+    case RainflowKernel::avx2: return turnsAvx2;
 #endif
     default: return turnsPortable;
   }
 }
 
-RainflowTurnKernel bestKernel() {
-  for (RainflowTurnKernel k : {RainflowTurnKernel::avx512, RainflowTurnKernel::avx2})
-    if (rainflowTurnKernelAvailable(k)) return k;
-  return RainflowTurnKernel::portable;
+RainflowKernel bestKernel() {
+  for (RainflowKernel k : {RainflowKernel::avx512, RainflowKernel::avx2})
+    if (rainflowKernelAvailable(k)) return k;
+  return RainflowKernel::portable;
 }
 
 std::atomic<TurnKernel>& currentKernel() {
@@ -142,22 +215,27 @@ std::atomic<TurnKernel>& currentKernel() {
   return k;
 }
 
-std::atomic<RainflowTurnKernel>& currentKind() {
-  static std::atomic<RainflowTurnKernel> k{bestKernel()};
+std::atomic<CellKernel>& currentCellKernel() {
+  static std::atomic<CellKernel> k{cellKernelFor(bestKernel())};
+  return k;
+}
+
+std::atomic<RainflowKernel>& currentKind() {
+  static std::atomic<RainflowKernel> k{bestKernel()};
   return k;
 }
 
 }  // namespace
 
-bool rainflowTurnKernelAvailable(RainflowTurnKernel k) {
+bool rainflowKernelAvailable(RainflowKernel k) {
   switch (k) {
-    case RainflowTurnKernel::portable:
+    case RainflowKernel::portable:
       return true;
 #ifdef MERAK_X86_TURNS
-    case RainflowTurnKernel::avx2:
+    case RainflowKernel::avx2:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    case RainflowTurnKernel::avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+    case RainflowKernel::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
              __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
              __builtin_cpu_supports("popcnt");
 #endif
@@ -166,12 +244,17 @@ bool rainflowTurnKernelAvailable(RainflowTurnKernel k) {
   }
 }
 
-RainflowTurnKernel rainflowTurnKernel() { return currentKind().load(std::memory_order_relaxed); }
+RainflowKernel rainflowKernel() { return currentKind().load(std::memory_order_relaxed); }
 
-void setRainflowTurnKernel(RainflowTurnKernel k) {
-  const RainflowTurnKernel chosen = rainflowTurnKernelAvailable(k) ? k : bestKernel();
+void setRainflowKernel(RainflowKernel k) {
+  const RainflowKernel chosen = rainflowKernelAvailable(k) ? k : bestKernel();
   currentKind().store(chosen, std::memory_order_relaxed);
   currentKernel().store(kernelFor(chosen), std::memory_order_relaxed);
+  currentCellKernel().store(cellKernelFor(chosen), std::memory_order_relaxed);
+}
+
+void countCycleCells(const RainflowCycle* cycles, std::size_t count, const CycleCells& c, uint32_t* cells) {
+  currentCellKernel().load(std::memory_order_relaxed)(cycles, count, c, cells);
 }
 
 int findLevelTurns(const int16_t* data, int64_t begin, int64_t end, bool falling, int& slope, int16_t* turns) {
