@@ -251,10 +251,10 @@ class TurnCounter {
         counter_(t, p, grid),
         cells_{toPhysical.values().data(), grid.gridHigh, grid.gridLow,
                grid.gridLevels / (grid.gridHigh - grid.gridLow), p.ignoredRange, grid.gridLevels,
-               grid.gridHalfLevels},
+               grid.gridHalfLevels, cellsOf(grid), cellsOf(grid) <= kCopiedCells ? 3u : 0u},
         columns_(grid.gridHalfLevels + 1),
         extremesAt_(2 * 65536, 0),
-        cellCounts_(static_cast<std::size_t>((grid.gridLevels + 1) * columns_), 0),
+        cellCounts_((cells_.copyMask + 1) * cells_.copyStride, 0),
         stackStore_(4096) {
     if (linear_) findSureDifferences(toPhysical);
     maximaAt_ = extremesAt_.data() + 32768;
@@ -287,6 +287,11 @@ class TurnCounter {
   static constexpr int32_t kTopCode = CycleCells::kTopCode;
   static constexpr int64_t kChunk = 4096;
   using Cycle = RainflowCycle;
+  // Tables up to this many cells are counted in four copies (see countCycleCells).
+  static constexpr std::size_t kCopiedCells = 1 << 16;
+  static std::size_t cellsOf(const LevelGrid& grid) {
+    return static_cast<std::size_t>(grid.gridLevels + 1) * static_cast<std::size_t>(grid.gridHalfLevels + 1);
+  }
 
   // Level differences that surely are (above) or surely are not (up to) beyond the ignored
   // range; those between are measured. Without a linear calibration every difference is.
@@ -518,7 +523,9 @@ class TurnCounter {
   void addCellCounts() {
     for (int m = 0; m <= grid_.gridLevels; ++m)
       for (int j = 0; j < columns_; ++j) {
-        uint32_t c = cellCounts_[static_cast<std::size_t>(m * columns_ + j)];
+        uint32_t c = 0;
+        for (std::size_t copy = 0; copy <= cells_.copyMask; ++copy)
+          c += cellCounts_[copy * cells_.copyStride + static_cast<std::size_t>(m * columns_ + j)];
         t_.meanAmplitudeCounts(m, j) += c;
         t_.amplitudeCounts[static_cast<std::size_t>(j)] += c;
         t_.cyclesCounted += c;

@@ -47,7 +47,7 @@ void cellsPortable(const RainflowCycle* cycles, std::size_t count, const CycleCe
     const double mean = (newer + older) / 2;
     const int j = clampRound(range * c.scale * 0.5, 0, c.halfLevels);
     const int m = clampRound((mean - c.low) * c.scale, 0, c.levels);
-    cells[m * columns + j] += range > c.ignoredRange;
+    cells[(n & c.copyMask) * c.copyStride + static_cast<std::size_t>(m * columns + j)] += range > c.ignoredRange;
   }
 }
 
@@ -175,7 +175,8 @@ __attribute__((target("avx512f,avx512vl"))) void cellsAvx512(const RainflowCycle
     _mm256_store_si256(reinterpret_cast<__m256i*>(cellOf),
                        _mm256_add_epi32(_mm256_mullo_epi32(m, _mm256_set1_epi32(columns)), j));
     const unsigned counted = _mm512_cmp_pd_mask(range, _mm512_set1_pd(c.ignoredRange), _CMP_GT_OQ);
-    for (int k = 0; k < 8; ++k) cells[cellOf[k]] += (counted >> k) & 1;
+    for (std::size_t k = 0; k < 8; ++k)
+      cells[(k & c.copyMask) * c.copyStride + static_cast<std::size_t>(cellOf[k])] += (counted >> k) & 1;
   }
   cellsPortable(cycles + n, count - n, c, cells);
 }

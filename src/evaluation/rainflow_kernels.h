@@ -28,10 +28,15 @@ struct CycleCells {
   const double* physical;
   double top, low, scale, ignoredRange;
   int levels, halfLevels;
+  // cells holds copyMask + 1 copies (a power of two) of the table, copyStride apart; their sum
+  // is the count.
+  std::size_t copyStride, copyMask;
 };
 
-// Adds one to cells[m * (halfLevels + 1) + j] for each cycle whose range is above the ignored
-// range, m the class of its mean and j of its amplitude, as the cycle counter classes them.
+// Adds one to cell m * (halfLevels + 1) + j of one of the copies in cells for each cycle whose
+// range is above the ignored range, m the class of its mean and j of its amplitude, as the cycle
+// counter classes them. Neighbouring cycles count into different copies, so that an increment of
+// a busy cell need not wait for the one before.
 void countCycleCells(const RainflowCycle* cycles, std::size_t count, const CycleCells& c, uint32_t* cells);
 
 // The instruction sets it can use; the best one the CPU has is taken at start.

@@ -203,10 +203,14 @@ TEST(RainflowLevels, ShortAndExtremeHistories) {
     for (const std::vector<int16_t>& levels : histories) {
       std::vector<double> values;
       for (int16_t l : levels) values.push_back(table(l));
-      RainflowParameters p{0.0, 20, table(-40), table(40)};
-      LevelGrid grid = rainflowGridFor(p, 0, 0);
-      expectSameTables(countRainflowLevels(levels, table, p, grid), countRainflowValues(values, p, grid),
-                       kernelName(kernel) + ", " + c.name + ", " + std::to_string(levels.size()) + " samples");
+      // A coarse grid, and one with more cells than the counting keeps in several copies.
+      for (int16_t gridLevels : {20, 400}) {
+        RainflowParameters p{0.0, gridLevels, table(-40), table(40)};
+        LevelGrid grid = rainflowGridFor(p, 0, 0);
+        expectSameTables(countRainflowLevels(levels, table, p, grid), countRainflowValues(values, p, grid),
+                         kernelName(kernel) + ", " + c.name + ", " + std::to_string(levels.size()) + " samples, " +
+                             std::to_string(gridLevels) + " levels");
+      }
     }
   }
   }
