@@ -7,9 +7,12 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # Debian packages the build, the tests and the displays need.
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
   libsdl2-dev console-setup-linux libcap-dev gettext libcairo2-dev libsndfile1-dev)
-# The benchmarks (scripts/bench): Google Benchmark, FFTW as the spectrum's yardstick, and numpy
-# and scipy for bench/compare_numpy.py.
-BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev python3-numpy python3-scipy)
+# and those the tests run besides (terminal and X displays, GNU parallel over task archives,
+# Python, poppler and rsvg to read what merak writes).
+TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin)
+# The benchmarks (scripts/bench): Google Benchmark, FFTW as the spectrum's yardstick, numpy
+# and scipy for bench/compare_numpy.py, GNU parallel for cli_bench.
+BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev python3-numpy python3-scipy parallel)
 
 missing_packages() {
   local p

@@ -19,12 +19,16 @@
 #include "platform/dos/devices.h"
 #include "platform/graphics/graphics.h"
 #include "acquisition/card_options.h"
+#include "cli/subcommands.h"
 #include "shell/keyboard_recording.h"
+#include "ui/io_error_text.h"
+#include "ui/messages.h"
 
 namespace {
 
 const char* const kUsage =
     "Usage: merak [OPTION]... [TASK|kRuNtAvE] [0|1|2] [KEYBOARD-FILE] [ACCESS-WORD]\n"
+    "  or:  merak eval|export|plot|info [OPTION]... TASK...  (see merak COMMAND --help)\n"
     "A measurement workstation: converter cards, excitation, filters, spectra, statistics,\n"
     "histograms, rainflow counting and fatigue life.\n"
     "\n"
@@ -41,6 +45,9 @@ const char* const kUsage =
     "  --keys KEYS      type KEYS, in virtual time (implies --virtual-time)\n"
     "  --dump OUT       with --keys: when the keys are used up and the program waits for a\n"
     "                   key, write OUT.txt (the text screen) and OUT.png (the picture), end\n"
+    "                   With --keys the exit status is 3 when the keys ended on an error box,\n"
+    "                   4 when an I/O error (a failed save, read or export) was shown on the\n"
+    "                   way, else 0\n"
     "  --virtual-time   run on the virtual clock (nothing waits in real time)\n"
     "  --charset        show the character and colour chart of the display, Esc ends\n"
     "  --pool-mib N     size of the sample memory in MiB (1..2048, default 64)\n"
@@ -216,9 +223,17 @@ CommandLine parseCommandLine(int argc, char** argv) {
   return cl;
 }
 
+// The exit status of a --keys run: a script must be able to tell that it failed.
+int scriptEndCode() {
+  if (merak::errorBoxRecord().waiting) return 3;
+  if (merak::ioErrorsShown() > 0) return 4;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && merak::cli::isSubcommand(argv[1])) return merak::cli::runSubcommand(argc - 1, argv + 1);
   CommandLine cl = parseCommandLine(argc, argv);
   if (!plat::setLanguage(cl.language))
     std::fprintf(stderr, "merak: no English message catalogue beside the program; Czech it is\n");
@@ -230,7 +245,7 @@ int main(int argc, char** argv) {
     if (!steps) usageError("--keys: " + error);
     if (!cl.displayGiven) cl.display = "headless";
     cl.virtualTime = true;
-    feeder = std::make_unique<plat::KeyScriptFeeder>(std::move(*steps), cl.dump);
+    feeder = std::make_unique<plat::KeyScriptFeeder>(std::move(*steps), cl.dump, scriptEndCode);
     plat::setInputFeeder(feeder.get());
   }
   if (cl.virtualTime) plat::useVirtualClock();
@@ -246,5 +261,6 @@ int main(int argc, char** argv) {
   }
 
   int code = cl.charset ? plat::runCharacterChart() : merak::runProgram(cl.positional);
+  if (cl.haveKeys && code == 0) code = scriptEndCode();
   plat::exitProgram(code);
 }

@@ -10,6 +10,7 @@
 #include "acquisition/tick.h"
 #include "excitation/excitation_output.h"
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
 
@@ -88,7 +89,7 @@ void nextLiveFrame() {
 }  // namespace
 
 std::string audioDeviceLabel(const std::string& name) {
-  return name.empty() ? kAudioDefaultDevice : name;
+  return name.empty() ? plat::tr(kAudioDefaultDevice) : name;
 }
 
 std::vector<std::string> audioDeviceChoices() {
@@ -117,7 +118,7 @@ std::string initAudioConverter() {
   std::string error;
   if (!stream->open(requestFor(0), error)) {
     converter.cardValid = false;
-    return kAudioOpenText + error;
+    return plat::tr(kAudioOpenText) + error;
   }
   gGrantedRate = stream->rate();
   stream->close();
@@ -166,7 +167,7 @@ bool AudioRun::start() {
       someOutputPlays() ? std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels) : 0;
   std::string error;
   if (!stream_->open(requestFor(outputs), error)) {
-    failure_ = kAudioOpenText + error;
+    failure_ = plat::tr(kAudioOpenText) + error;
     stream_.reset();
     return false;
   }

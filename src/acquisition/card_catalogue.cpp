@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
@@ -243,10 +244,10 @@ void describeConverterChannel(std::string& text, int kind, int channel) {
       if (maxGainIndex > 0) text += " Z=" + rangeTable->rangeName(rangeIndex(w));
       text += " KU=" + intText(settlingConstant(w), 0);
     } else if (channel <= 0) {
-      text = " DA kanal " + intText(channel + task.daChannelCount, 0);
+      text = plat::tr(" DA kanal ") + intText(channel + task.daChannelCount, 0);
     }
   } else if (kind == 3) {
-    text = "Adresa karty Hex " + hexDigits(converter.baseAddress, 3);
+    text = plat::tr("Adresa karty Hex ") + hexDigits(converter.baseAddress, 3);
   } else if (kind == 4) {
     text = std::string(familyHeader(family));
   }
@@ -263,8 +264,8 @@ uint16_t normaliseBaseAddress(int fam, uint16_t base) {
 }
 
 std::string converterStateWord() {
-  if (converter.cardValid) return "platna";
-  return converter.emulation ? "emulace" : "neplatna";
+  if (converter.cardValid) return plat::tr("platna");
+  return plat::tr(converter.emulation ? "emulace" : "neplatna");
 }
 
 }  // namespace merak

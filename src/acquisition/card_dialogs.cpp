@@ -10,6 +10,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/card_driver.h"
 #include "acquisition/converter.h"
+#include "platform/language.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
@@ -55,28 +56,28 @@ bool pickValue(int row, const std::string& items, const std::string& hot, int& p
 // ---- Converter settings -----------------------------------------------------------------------
 
 bool offersExtraDa() { return familyOffersExtraDa(family) && catalogueEntry(converter.cardType).addsExtraDa; }
-std::string validWord(bool valid) { return valid ? "platna" : "neplatna"; }
-std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode + 1, " "); }
+std::string validWord(bool valid) { return plat::tr(valid ? "platna" : "neplatna"); }
+std::string modelWord(int mode) { return listItem(plat::tr("Rychly Normalni Extern"), mode + 1, " "); }
 
 // The device's name cut to what the row has room for, then the state word.
 std::string audioDeviceRowText(const std::string& name) {
-  return " Zvukove zarizeni   : " + audioDeviceLabel(name).substr(0, 19) + "  " + converterStateWord();
+  return plat::tr(" Zvukove zarizeni   : ") + audioDeviceLabel(name).substr(0, 19) + "  " + converterStateWord();
 }
 
 std::string converterRowText(int row, int shownType) {
   switch (row) {
-    case 1: return " Typ AD karty       : " + cardTypeName(shownType);
+    case 1: return plat::tr(" Typ AD karty       : ") + cardTypeName(shownType);
     case 2:
       if (audioConverterSelected()) return audioDeviceRowText(audioDeviceName);
-      return " Bazova adresa (HEX)  " + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
-    case 3: return " Model mereni       : " + modelWord(converter.measureMode);
-    case 4: return " Vzork.frekv.[Rychly] " + numTextPadded(converter.fastFrequency, 10) + " Hz";
-    case 5: return " Vzorkovaci frekvence " + fixedText(task.sampleRate, 12, 4) + " Hz";
+      return plat::tr(" Bazova adresa (HEX)  ") + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
+    case 3: return plat::tr(" Model mereni       : ") + modelWord(converter.measureMode);
+    case 4: return plat::tr(" Vzork.frekv.[Rychly] ") + numTextPadded(converter.fastFrequency, 10) + " Hz";
+    case 5: return plat::tr(" Vzorkovaci frekvence ") + fixedText(task.sampleRate, 12, 4) + " Hz";
     case 6:
       if (!offersExtraDa()) return "";
-      return std::string(extraDaLabel) + hexDigits(converter.extraDaBase, 3) + "  " + validWord(converter.extraDaValid);
-    case 7: return " Systemova frekvence: " + fixedText(task.excitationRate, 12, 4) + " Hz";
-    default: return " Max. syst. frekvence " + fixedText(converter.maxExcitationRate, 12, 4) + " Hz";
+      return plat::tr(extraDaLabel) + hexDigits(converter.extraDaBase, 3) + "  " + validWord(converter.extraDaValid);
+    case 7: return plat::tr(" Systemova frekvence: ") + fixedText(task.excitationRate, 12, 4) + " Hz";
+    default: return plat::tr(" Max. syst. frekvence ") + fixedText(converter.maxExcitationRate, 12, 4) + " Hz";
   }
 }
 
@@ -375,12 +376,12 @@ bool hasRangeRow() { return maxGainIndex > 0; }
 std::string inputsRowText(int row, int ch) {
   const ChannelRecord& rec = task.channelTable[ch];
   switch (row) {
-    case 1: return " Cislo vstupu       : " + intText(shownInputNumber(rec.controlWord), 0);
-    case 2: return " Konstanta ustaleni : " + intText(settlingConstant(rec.controlWord), 0);
+    case 1: return plat::tr(" Cislo vstupu       : ") + intText(shownInputNumber(rec.controlWord), 0);
+    case 2: return plat::tr(" Konstanta ustaleni : ") + intText(settlingConstant(rec.controlWord), 0);
     case 3:
       if (!hasRangeRow()) return "";
-      return std::string(rangeLabel) + rangeTable->rangeName(rangeIndex(rec.controlWord));
-    default: return " Digit. OUT pro kanal " + binDigits(rec.digitalOut, 8);
+      return plat::tr(rangeLabel) + rangeTable->rangeName(rangeIndex(rec.controlWord));
+    default: return plat::tr(" Digit. OUT pro kanal ") + binDigits(rec.digitalOut, 8);
   }
 }
 
@@ -427,7 +428,7 @@ uint8_t editRange(int ch) {
       if (k == key::right || k == key::left) {
         position = (position - 1 + (k == key::right ? 1 : count - 1)) % count + 1;
         gotoXY(1, 3);
-        writeText(std::string(rangeLabel) + rangeTable->rangeName(position - 1));
+        writeText(plat::tr(rangeLabel) + rangeTable->rangeName(position - 1));
         clearToLineEnd();
         continue;
       }
@@ -449,7 +450,7 @@ void channelInputsDialog_() {
   if (ch < 1 || ch > task.adChannelCount || ch > kMaxAdChannels) return;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
-  openWindow(18, 8, 63, 13, attr::window, " Nastaveni vstupu kanalu " + intText(ch, 0) + " ");
+  openWindow(18, 8, 63, 13, attr::window, plat::tr(" Nastaveni vstupu kanalu ") + intText(ch, 0) + " ");
   if (channelInputsRow < 1 || channelInputsRow > 4) channelInputsRow = 1;
   for (;;) {
     for (int r = 1; r <= 4; ++r) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/language.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -96,7 +97,7 @@ void triggerPhysicalRange(int ch, double& lo, double& hi) {
 
 std::string colourWord(int16_t colour) {
   if (colour < kFirstColour || colour > kLastColour) return padRight(std::to_string(colour), 7);
-  return std::string(kColourWords).substr(static_cast<size_t>(colour - kFirstColour) * 7, 7);
+  return plat::tr(kColourWords).substr(static_cast<size_t>(colour - kFirstColour) * 7, 7);
 }
 
 std::string realShown(double v, int width) { return padRight(realFieldText(v, width), width); }
@@ -168,7 +169,7 @@ void drawFields(int ch) {
 }
 
 void stringHint(size_t length) {
-  statusLine("Lze zadat retezec, pocet znaku max. " + std::to_string(length));
+  statusLine(plat::tr("Lze zadat retezec, pocet znaku max. ") + std::to_string(length));
 }
 
 // A text field: the typed text is kept on Enter (and on Down where that confirms too).
@@ -321,8 +322,8 @@ bool hasTriggerFields(int ch) {
 int channelDialogFieldCount(int ch) { return hasTriggerFields(ch) ? 20 : 16; }
 
 std::string channelDialogTitle(int ch) {
-  if (ch >= 1) return " Vstupni kanal AD " + std::to_string(ch) + " ";
-  return " Budici kanal DA " + std::to_string(daChannelNumber(ch)) + " ";
+  if (ch >= 1) return plat::tr(" Vstupni kanal AD ") + std::to_string(ch) + " ";
+  return plat::tr(" Budici kanal DA ") + std::to_string(daChannelNumber(ch)) + " ";
 }
 
 double linearPhysical(const ChannelRecord& rec, double level) {

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/io_bus/io_bus.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
@@ -185,8 +186,8 @@ void checkFeasibleFrequency() {
   double f = task.excitationRate;
   double g = setExcitationRate(f);
   if (std::fabs(g - f) / g > 0.00001) {
-    errorBox(fixedText(f, 10, 3) + "Hz: tuto frekvenci nelze technicky dodrzet.");
-    errorBox("Nejblizsi mozna frekvence je " + fixedText(g, 10, 3) + " Hz");
+    errorBox(fixedText(f, 10, 3) + plat::tr("Hz: tuto frekvenci nelze technicky dodrzet."));
+    errorBox(plat::tr("Nejblizsi mozna frekvence je ") + fixedText(g, 10, 3) + " Hz");
     if (haveData() &&
         question("Casova osa bude chybna. Chcete zrusit namerene hodnoty? [A/N]", kYesNoKeys) ==
             'A') {
@@ -224,7 +225,7 @@ const char* cardTestText(int result) {
 
 std::string cardTestFailureText(int result, bool busReachesDevices) {
   std::string text = cardTestText(result);
-  if (!busReachesDevices && !text.empty()) text += " (porty karty: volba --card-ports)";
+  if (!busReachesDevices && !text.empty()) text += plat::tr(" (porty karty: volba --card-ports)");
   return text;
 }
 
@@ -237,7 +238,7 @@ std::string portRefusalBoxText(const plat::PortRefusal& refusal) {
     case Cause::notImplemented: return "Jadro systemu nema pristup k portum (ioperm chybi)";
     case Cause::failed: break;
   }
-  return "Porty karty nelze otevrit (ioperm: " + std::string(std::strerror(refusal.errorNumber)) + ")";
+  return plat::tr("Porty karty nelze otevrit (ioperm: ") + std::string(std::strerror(refusal.errorNumber)) + ")";
 }
 
 namespace {
@@ -338,7 +339,7 @@ void converterAction_(int action) {
       double old = converter.maxExcitationRate;
       converter.maxExcitationRate = measureMaxExcitationRate();
       if (old <= 0 || std::fabs(converter.maxExcitationRate - old) / old > 0.01)
-        timedBox("Max. frekvence systemu je nyni " + fixedText(converter.maxExcitationRate, 12, 3) + " Hz",
+        timedBox(plat::tr("Max. frekvence systemu je nyni ") + fixedText(converter.maxExcitationRate, 12, 3) + " Hz",
                  attr::info, 4);
       break;
     }

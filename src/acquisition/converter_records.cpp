@@ -9,6 +9,7 @@
 
 #include "acquisition/card_catalogue.h"
 #include "acquisition/converter.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
@@ -58,7 +59,7 @@ bool identifierLine(std::istream& in) {
 
 int finish(std::ostream& out) { return out.good() ? 0 : kWriteError; }
 
-std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode + 1, " "); }
+std::string modelWord(int mode) { return listItem(plat::tr("Rychly Normalni Extern"), mode + 1, " "); }
 
 }  // namespace
 
@@ -91,14 +92,14 @@ int converterConfigSection_(ConfigText& file, int op) {
     case configOp::writeProtocol: {
       if (!file.out) return 0;
       std::ostream& o = *file.out;
-      o << " Nastaveni parametru prevodniku " << kEol;
-      o << " Bazova adresa (HEX)  " << hexDigits(converter.baseAddress, 3)
-        << alignText(converter.cardValid ? "platna" : "neplatna", 11, 2) << kEol;
-      o << " Model mereni       : " << modelWord(converter.measureMode) << kEol;
-      o << " Vzork.frekv.[Rychly] " << padRight(numTextPadded(converter.fastFrequency, 10) + " Hz", 14) << kEol;
-      o << " Vzorkovaci frekvence " << fixedText(task.sampleRate, 12, 4) << " Hz" << kEol;
-      o << " Systemova frekvence: " << fixedText(task.excitationRate, 12, 4) << " Hz" << kEol;
-      o << " Max. syst. frekvence " << fixedText(converter.maxExcitationRate, 12, 4) << " Hz" << kEol;
+      o << plat::tr(" Nastaveni parametru prevodniku ") << kEol;
+      o << plat::tr(" Bazova adresa (HEX)  ") << hexDigits(converter.baseAddress, 3)
+        << alignText(plat::tr(converter.cardValid ? "platna" : "neplatna"), 11, 2) << kEol;
+      o << plat::tr(" Model mereni       : ") << modelWord(converter.measureMode) << kEol;
+      o << plat::tr(" Vzork.frekv.[Rychly] ") << padRight(numTextPadded(converter.fastFrequency, 10) + " Hz", 14) << kEol;
+      o << plat::tr(" Vzorkovaci frekvence ") << fixedText(task.sampleRate, 12, 4) << " Hz" << kEol;
+      o << plat::tr(" Systemova frekvence: ") << fixedText(task.excitationRate, 12, 4) << " Hz" << kEol;
+      o << plat::tr(" Max. syst. frekvence ") << fixedText(converter.maxExcitationRate, 12, 4) << " Hz" << kEol;
       return finish(o);
     }
     case configOp::writeTaskSection: {

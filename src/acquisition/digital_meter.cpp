@@ -5,6 +5,7 @@
 
 #include "acquisition/oscilloscope.h"
 #include "platform/clock.h"
+#include "platform/language.h"
 #include "shell/channel_table.h"
 #include "shell/services.h"
 #include "shell/task_summary.h"
@@ -42,7 +43,7 @@ const std::string& meterHelpText(int item) {
   return kHelp[std::clamp(item, 1, 5) - 1];
 }
 
-std::string meterBarText() { return kMeterBarText + realText(task.meterAveraging, 1, 0) + "x"; }
+std::string meterBarText() { return plat::tr(kMeterBarText) + realText(task.meterAveraging, 1, 0) + "x"; }
 
 void resetDigitalMeter() {
   meterPhysical = true;
@@ -98,7 +99,7 @@ void meterProtocol() {
     return;
   }
   statusLine("Vypisuje protokol namerenych hodnot...", attr::window);
-  std::vector<std::string> lines = {"", "Protokol namerenych hodnot:  ", "",
+  std::vector<std::string> lines = {"", plat::tr("Protokol namerenych hodnot:  "), "",
                                     std::string(task.taskName)};
   for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back(remark);
@@ -145,6 +146,8 @@ void drawMeterRows(int s) {
 
 void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys) {
   const std::string exits = exitKeys;
+  // the letters choose by position, so the English bar has its own
+  const std::string hot = plat::tr(kMeterHotLetters);
   meterResetSums();
   CellBuffer barRow;
   saveRect(1, 1, kScreenColumns, 1, barRow);
@@ -182,7 +185,7 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
     lastKey = k;
     if (exits.find(static_cast<char>(k)) != std::string::npos) break;
     switch (k) {
-      case key::enter: k = static_cast<uint8_t>(kMeterHotLetters[static_cast<std::size_t>(meterItem - 1)]); break;
+      case key::enter: k = static_cast<uint8_t>(hot[static_cast<std::size_t>(meterItem - 1)]); break;
       case key::up: channel = std::max(channel - 1, 1 - task.daChannelCount); break;
       case key::down: channel = std::min<int>(channel + 1, task.adChannelCount); break;
       case key::home: channel = 1 - task.daChannelCount; break;
@@ -191,7 +194,7 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
       case key::right: meterItem = static_cast<int16_t>(std::min(meterItem + 1, 5)); break;
       default: break;
     }
-    const std::size_t at = k == 0 ? std::string::npos : kMeterHotLetters.find(static_cast<char>(k));
+    const std::size_t at = k == 0 ? std::string::npos : hot.find(static_cast<char>(k));
     if (at == std::string::npos) continue;
     const int p = static_cast<int>(at) + 1;
     if (p != meterItem) {

@@ -7,6 +7,7 @@
 #include "acquisition/card_catalogue.h"
 #include "acquisition/converter.h"
 #include "excitation/excitation_output.h"
+#include "platform/language.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
 #include "task/task_settings.h"
@@ -32,20 +33,20 @@ constexpr int kDelayWidth = 12;
 int outputs() { return std::clamp<int>(task.daChannelCount, 0, kMaxDaChannels); }
 int rowCount() { return outputs() > 0 ? 6 + outputs() : 5; }
 
-std::string modelWord(int mode) { return listItem("Rychly Normalni Extern", mode + 1, " "); }
+std::string modelWord(int mode) { return listItem(plat::tr("Rychly Normalni Extern"), mode + 1, " "); }
 std::string delayText(double seconds) { return numText(seconds, kDelayWidth); }
 bool delaysEditable() { return converter.measureMode != kRychly && task.excitationRate > 0; }
 
-std::string daLabel(int j) { return " DA kanal " + intText(j, 0) + "         : "; }
+std::string daLabel(int j) { return plat::tr(" DA kanal ") + intText(j, 0) + "         : "; }
 
 std::string rowText(int row) {
   switch (row) {
-    case 1: return " Model startu       : " + startModeWord(startMode);
-    case 2: return " Poc.vzorku pri mer.: " + intText(samplesPerChannel, 6) + " na kanal";
-    case 3: return " Reset dat pred startem : " + listItem("Ano Ne", task.resetBeforeStart == 0 ? 1 : 2, " ");
-    case 4: return " Prodleva mezi starty   : " + delayText(task.delayBetweenStarts) + " sec";
-    case 5: return " Prodleva pred startem  : " + delayText(task.preStartDelay) + " sec";
-    case 6: return " Synchronizace kanalu " + listItem("nepouzita pred_merenim", channelSync == 1 ? 2 : 1, " ");
+    case 1: return plat::tr(" Model startu       : ") + startModeWord(startMode);
+    case 2: return plat::tr(" Poc.vzorku pri mer.: ") + intText(samplesPerChannel, 6) + plat::tr(" na kanal");
+    case 3: return plat::tr(" Reset dat pred startem : ") + listItem(plat::tr("Ano Ne"), task.resetBeforeStart == 0 ? 1 : 2, " ");
+    case 4: return plat::tr(" Prodleva mezi starty   : ") + delayText(task.delayBetweenStarts) + " sec";
+    case 5: return plat::tr(" Prodleva pred startem  : ") + delayText(task.preStartDelay) + " sec";
+    case 6: return plat::tr(" Synchronizace kanalu ") + listItem(plat::tr("nepouzita pred_merenim"), channelSync == 1 ? 2 : 1, " ");
     default: {
       int j = row - 7;
       return daLabel(j) + daOutputModeWord(daOutputMode[static_cast<std::size_t>(j)].load());
@@ -129,10 +130,10 @@ void editOutputMode(int j, uint8_t& k) {
 
 }  // namespace
 
-std::string startModeWord(int mode) { return listItem("Klav Trig Oscil", std::clamp(mode, 0, 2) + 1, " "); }
+std::string startModeWord(int mode) { return listItem(plat::tr("Klav Trig Oscil"), std::clamp(mode, 0, 2) + 1, " "); }
 
 std::string daOutputModeWord(uint8_t mode) {
-  return listItem("Vypnuto Zapnuto Automat", (mode & 2) ? 3 : (mode & 1) + 1, " ");
+  return listItem(plat::tr("Vypnuto Zapnuto Automat"), (mode & 2) ? 3 : (mode & 1) + 1, " ");
 }
 
 void measurementParametersDialog_() {
@@ -210,17 +211,17 @@ void measurementParametersDialog_() {
 
 void measurementSummaryBox_() {
   std::vector<std::string> lines;
-  lines.push_back(" Model mereni       : " + modelWord(converter.measureMode));
-  lines.push_back(" Model startu       : " + startModeWord(startMode));
-  lines.push_back(" Vzorkovaci frekv.  : " + numTextPadded(task.sampleRate, 10) + " Hz");
-  lines.push_back(" Poc.vzorku pri mer.: " + intText(samplesPerChannel, 0) + " na kanal");
-  lines.push_back(" Reset dat pred startem : " + listItem("Ano Ne", task.resetBeforeStart == 0 ? 1 : 2, " "));
-  lines.push_back(" Prodleva mezi starty   : " + delayText(task.delayBetweenStarts) + " sec.");
-  lines.push_back(" Predstart.prodleva     : " + delayText(task.preStartDelay) + " sec.");
-  lines.push_back(" Synchronizace kanalu " + std::string(channelSync == 1 ? "pred_merenim" : ""));
+  lines.push_back(plat::tr(" Model mereni       : ") + modelWord(converter.measureMode));
+  lines.push_back(plat::tr(" Model startu       : ") + startModeWord(startMode));
+  lines.push_back(plat::tr(" Vzorkovaci frekv.  : ") + numTextPadded(task.sampleRate, 10) + " Hz");
+  lines.push_back(plat::tr(" Poc.vzorku pri mer.: ") + intText(samplesPerChannel, 0) + plat::tr(" na kanal"));
+  lines.push_back(plat::tr(" Reset dat pred startem : ") + listItem(plat::tr("Ano Ne"), task.resetBeforeStart == 0 ? 1 : 2, " "));
+  lines.push_back(plat::tr(" Prodleva mezi starty   : ") + delayText(task.delayBetweenStarts) + " sec.");
+  lines.push_back(plat::tr(" Predstart.prodleva     : ") + delayText(task.preStartDelay) + " sec.");
+  lines.push_back(plat::tr(" Synchronizace kanalu ") + plat::tr(channelSync == 1 ? "pred_merenim" : ""));
   for (int j = 0; j < outputs(); ++j)
     lines.push_back(daLabel(j) + daOutputModeWord(daOutputMode[static_cast<std::size_t>(j)].load()));
-  lines.push_back(" AD karta : " + converterStateWord() + " " + cardTypeName(converter.cardType));
+  lines.push_back(plat::tr(" AD karta : ") + converterStateWord() + " " + cardTypeName(converter.cardType));
   const int bottom = std::min<int>(3 + static_cast<int>(lines.size()) + 1, kScreenRows - 1);
   openWindow(40, 3, 79, bottom, attr::window);
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < bottom - 4; ++i) {

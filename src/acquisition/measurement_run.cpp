@@ -16,6 +16,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
 #include "shell/menu_entries.h"
@@ -101,7 +102,7 @@ class ProgressLines {
     returnX_ = x;
     returnY_ = y;
     std::string bar(kBarLength, static_cast<char>(0xB0));
-    write(firstRow_, 1, " Proces:      " + bar);
+    write(firstRow_, 1, plat::tr(" Proces:      ") + bar);
     write(firstRow_ + 1, 1, " Memory:      " + bar);
   }
   void draw() {
@@ -475,8 +476,8 @@ bool confirmSeriesTarget(int mode, int k, bool& confirmed) {
   bool outside = leavesTaskDirectory(std::string(task.seriesFileName));
   bool exists = plat::fileExists(target);
   if (!outside && !exists) return true;
-  std::string text = outside ? "Serie zapisuje mimo adresar ulohy: " + shown + ". Pokracovat? [a/n]"
-                             : "Soubor serie " + shown + " jiz existuje. Prepsat? [a/n]";
+  std::string text = outside ? plat::tr("Serie zapisuje mimo adresar ulohy: ") + shown + plat::tr(". Pokracovat? [a/n]")
+                             : plat::tr("Soubor serie ") + shown + plat::tr(" jiz existuje. Prepsat? [a/n]");
   confirmed = askYesNo(text) == 'A';
   return confirmed;
 }
@@ -518,7 +519,7 @@ void runMeasurement_() {
       ended = true;
     } else {
       if (n < samplesPerChannel && mode < 3)
-        errorBox("Malo pameti, lze nacist pouze " + intText(n, 0) + " hodnot");
+        errorBox(plat::tr("Malo pameti, lze nacist pouze ") + intText(n, 0) + plat::tr(" hodnot"));
       if (startMode == 2) {
         openWindow(1, 1, kScreenColumns, kScreenRows, attr::screen);
         uint8_t key = entry::runOscilloscope('N');
@@ -533,7 +534,7 @@ void runMeasurement_() {
         status = r.status;
         if (r.status != 0 || r.message != kRunOkText) errorBox(r.message);
         if (r.stored < n) {
-          errorBox("Nebyl nacten zadany pocet dat, pouze " + intText(r.stored, 0));
+          errorBox(plat::tr("Nebyl nacten zadany pocet dat, pouze ") + intText(r.stored, 0));
           ended = true;
         }
         task.sampleCount += r.stored;
@@ -544,7 +545,7 @@ void runMeasurement_() {
     if (mode > 1 && status == 0 && task.seriesIndex <= 999 && !ended) {
       gotoXY(1, whereY());
       if (mode == 2) {
-        writeLine(intText(task.seriesIndex, 0) + ". mereni OK");
+        writeLine(intText(task.seriesIndex, 0) + plat::tr(". mereni OK"));
       } else if (!confirmSeriesTarget(mode, task.seriesIndex, confirmed)) {
         saveFailed = true;
       } else {

@@ -9,6 +9,7 @@
 #include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
@@ -162,10 +163,10 @@ class Oscilloscope {
     s += static_cast<char>(kLeftArrow);
     s += ' ';
     s += static_cast<char>(kRightArrow);
-    s += " 1..9 kanaly  ";
+    s += plat::tr(" 1..9 kanaly  ");
     s += static_cast<char>(kUpArrow);
     s += static_cast<char>(kDownArrow);
-    s += " [PgUp/Do][N] meritko [^H]ardcopy Cejch Fas Slo G/H [SPACE] [Esc]";
+    s += plat::tr(" [PgUp/Do][N] meritko [^H]ardcopy Cejch Fas Slo G/H [SPACE] [Esc]");
     if (mode_ != kScopeFromMenu) s += " [ENTER] sample  Trig on/off";
     return s;
   }

@@ -6,6 +6,7 @@
 #include "graphs/graph_text.h"
 #include "platform/clock.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "ui/keys.h"
 #include "ui/number_text.h"
@@ -109,12 +110,12 @@ class SignalView {
       s += " ";
       s += static_cast<char>(kLeftArrow);
       s += static_cast<char>(kRightArrow);
-      s += " 1..9 kanaly ";
+      s += plat::tr(" 1..9 kanaly ");
     }
     s += " ";
     s += static_cast<char>(kUpArrow);
     s += static_cast<char>(kDownArrow);
-    s += " [PgUp/Do][N] meritko  GH zesileni  Cejch Fast Slow SPACE=freeze [^H]ardcopy";
+    s += plat::tr(" [PgUp/Do][N] meritko  GH zesileni  Cejch Fast Slow SPACE=freeze [^H]ardcopy");
     return s;
   }
 
@@ -125,9 +126,9 @@ class SignalView {
     std::string hw;
     describeChannel(hw, 1, ch_);
     drawGraphTextAt(0, height_ + 12,
-                    "Uloha: " + std::string(task.taskName) + "   " + "Signal # " +
+                    plat::tr("Uloha: ") + std::string(task.taskName) + "   " + plat::tr("Signal # ") +
                         std::to_string(ch_) + ": " + std::string(task.channelTable[ch_].name) +
-                        "    " + "AD vstup " + hw,
+                        "    " + plat::tr("AD vstup ") + hw,
                     c);
     std::string state = cal_ ? " CAL ON " : " CAL OFF";
     state += signalDelay > 0 ? "  Slow" : "  Fast";

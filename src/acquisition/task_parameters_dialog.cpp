@@ -5,6 +5,7 @@
 
 #include "graphs/graph_screen_tools.h"
 #include "graphs/hardcopy.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/field_editor.h"
@@ -93,8 +94,8 @@ void drawLabels() {
 
 // The chosen item (1-based) of a pick row, or an empty text when the value has no item.
 std::string pickWord(const PickRow& pick, int position) {
-  const std::vector<int> starts = menuBarItems(pick.items);
-  const std::string items = pick.items;
+  const std::string items = plat::tr(pick.items);
+  const std::vector<int> starts = menuBarItems(items);
   if (position < 1 || position > static_cast<int>(starts.size())) return {};
   const size_t begin = static_cast<size_t>(starts[static_cast<size_t>(position - 1)]);
   const size_t end = position < static_cast<int>(starts.size())
@@ -137,7 +138,7 @@ void drawRows(const TaskDialogState& st) {
 template <std::size_t N>
 uint8_t editText(BoundedText<N>& value, size_t editLength, const RowPlace& p,
                  const std::string& keys, bool downConfirms, const char* help = nullptr) {
-  statusLine(help ? std::string(help) : "Lze zadat retezec, pocet znaku max. " + std::to_string(editLength));
+  statusLine(help ? std::string(help) : plat::tr("Lze zadat retezec, pocet znaku max. ") + std::to_string(editLength));
   std::string text = value;
   uint8_t k = 0;
   editLine(text, p.width, p.column, p.row, "", keys, k, editLength);
@@ -157,7 +158,7 @@ uint8_t editSeriesName(const RowPlace& p, const std::string& keys) {
     if (k != key::enter) return k;
     const std::string name = seriesBaseName(text);
     if (!acceptableSeriesFileName(name)) {
-      errorBox(text + " ... chybne jmeno");
+      errorBox(text + plat::tr(" ... chybne jmeno"));
       continue;
     }
     if (name != task.seriesFileName) {
@@ -173,7 +174,7 @@ uint8_t editSeriesName(const RowPlace& p, const std::string& keys) {
 uint8_t pickValue(const PickRow& pick, const RowPlace& p, int16_t& value, int16_t offset,
                   const std::string& keys) {
   statusLine(pick.help);
-  const int count = static_cast<int>(menuBarItems(pick.items).size());
+  const int count = static_cast<int>(menuBarItems(plat::tr(pick.items)).size());
   int position = std::clamp(value + offset, 1, count);
   const TextWindow& w = textWindow();
   uint8_t k = 0;

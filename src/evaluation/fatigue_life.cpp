@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
@@ -123,9 +124,9 @@ LifeEstimate estimateLife(Hypothesis h, std::span<const uint32_t> amplitudeCount
   if (h == Hypothesis::palmgrenMiner && sum / 10 > above) {
     e.mostlyBelowLimit = true;
     long below = 100 - std::lround(std::nearbyint(above / sum * 100));
-    out.push_back(" " + std::to_string(below) + "% amplitud pod mezi unavy.");
-    out.push_back(" Hypoteza neni vhodna pro tato data!");
-    out.push_back(" Zvolte jinou hypotezu (Haibach, C-D)");
+    out.push_back(" " + std::to_string(below) + plat::tr("% amplitud pod mezi unavy."));
+    out.push_back(plat::tr(" Hypoteza neni vhodna pro tato data!"));
+    out.push_back(plat::tr(" Zvolte jinou hypotezu (Haibach, C-D)"));
   }
   MaterialParameters used = m;
   used.woehlerExponent = e.woehlerExponent;
@@ -138,24 +139,24 @@ LifeEstimate estimateLife(Hypothesis h, std::span<const uint32_t> amplitudeCount
   e.unlimited = e.damage < 1e-10;
   if (!e.unlimited) e.lifeSeconds = durationSeconds / e.damage;
   out.push_back("");
-  out.push_back(" Dilci unavove poskozeni: " + numText(roundToDigits(e.damage, 4), 10));
-  out.push_back(" Predpokladana zivotnost dilce je " + (e.unlimited ? std::string("neomezena.") : lifeText(e.lifeSeconds)));
+  out.push_back(plat::tr(" Dilci unavove poskozeni: ") + numText(roundToDigits(e.damage, 4), 10));
+  out.push_back(plat::tr(" Predpokladana zivotnost dilce je ") + (e.unlimited ? std::string("neomezena.") : lifeText(e.lifeSeconds)));
   return e;
 }
 
 std::vector<std::string> lifeProtocolLines(const LifeEstimate& e, const MaterialParameters& m, double ignoredRange,
                                            const std::string& unit) {
   std::vector<std::string> lines{
-      " Mez unavy materialu       : " + fixedText(m.fatigueLimit, 10, 3) + " [" + unit + "]",
-      " Pocet cyklu do meze unavy : " + fixedText(m.cyclesToFatigueLimit, 10, 0),
-      " Exponent Wohlerovy krivky : " + fixedText(e.woehlerExponent, 10, 3)};
+      plat::tr(" Mez unavy materialu       : ") + fixedText(m.fatigueLimit, 10, 3) + " [" + unit + "]",
+      plat::tr(" Pocet cyklu do meze unavy : ") + fixedText(m.cyclesToFatigueLimit, 10, 0),
+      plat::tr(" Exponent Wohlerovy krivky : ") + fixedText(e.woehlerExponent, 10, 3)};
   if (e.hypothesis == Hypothesis::cortenDolan)
-    lines.push_back(" Corten-Dolanova konstanta : " + fixedText(m.cortenDolanConstant, 10, 3));
-  lines.push_back(" Ignorovany amplitudy mensi nez " + numText(roundToDigits(ignoredRange / 2, 5), 10) + " " + unit);
+    lines.push_back(plat::tr(" Corten-Dolanova konstanta : ") + fixedText(m.cortenDolanConstant, 10, 3));
+  lines.push_back(plat::tr(" Ignorovany amplitudy mensi nez ") + numText(roundToDigits(ignoredRange / 2, 5), 10) + " " + unit);
   lines.push_back("");
-  lines.push_back(" Hypoteza " + hypothesisName(e.hypothesis) + ":  dilci unavove poskozeni = " +
+  lines.push_back(plat::tr(" Hypoteza ") + hypothesisName(e.hypothesis) + plat::tr(":  dilci unavove poskozeni = ") +
                   realText(e.damage, 23, -1));
-  lines.push_back(" Predpokladana zivotnost dilce je " +
+  lines.push_back(plat::tr(" Predpokladana zivotnost dilce je ") +
                   (e.unlimited ? std::string("neomezena.") : lifeText(e.lifeSeconds)));
   return lines;
 }

@@ -18,11 +18,6 @@
 
 namespace merak {
 
-double evaluatedSeconds() {
-  const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
-  return task.viewRate > 0 ? samples / task.viewRate : 0.0;
-}
-
 void writeLifeProtocol(const LifeEstimate& estimate) {
   plat::TextFile file;
   int status = 0;

@@ -8,8 +8,6 @@ namespace merak {
 
 // Over the amplitude table of the last count of rainflowChannel.
 void lifeEstimateMenu();
-// The evaluated duration of the last count in seconds.
-double evaluatedSeconds();
 void writeLifeProtocol(const LifeEstimate& estimate);
 
 }  // namespace merak

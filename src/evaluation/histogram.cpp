@@ -5,6 +5,7 @@
 
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
@@ -152,16 +153,16 @@ bool computeChannelHistogram(int channel, int32_t start, int32_t end) {
 // ---- Texts -------------------------------------------------------------------------------------
 
 std::string histogramDescription(const Histogram& h, int32_t start, int32_t end) {
-  return "Histogram " + std::to_string(h.n) + " car, oblast: vzorky  # " + std::to_string(start) + " az " +
-         std::to_string(end) + ", vyhlazeno " + std::to_string(h.histPasses) + "x";
+  return "Histogram " + std::to_string(h.n) + plat::tr(" car, oblast: vzorky  # ") + std::to_string(start) + plat::tr(" az ") +
+         std::to_string(end) + plat::tr(", vyhlazeno ") + std::to_string(h.histPasses) + "x";
 }
 
 std::vector<std::string> histogramCursorLines(const Histogram& h, int cls, const std::string& unit) {
   cls = std::clamp(cls, 0, h.n);
   uint32_t count = h.histCounts.empty() ? 0 : h.histCounts[static_cast<std::size_t>(cls)];
-  return {padRight(" Hist.cara " + std::to_string(cls), 23),
-          padRight(" Kurzor    " + fixedText(roundToDigits(h.histClassCentre(cls), 4), 10, 3) + unit, 23),
-          padRight(" Hodnota   " + numText(roundToDigits(count, 4), 10), 23)};
+  return {padRight(plat::tr(" Hist.cara ") + std::to_string(cls), 23),
+          padRight(plat::tr(" Kurzor    ") + fixedText(roundToDigits(h.histClassCentre(cls), 4), 10, 3) + unit, 23),
+          padRight(plat::tr(" Hodnota   ") + numText(roundToDigits(count, 4), 10), 23)};
 }
 
 std::string histogramPrintLine(const Histogram& h, int cls, const std::string& unit) {

@@ -9,6 +9,7 @@
 #include "graphs/hardcopy.h"
 #include "graphs/graph_text.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "task/output_device.h"
 #include "task/task.h"
@@ -89,10 +90,10 @@ struct HistogramRun {
     setScale(xFrom, yFrom, xTo, yTo, W - 1, H, false, false);
   }
 
-  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(kMenuText, screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0); }
+  void drawMenuLine() { drawGraphMenuLine(0, 0, padRight(plat::tr(kMenuText), screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0); }
   void drawStatus() {
-    std::string help = " \x1b \x1a kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed";
-    drawGraphStatusLine(padRight(help, screenColumns() - 10) + "ESC=konec  ", graphMenuColour);
+    std::string help = plat::tr(" \x1b \x1a kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed");
+    drawGraphStatusLine(padRight(help, screenColumns() - 10) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 
   void drawFrame() {
@@ -291,9 +292,9 @@ void HistogramRun::zoom() {
     for (;;) {
       shape();
       applyScale();
-      drawBox({" Zoom:hist.c." + std::to_string(h().histClassOf(pixelToX(x))),
+      drawBox({plat::tr(" Zoom:hist.c.") + std::to_string(h().histClassOf(pixelToX(x))),
                " X:" + fixedText(roundToDigits(pixelToX(x), 4), 10, 3) + u,
-               " Y: " + numText(pixelToY(y), 10) + " hodn."});
+               " Y: " + numText(pixelToY(y), 10) + plat::tr(" hodn.")});
       int dx = 0, dy = 0;
       uint8_t k = 0;
       bool fresh = false;
@@ -525,10 +526,10 @@ void runHistogram(int32_t start, int32_t end) {
 
 std::vector<std::string> histogramHeaderLines(int channel, int32_t start, int32_t end) {
   const ChannelRecord& r = task.channelTable[channel];
-  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+  std::vector<std::string> lines{plat::tr("Uloha:  ") + task.taskDir + task.taskFileName + "  >  " +
                                  task.taskName};
   for (const auto& remark : task.taskRemarks) lines.push_back("REM    :" + remark);
-  lines.push_back("Kanal   " + padRight(channelLabel(channel), 37));
+  lines.push_back(plat::tr("Kanal   ") + padRight(channelLabel(channel), 37));
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3}) lines.push_back("REM    :" + *remark);
   lines.push_back(histogramDescription(histogram, start, end));
   return lines;
@@ -588,8 +589,8 @@ const char* const kParameterLabels[5] = {
 std::string parameterValueText(int row) {
   const HistogramSettings& s = histogramSettings;
   switch (row) {
-    case 1: return s.histAxesUser ? "Uzivatel" : "Automat";
-    case 2: return std::to_string(s.histSmoothing) + " krat vyhlazeno";
+    case 1: return plat::tr(s.histAxesUser ? "Uzivatel" : "Automat");
+    case 2: return std::to_string(s.histSmoothing) + plat::tr(" krat vyhlazeno");
     case 3: return std::to_string(s.histBarCount);
     case 4: return numTextPadded(s.histLowerLimit, 12);
     default: return numTextPadded(s.histUpperLimit, 12);
@@ -612,7 +613,7 @@ void histogramParameterDialog() {
   for (;;) {
     for (int r = 1; r <= 5; ++r) {
       gotoXY(1, r);
-      writeText(kParameterLabels[r - 1] + parameterValueText(r));
+      writeText(plat::tr(kParameterLabels[r - 1]) + parameterValueText(r));
       clearToLineEnd();
     }
     const int row = gParameterRow;

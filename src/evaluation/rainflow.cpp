@@ -715,4 +715,9 @@ void countRainflow(int channel, int32_t start, int32_t end) {
   extremeSelector.nextIndex = end + 1;
 }
 
+double evaluatedSeconds() {
+  const double samples = static_cast<double>(extremeSelector.lastIndex) - extremeSelector.firstIndex + 1;
+  return task.viewRate > 0 ? samples / task.viewRate : 0.0;
+}
+
 }  // namespace merak

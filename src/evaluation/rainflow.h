@@ -132,5 +132,7 @@ void nextExtreme(double& value, bool& found);
 // Fills levelGrid and rainflowTables from samples start..end of `channel`; countsValid is true
 // afterwards, whatever the status.
 void countRainflow(int channel, int32_t start, int32_t end);
+// The evaluated duration of the last count in seconds: the load the fatigue life repeats.
+double evaluatedSeconds();
 
 }  // namespace merak

@@ -7,6 +7,7 @@
 #include "evaluation/fatigue_screen.h"
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
+#include "platform/language.h"
 #include "shell/channel_entries.h"
 #include "shell/menu_entries.h"
 #include "shell/task_summary.h"
@@ -107,7 +108,7 @@ void listScreen(const std::string& header, int top, std::string (*row)(int, cons
   const int ch = rainflowChannel;
   const std::string unit = unitOf(ch);
   openWindow(5, 4, 76, 23, attr::window,
-             " Kanal c. " + std::to_string(ch) + " - " + task.channelTable[ch].name + " ");
+             plat::tr(" Kanal c. ") + std::to_string(ch) + " - " + task.channelTable[ch].name + " ");
   CellBuffer row1;
   saveRow(1, row1);
   topMenu(" Protokol");
@@ -137,8 +138,8 @@ void listScreen(const std::string& header, int top, std::string (*row)(int, cons
 }
 
 void amplitudeScreen() {
-  listScreen(" Amplituda (zahrnuje i okoli +/- " + halfLevelWidthText(unitOf(rainflowChannel)) +
-                 "), cetnost, kumul.cetnost",
+  listScreen(plat::tr(" Amplituda (zahrnuje i okoli +/- ") + halfLevelWidthText(unitOf(rainflowChannel)) +
+                 plat::tr("), cetnost, kumul.cetnost"),
              levelGrid.gridHalfLevels, amplitudeRow, amplitudeProtocolLines,
              "\x18 \x19 PgUp, PgDown   Home End ");
 }
@@ -155,7 +156,7 @@ void twoParameterScreen() {
   const double w = levelGrid.levelWidth();
   openWindow(5 - 4, 4, 80, 23, true, attr::window, true, attr::window,
              " Cetnosti parametru - dvouparametricka Rainflow ", attr::window,
-             " Amplitudy a str. hodnoty: " + unit + " ", attr::window);
+             plat::tr(" Amplitudy a str. hodnoty: ") + unit + " ", attr::window);
   CellBuffer row1;
   saveRow(1, row1);
   const int rows = std::min(kPage, L + 1), columns = std::min(8, half + 1);
@@ -262,7 +263,7 @@ std::vector<std::string> rainflowParameterRows(int ch) {
                    (p.withUnit ? " " + unit : std::string()));
   }
   if (r.rainflowLevelCount < 10)
-    rows.push_back(std::string(kRows[7].label) + "   automat ");
+    rows.push_back(std::string(kRows[7].label) + plat::tr("   automat "));
   else
     rows.push_back(std::string(kRows[7].label) + fixedText(r.rainflowLevelCount, 10, 0));
   return rows;
@@ -300,7 +301,7 @@ void rainflowParameterTable(int ch) {
                     .empty() &&
                 limitParameter(row, v);
       if (!ok) {
-        errorBox(trimLeft(text) + " - chybne zadane cislo");
+        errorBox(trimLeft(text) + plat::tr(" - chybne zadane cislo"));
         continue;
       }
       if (value) {
@@ -331,7 +332,7 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
   CellBuffer row1, row25;
   saveRow(1, row1);
   saveRow(kStatusRow, row25);
-  openWindow(1, 14, 80, 23, attr::window, " Odhady zivotnosti: " + task.channelTable[channel].name);
+  openWindow(1, 14, 80, 23, attr::window, plat::tr(" Odhady zivotnosti: ") + task.channelTable[channel].name);
   drawParameterTable(channel);
   openWindow(1, 2, 34, 10, attr::window, "");
   if (gMenuPosition < 1 || gMenuPosition > 7) gMenuPosition = 1;
@@ -386,18 +387,18 @@ void rainflowMenu(int channel, int32_t start, int32_t end) {
 std::vector<std::string> rainflowHeaderLines(int ch, int32_t first, int32_t last, double rate) {
   const ChannelRecord& r = task.channelTable[ch];
   const std::string unit = unitOf(ch);
-  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+  std::vector<std::string> lines{plat::tr("Uloha:  ") + task.taskDir + task.taskFileName + "  >  " +
                                  task.taskName};
   for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back("        " + remark);
-  lines.push_back("Kanal c. " + std::to_string(ch) + "  >  " + r.name);
+  lines.push_back(plat::tr("Kanal c. ") + std::to_string(ch) + "  >  " + r.name);
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
     if (!remark->empty()) lines.push_back("        " + *remark);
   const double seconds = rate > 0 ? (static_cast<double>(last) - first + 1) / rate : 0.0;
-  lines.push_back("Vyhodnocovany usek  :  vzorky c. " + std::to_string(first) + " .. " + std::to_string(last) + " = " +
+  lines.push_back(plat::tr("Vyhodnocovany usek  :  vzorky c. ") + std::to_string(first) + " .. " + std::to_string(last) + " = " +
                   numText(roundToDigits(seconds, 5), 10) + " sec.");
-  lines.push_back("Frekvence vzorkovani     : " + numText(roundToDigits(rate, 5), 10) + " Hz ");
-  lines.push_back("Ignorovany amplitudy pod : " + numText(roundToDigits(r.ignoredRange / 2, 5), 10) + " " + unit);
+  lines.push_back(plat::tr("Frekvence vzorkovani     : ") + numText(roundToDigits(rate, 5), 10) + " Hz ");
+  lines.push_back(plat::tr("Ignorovany amplitudy pod : ") + numText(roundToDigits(r.ignoredRange / 2, 5), 10) + " " + unit);
   return lines;
 }
 
@@ -438,9 +439,9 @@ std::string halfLevelWidthText(const std::string& unit) {
 }
 
 std::vector<std::string> maximaMinimaProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Tabulka cetnosti maxim a minim signalu pro 2-par rainflow:",
-                                 " Hladina zahrnuje i okoli +/- " + halfLevelWidthText(unit),
-                                 "    Hladina   Cetnost:  maxim / minim v hladine"};
+  std::vector<std::string> lines{"", plat::tr("Tabulka cetnosti maxim a minim signalu pro 2-par rainflow:"),
+                                 plat::tr(" Hladina zahrnuje i okoli +/- ") + halfLevelWidthText(unit),
+                                 plat::tr("    Hladina   Cetnost:  maxim / minim v hladine")};
   const RainflowTables& t = rainflowTables;
   for (int i = levelGrid.gridLevels; i >= 0; --i) {
     const std::size_t k = static_cast<std::size_t>(i);
@@ -451,18 +452,18 @@ std::vector<std::string> maximaMinimaProtocolLines(const std::string& unit) {
 }
 
 std::vector<std::string> amplitudeProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Tabulka cetnosti amplitud signalu z 2-par. rainflow:",
-                                 " Amplituda (zahrnuje i okoli +/- " + halfLevelWidthText(unit),
-                                 "  Amplituda           Cetnost"};
+  std::vector<std::string> lines{"", plat::tr("Tabulka cetnosti amplitud signalu z 2-par. rainflow:"),
+                                 plat::tr(" Amplituda (zahrnuje i okoli +/- ") + halfLevelWidthText(unit),
+                                 plat::tr("  Amplituda           Cetnost")};
   for (int j = levelGrid.gridHalfLevels; j >= 0; --j)
     if (amplitudeCount(j) != 0) lines.push_back(amplitudeRow(j, unit));
   return lines;
 }
 
 std::vector<std::string> twoParameterProtocolLines(const std::string& unit) {
-  std::vector<std::string> lines{"", "Cetnosti stredni hodnota vs. amplituda signalu pro 2-par. rainflow",
-                                 " Str. hodnota a amplituda zahrnuji i okoli +/- " + halfLevelWidthText(unit),
-                                 " Str.hodnota   Amplituda           Cetnost"};
+  std::vector<std::string> lines{"", plat::tr("Cetnosti stredni hodnota vs. amplituda signalu pro 2-par. rainflow"),
+                                 plat::tr(" Str. hodnota a amplituda zahrnuji i okoli +/- ") + halfLevelWidthText(unit),
+                                 plat::tr(" Str.hodnota   Amplituda           Cetnost")};
   for (int i = levelGrid.gridLevels; i >= 0; --i)
     for (int j = 0; j <= levelGrid.gridHalfLevels; ++j)
       if (uint32_t n = cellCount(i, j); n != 0)

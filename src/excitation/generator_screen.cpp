@@ -12,6 +12,7 @@
 #include "graphs/channel_view.h"
 #include "graphs/region_deletion.h"
 #include "platform/dos/dos_path.h"
+#include "platform/language.h"
 #include "platform/timer_tick.h"
 #include "processing/data_view.h"
 #include "task/task.h"
@@ -94,8 +95,9 @@ void drawBar(int x, int y, const std::string& text, int position, int width) {
 
 // Reads keys on the bar: Left/Right move (wrapping), a hot letter chooses at once, Enter
 // chooses. Returns Enter with position set, or the first key of exitKeys.
-uint8_t runBar(int x, int y, const std::string& text, const std::string& hot, int& position,
+uint8_t runBar(int x, int y, const std::string& czech, const std::string& czechHot, int& position,
                const std::string& exitKeys, int width) {
+  const std::string text = plat::tr(czech), hot = plat::tr(czechHot);
   const int count = static_cast<int>(menuBarItems(text).size());
   position = std::clamp(position, 1, std::max(count, 1));
   for (;;) {
@@ -137,10 +139,10 @@ void drawStatus() {
   auto line = [&](int row, const std::string& text) {
     putText(kWinX1 + 1, kWinY1 + row, padRight(text, w), attr::window);
   };
-  line(4, " Kanal     : " + channelLabel(ch));
-  line(5, " Frekvence : " + numText(task.viewRate, 12) + " Hz");
-  line(6, " Data      : " + intText(n, 1) + " vzorku, " + numText(n / rate, 12) + " sec.");
-  line(7, " Model     :" + combineModeWord(generator.combineMode) + "     Funkce :" +
+  line(4, plat::tr(" Kanal     : ") + channelLabel(ch));
+  line(5, plat::tr(" Frekvence : ") + numText(task.viewRate, 12) + " Hz");
+  line(6, " Data      : " + intText(n, 1) + plat::tr(" vzorku, ") + numText(n / rate, 12) + " sec.");
+  line(7, plat::tr(" Model     :") + combineModeWord(generator.combineMode) + plat::tr("     Funkce :") +
               waveformWord(generator.waveform));
 }
 
@@ -187,7 +189,7 @@ void writeBlock() {
   }
   rememberedBlockFileName() = text;
   if (text.empty() || plat::hasWildcards(text)) {
-    errorBox(text + " ... chybne jmeno");
+    errorBox(text + plat::tr(" ... chybne jmeno"));
     return;
   }
   if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
@@ -476,8 +478,8 @@ void layOut() {
 
 }  // namespace
 
-std::string combineModeWord(int mode) { return listItem(kCombineList, kCombineWidth, mode); }
-std::string waveformWord(int waveform) { return listItem(kWaveformList, kWaveformWidth, waveform); }
+std::string combineModeWord(int mode) { return listItem(plat::tr(kCombineList), kCombineWidth, mode); }
+std::string waveformWord(int waveform) { return listItem(plat::tr(kWaveformList), kWaveformWidth, waveform); }
 
 int32_t amplitudeLevels(double amplitude, double sensitivity) {
   if (sensitivity == 0) return 0;
@@ -554,13 +556,13 @@ void bufferSizeDialog() {
     for (int k = 1; k <= da; ++k) {
       const ChannelRecord& rec = task.channelTable[k - da];
       gotoXY(1, k + 1);
-      writeText(label(k) + " " + padRight(intText(rec.bufferCapacity, 6), 7) + "vzorku = " +
-                padRight(realFieldText(rec.bufferCapacity / rate, 10), 12) + "sek.");
+      writeText(label(k) + " " + padRight(intText(rec.bufferCapacity, 6), 7) + plat::tr("vzorku = ") +
+                padRight(realFieldText(rec.bufferCapacity / rate, 10), 12) + plat::tr("sek."));
     }
     gotoXY(1, da + 2);
     clearToLineEnd();
     const uint64_t free = uint64_t{task.sampleStore.adPoolParagraphs} * kSamplesPerUnit;
-    writeText(" Volna pamet pro data AD : " + intText(static_cast<int64_t>(free), 7) + " vzorku");
+    writeText(plat::tr(" Volna pamet pro data AD : ") + intText(static_cast<int64_t>(free), 7) + plat::tr(" vzorku"));
   };
   int field = 1;
   const std::string keys = kDialogExitKeys;
@@ -618,7 +620,7 @@ void runGenerator() {
     const std::string& text = buffers ? kMenuWithBuffers : kMenuText;
     const std::string& hot = buffers ? kMenuHotWithBuffers : kMenuHot;
     if (!buffers && generatorMenuPosition > 6) generatorMenuPosition = 1;
-    statusLine(std::string("Funkce: ") + '\x18' + '\x19' + "  volba kanalu   Enter");
+    statusLine(plat::tr("Funkce: ") + '\x18' + '\x19' + plat::tr("  volba kanalu   Enter"));
     drawStatus();
     const uint8_t k =
         runBar(kBarX, kBarY, text, hot, generatorMenuPosition, exits, kWinX2 - kWinX1 - 1);

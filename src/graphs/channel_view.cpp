@@ -11,6 +11,7 @@
 #include "graphs/graph_text.h"
 #include "graphs/graph_view_links.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/menu_entries.h"
 #include "shell/services.h"
 #include "task/task.h"
@@ -114,12 +115,12 @@ double valueAt(int ch, int32_t i) {
 }
 
 void drawMenuLine() {
-  drawGraphMenuLine(0, 0, fullGraphLine(kMenuText), graphMenuColour, graphMenuColour,
+  drawGraphMenuLine(0, 0, fullGraphLine(plat::tr(kMenuText)), graphMenuColour, graphMenuColour,
                     graphMenuColour, 0);
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate) + kKeyHelp,
+  drawGraphStatusLine(" " + blockText(task.blockStart, task.blockEnd, task.viewRate) + plat::tr(kKeyHelp),
                       graphMenuColour);
 }
 

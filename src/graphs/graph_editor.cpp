@@ -14,6 +14,7 @@
 #include "graphs/graph_view_links.h"
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "shell/services.h"
 #include "task/task.h"
 #include "ui/keys.h"
@@ -58,12 +59,12 @@ const std::string kCommandKeys = "123456789\bLPKNAMIGDVOT\x06\x1b";
 int channelCount() { return std::clamp<int>(task.adChannelCount, 1, kMaxAdChannels); }
 
 void drawMenuLine() {
-  drawGraphMenuLine(0, 0, fullGraphLine(kMenuText), graphMenuColour, graphMenuColour,
+  drawGraphMenuLine(0, 0, fullGraphLine(plat::tr(kMenuText)), graphMenuColour, graphMenuColour,
                     graphMenuColour, 0);
 }
 
 void drawStatusLine() {
-  drawGraphStatusLine(padRight(kHelpText, graphScreenWidth() / 6 + 1 - 10) + "ESC=konec  ",
+  drawGraphStatusLine(padRight(plat::tr(kHelpText), graphScreenWidth() / 6 + 1 - 10) + plat::tr("ESC=konec  "),
                       graphMenuColour);
 }
 
@@ -350,7 +351,7 @@ void scaleDialog() {
 
 void printCursorValues() {
   double t = task.sampleRate > 0 ? cursorIndex / task.sampleRate : 0;
-  std::string line = "Graf: " + numTextPadded(roundToDigits(t, 5), 10);
+  std::string line = plat::tr("Graf: ") + numTextPadded(roundToDigits(t, 5), 10);
   for (int ch = 1; ch <= channelCount(); ++ch)
     line += numTextPadded(roundToDigits(sampleValue(ch, cursorIndex), 5), 10) + " ";
   printCursorLine(line);

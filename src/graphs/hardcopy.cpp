@@ -14,6 +14,7 @@
 #include "platform/dos/printer.h"
 #include "platform/dos/sound.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "task/task_settings.h"
 #include "ui/keys.h"
 
@@ -196,9 +197,9 @@ void writePageFile(PageFormat format) {
   lastPageFile = error ? "" : path;
   if (error) {
     errorBeep();
-    showPageNotice("Graf nelze zapsat do " + path + " (IO Error " + std::to_string(error) + ")");
+    showPageNotice(plat::tr("Graf nelze zapsat do ") + path + " (IO Error " + std::to_string(error) + ")");
   } else {
-    showPageNotice("Graf zapsan do souboru " + path);
+    showPageNotice(plat::tr("Graf zapsan do souboru ") + path);
   }
 }
 

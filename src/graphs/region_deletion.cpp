@@ -4,6 +4,7 @@
 #include <span>
 #include <sstream>
 
+#include "platform/language.h"
 #include "platform/timer_tick.h"
 #include "task/task.h"
 #include "ui/messages.h"
@@ -154,15 +155,15 @@ std::string regionDeletionInfo() {
   std::string t;
   if (triggerUsable()) {
     const ChannelRecord& rec = task.channelTable[task.triggerChannel];
-    t += " Pasmo triggeru na kanale c. " + intText(task.triggerChannel, 1) + ":\n";
+    t += plat::tr(" Pasmo triggeru na kanale c. ") + intText(task.triggerChannel, 1) + ":\n";
     t += " " + intText(rec.trigger0Level, 1) + " .. " + intText(rec.trigger1Level, 1) + " (" +
          numText(levelToPhysical(task.triggerChannel, rec.trigger0Level), 10) + " .. " +
          numText(levelToPhysical(task.triggerChannel, rec.trigger1Level), 10) + " " +
          unitText(task.triggerChannel) + ")\n";
     t += task.triggerMode == 1 ? " Vnitrni pasmo\n" : " Vnejsi pasmo\n";
   }
-  t += " Vybrany usek: " + intText(task.blockStart, 1) + " az " + intText(task.blockEnd, 1) + " (" +
-       numText(task.blockStart / task.sampleRate, 10) + " az " +
+  t += plat::tr(" Vybrany usek: ") + intText(task.blockStart, 1) + plat::tr(" az ") + intText(task.blockEnd, 1) + " (" +
+       numText(task.blockStart / task.sampleRate, 10) + plat::tr(" az ") +
        numText(task.blockEnd / task.sampleRate, 10) + " s.)";
   return t;
 }
@@ -178,7 +179,7 @@ void regionDeletionDialog() {
   for (;;) {
     openListWindow();
     statusLine("Vybrany usek je casova oblast zvolena hesly Zoom nebo Hranice.", attr::window);
-    const std::string items = padRight(kDeletionItems, triggerUsable() ? 4 * kItemWidth : 2 * kItemWidth);
+    const std::string items = padRight(plat::tr(kDeletionItems), triggerUsable() ? 4 * kItemWidth : 2 * kItemWidth);
     pickList(51, 3, items, kItemWidth, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
     putText(1, kStatusRow, alignText("Probiha ruseni dat ", kScreenColumns, 1), attr::hot);

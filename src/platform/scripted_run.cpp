@@ -45,8 +45,9 @@ bool StepQueue::feedOne() {
   return true;
 }
 
-KeyScriptFeeder::KeyScriptFeeder(std::vector<ScriptStep> steps, std::string dumpPath)
-    : dumpPath_(std::move(dumpPath)) {
+KeyScriptFeeder::KeyScriptFeeder(std::vector<ScriptStep> steps, std::string dumpPath,
+                                 std::function<int()> endCode)
+    : dumpPath_(std::move(dumpPath)), endCode_(std::move(endCode)) {
   queue_.append(steps);
 }
 
@@ -56,7 +57,7 @@ void KeyScriptFeeder::starved() {
     std::fprintf(stderr, "merak: cannot write %s.txt / %s.png\n", dumpPath_.c_str(), dumpPath_.c_str());
     exitProgram(1);
   }
-  exitProgram(0);
+  exitProgram(endCode_ ? endCode_() : 0);
 }
 
 ScriptedRun::ScriptedRun(Program program) {

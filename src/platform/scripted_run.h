@@ -40,13 +40,15 @@ class StepQueue {
 
 class KeyScriptFeeder final : public InputFeeder {
  public:
-  KeyScriptFeeder(std::vector<ScriptStep> steps, std::string dumpPath);
+  // endCode gives the exit code when the keys are used up (0 when none is given).
+  KeyScriptFeeder(std::vector<ScriptStep> steps, std::string dumpPath, std::function<int()> endCode = {});
   void starved() override;
   uint64_t holdUntil() const override { return queue_.holdUntil(); }
 
  private:
   StepQueue queue_;
   std::string dumpPath_;
+  std::function<int()> endCode_;
 };
 
 class ScriptedRun final : public InputFeeder {

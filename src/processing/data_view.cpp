@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/dos/dos_file.h"
+#include "platform/language.h"
 #include "shell/channel_table.h"
 #include "task/output_device.h"
 #include "task/task.h"
@@ -96,7 +97,7 @@ void writeListing(const std::function<int(plat::TextFile&)>& head, int64_t lines
 }
 
 std::string frequencyLine(double rate) {
-  return "Frekvence : " + sciText(rate, 14) + " Hz,  perioda: " + sciText(1.0 / rate, 14) + " sec.";
+  return plat::tr("Frekvence : ") + sciText(rate, 14) + plat::tr(" Hz,  perioda: ") + sciText(1.0 / rate, 14) + " sec.";
 }
 
 // On opening a view the cursor comes into the block.
@@ -171,11 +172,11 @@ void listChannelNumbers(int ch) {
   writeListing(
       [ch](plat::TextFile& f) {
         int e =
-            f.writeLine("Uloha:  " + std::string(task.taskDir) + std::string(task.taskFileName));
-        if (!e) e = f.writeLine("Nazev:  " + std::string(task.taskName));
-        if (!e) e = f.writeLine("Kanal:  " + padRight(channelLabel(ch), 37));
+            f.writeLine(plat::tr("Uloha:  ") + std::string(task.taskDir) + std::string(task.taskFileName));
+        if (!e) e = f.writeLine(plat::tr("Nazev:  ") + std::string(task.taskName));
+        if (!e) e = f.writeLine(plat::tr("Kanal:  ") + padRight(channelLabel(ch), 37));
         if (!e) e = f.writeLine(frequencyLine(channelRate(ch)));
-        if (!e) e = f.writeLine(" Cislo:    cas [s]    ADC " + alignText(unitText(ch), 15, 1));
+        if (!e) e = f.writeLine(plat::tr(" Cislo:    cas [s]    ADC ") + alignText(unitText(ch), 15, 1));
         return e;
       },
       std::max<int32_t>(count, 0),
@@ -186,17 +187,17 @@ void listAllChannelNumbers() {
   writeListing(
       [](plat::TextFile& f) {
         int e =
-            f.writeLine("Uloha:  " + std::string(task.taskDir) + std::string(task.taskFileName));
-        if (!e) e = f.writeLine("Nazev:  " + std::string(task.taskName));
+            f.writeLine(plat::tr("Uloha:  ") + std::string(task.taskDir) + std::string(task.taskFileName));
+        if (!e) e = f.writeLine(plat::tr("Nazev:  ") + std::string(task.taskName));
         if (!e) e = f.writeLine(frequencyLine(task.sampleRate));
-        if (!e) e = f.writeLine("Kanal:  " + std::string(32, ' ') + "Cejch 0  zesileni");
+        if (!e) e = f.writeLine(plat::tr("Kanal:  ") + std::string(32, ' ') + plat::tr("Cejch 0  zesileni"));
         for (int i = 1; i <= task.adChannelCount && !e; ++i) {
           const ChannelRecord& r = task.channelTable[i];
           e = f.writeLine(intText(i, 1) + ":  " + padRight(r.name, 32) + intText(r.zeroLevel, 7) +
                           " " + sciText(r.sensitivity, 12) + " " + padRight(unitText(i), 10));
         }
         if (!e) e = f.writeLine();
-        if (!e) e = f.writeLine("Cislo vzorku, cas, data na kanalech...,");
+        if (!e) e = f.writeLine(plat::tr("Cislo vzorku, cas, data na kanalech...,"));
         return e;
       },
       std::max<int32_t>(task.sampleCount, 0),
@@ -220,14 +221,14 @@ void showChannelNumbers(int ch) {
   for (;;) {
     const int32_t first = firstDataRow(dataCursor, count);
     if (!keyPressed()) {
-      writeRow(1, " Cislo:    cas [s]    ADC     " + alignText(unitText(ch), 12, 1) + "   Hex      Bin");
+      writeRow(1, plat::tr(" Cislo:    cas [s]    ADC     ") + alignText(unitText(ch), 12, 1) + "   Hex      Bin");
       writeRow(2, padRight(moreArrows(first, count), 77));
     }
     for (int r = 0; r < kDataViewRows && !keyPressed(); ++r) {
       const int32_t n = first + r;
       writeRow(3 + r, n < count ? channelNumberRow(ch, n) : std::string(65, ' '));
     }
-    if (!keyPressed()) statusLine(kArrows + " PgUp, PgDown   Home End   nova hodnota");
+    if (!keyPressed()) statusLine(kArrows + plat::tr(" PgUp, PgDown   Home End   nova hodnota"));
 
     // The field shows the level where the row has it, right-aligned.
     const std::string shown = intText(sampleAt(ch, dataCursor), 6);
@@ -249,7 +250,7 @@ void showChannelNumbers(int ch) {
         int32_t value = 0;
         const std::string typed = trimmed(text);
         if (!checkIntegerText(typed, -32767, 32767, value).empty()) {
-          timedBox(typed + " - chybne zadani cisla", attr::error, 3);
+          timedBox(typed + plat::tr(" - chybne zadani cisla"), attr::error, 3);
           break;
         }
         auto samples = channelSamples(ch);
@@ -292,7 +293,7 @@ void showAllChannelNumbers() {
       std::string heading = " Cislo: ";
       std::string units = moreArrows(static_cast<int32_t>(first), count);
       for (int c = static_cast<int>(firstChannel); c <= last; ++c) {
-        heading += alignText("kan. #" + intText(c, 1), 9, 1);
+        heading += alignText(plat::tr("kan. #") + intText(c, 1), 9, 1);
         if (showPhysical) units += alignText(unitText(c), 9, 1);
       }
       writeRow(1, padRight(heading, 77));
@@ -305,9 +306,9 @@ void showAllChannelNumbers() {
     }
     if (!keyPressed()) {
       drawTopLine(" Protokol  Real  Integer  Kanal", "PRIK");
-      statusLine("Cas:" + numText(roundToDigits(timeOf(first, task.sampleRate), 5), 10) + " az " +
+      statusLine(plat::tr("Cas:") + numText(roundToDigits(timeOf(first, task.sampleRate), 5), 10) + plat::tr(" az ") +
                  numText(roundToDigits(timeOf(first + kDataViewRows - 1, task.sampleRate), 5), 10) +
-                 " s.  Cislo vzorku, sipky+PgUp/Down");
+                 plat::tr(" s.  Cislo vzorku, sipky+PgUp/Down"));
     }
 
     std::string text = intText(first, 6);
@@ -341,7 +342,7 @@ void showAllChannelNumbers() {
         openWindow(1, kChannelListTop - 1, kScreenColumns, kChannelListTop + kChannelListRows, true,
                    attr::screen, true, attr::screen, "", attr::screen, "", attr::screen);
         for (;;) {
-          statusLine(kArrows + " PgUp, PgDown - volba kanalu  Enter=zobrazit data");
+          statusLine(kArrows + plat::tr(" PgUp, PgDown - volba kanalu  Enter=zobrazit data"));
           uint8_t choice = 0;
           chooseChannel(task.currentChannel, choice, "\x0d\x1b");
           if (choice != key::enter) break;

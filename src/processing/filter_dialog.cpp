@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/dos/dos_file.h"
+#include "platform/language.h"
 #include "processing/filter_operations.h"
 #include "task/task.h"
 #include "ui/field_editor.h"
@@ -127,7 +128,7 @@ void parameterForm(double fs) {
                              static_cast<char>(key::enter), static_cast<char>(key::esc)};
   CellBuffer row24;
   saveRow(24, row24);
-  putText(1, 24, padRight(std::string("\x18\x19") + " - pohyb v tabulce, Enter = potvrzeni zmeny", kScreenColumns),
+  putText(1, 24, padRight(std::string("\x18\x19") + plat::tr(" - pohyb v tabulce, Enter = potvrzeni zmeny"), kScreenColumns),
           attr::window);
   static const char* const kPrompts[6] = {
       " Zadej rezovou/stredovou frekvenci cislicoveho filtru ...",
@@ -183,19 +184,19 @@ void parameterForm(double fs) {
 
 std::string filterPanelRow(int row, double fs) {
   switch (row) {
-    case 1: return " Rezova/stred. frekv.filt.: " + hz(task.filterFrequency);
-    case 2: return " Sirka pasma pro pasmovy f. " + hz(2 * task.bandHalfWidth);
-    case 3: return " Rad Butterworthova filtru: " + intText(task.butterworthOrder, 3);
-    case 4: return " Sirka pasma OHS (0.1-10) : " + fixedText(task.outlierWidth, 11, 2);
-    case 5: return " Sirka sumacniho pasma f. : " + intText(task.summationWidth, 3);
-    case 6: return "   odpovida rez. frekvenci  " + hz(task.summationWidth > 0 ? 0.443 * fs / task.summationWidth : 0.0);
+    case 1: return plat::tr(" Rezova/stred. frekv.filt.: ") + hz(task.filterFrequency);
+    case 2: return plat::tr(" Sirka pasma pro pasmovy f. ") + hz(2 * task.bandHalfWidth);
+    case 3: return plat::tr(" Rad Butterworthova filtru: ") + intText(task.butterworthOrder, 3);
+    case 4: return plat::tr(" Sirka pasma OHS (0.1-10) : ") + fixedText(task.outlierWidth, 11, 2);
+    case 5: return plat::tr(" Sirka sumacniho pasma f. : ") + intText(task.summationWidth, 3);
+    case 6: return plat::tr("   odpovida rez. frekvenci  ") + hz(task.summationWidth > 0 ? 0.443 * fs / task.summationWidth : 0.0);
     default:
-      return " Filtrace kanalu          : " + padRight(listItem(kScopeItems, filterAllChannels == 1 ? 2 : 1, " "), 16);
+      return plat::tr(" Filtrace kanalu          : ") + padRight(listItem(plat::tr(kScopeItems), filterAllChannels == 1 ? 2 : 1, " "), 16);
   }
 }
 
 std::string applyFilterFormEntry(int row, const std::string& text, double fs) {
-  const std::string unreadable = trimLeft(text) + " - chybne zadane cislo";
+  const std::string unreadable = trimLeft(text) + plat::tr(" - chybne zadane cislo");
   if (row == 3 || row == 5) {
     long v = 0;
     if (!readInteger(text, v)) return unreadable;
@@ -210,13 +211,13 @@ std::string applyFilterFormEntry(int row, const std::string& text, double fs) {
   const std::string shown = numText(v, 11);
   switch (row) {
     case 1:
-      if (v == 0) return shown + " Hz" + " - frekvenci nelze zadat rovnu nule";
-      if (!(v > 0 && v < 0.49 * fs)) return shown + " Hz" + " - nelze, je nad Nyquistovou frekvenci";
+      if (v == 0) return shown + " Hz" + plat::tr(" - frekvenci nelze zadat rovnu nule");
+      if (!(v > 0 && v < 0.49 * fs)) return shown + " Hz" + plat::tr(" - nelze, je nad Nyquistovou frekvenci");
       task.filterFrequency = v;
       return "";
     case 2:
-      if (v == 0) return shown + " Hz" + " - frekvenci nelze zadat rovnu nule";
-      if (!(v > 0 && v < 0.48 * fs)) return shown + " Hz" + " - prilis velka sirka pasma";
+      if (v == 0) return shown + " Hz" + plat::tr(" - frekvenci nelze zadat rovnu nule");
+      if (!(v > 0 && v < 0.48 * fs)) return shown + " Hz" + plat::tr(" - prilis velka sirka pasma");
       task.bandHalfWidth = v / 2;
       return "";
     default:
@@ -224,7 +225,7 @@ std::string applyFilterFormEntry(int row, const std::string& text, double fs) {
         task.outlierWidth = v;
         return "";
       }
-      return v > 0 ? shown + " - prilis velke pasmo" : shown + " - nelze zadat pasmo <= nule";
+      return v > 0 ? shown + plat::tr(" - prilis velke pasmo") : shown + plat::tr(" - nelze zadat pasmo <= nule");
   }
 }
 
@@ -242,10 +243,10 @@ void runFilterMenu(int channel, int32_t left, int32_t right) {
   auto showInfo = [&] {
     setTextWindow(gInfo.x1, gInfo.y1, gInfo.x2, gInfo.y2);
     gotoXY(1, 1);
-    writeText(" Vzorkovaci frekvence     : " + hz(session.fs));
+    writeText(plat::tr(" Vzorkovaci frekvence     : ") + hz(session.fs));
     clearToLineEnd();
     gotoXY(1, 2);
-    writeText(" Nyquistova frekvence     : " + hz(session.fs / 2));
+    writeText(plat::tr(" Nyquistova frekvence     : ") + hz(session.fs / 2));
     clearToLineEnd();
     drawPanel(session.fs);
   };

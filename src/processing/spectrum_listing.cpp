@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "platform/language.h"
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_windows.h"
 #include "task/task.h"
@@ -90,7 +91,7 @@ std::vector<std::string> spectrumReadoutLines(int line, bool withPhase) {
   const SpectrumResult& r = result();
   const auto k = static_cast<std::size_t>(std::clamp<int>(line, 0, std::max(r.lineCount - 1, 0)));
   std::vector<std::string> lines{
-      "Spektr.cara " + intText(line, 1), fixedText(roundToDigits(lineFrequency(line), 4), 10, 3) + " Hz",
+      plat::tr("Spektr.cara ") + intText(line, 1), fixedText(roundToDigits(lineFrequency(line), 4), 10, 3) + " Hz",
       numTextPadded(roundToDigits(spectrumValue(r.lineAmplitude.empty() ? 0 : r.lineAmplitude[k]), 4), 10) + " " +
           spectrumUnitText()};
   if (withPhase) lines.push_back(fixedText(r.linePhase.empty() ? 0 : r.linePhase[k], 10, 3) + " deg.");
@@ -98,7 +99,7 @@ std::vector<std::string> spectrumReadoutLines(int line, bool withPhase) {
 }
 
 std::vector<std::string> zoomReadoutLines(int line, double frequency, double value) {
-  return {" Zoom:  sp.c." + intText(line, 1), " X:" + fixedText(roundToDigits(frequency, 4), 10, 3) + " Hz",
+  return {plat::tr(" Zoom:  sp.c.") + intText(line, 1), " X:" + fixedText(roundToDigits(frequency, 4), 10, 3) + " Hz",
           " Y: " + numText(value, 10) + " " + spectrumUnitText()};
 }
 
@@ -130,34 +131,34 @@ std::string spectrumKindTitle() {
   const SpectrumResult& r = result();
   std::string t;
   switch (spectrumSettings.spectrumKind) {
-    case 1: t = "Vykonove spektrum "; break;
-    case 2: t = "Vykon.spektr.hustota "; break;
-    default: t = task.rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "; break;
+    case 1: t = plat::tr("Vykonove spektrum "); break;
+    case 2: t = plat::tr("Vykon.spektr.hustota "); break;
+    default: t = plat::tr(task.rmsSpectrum ? "RMS spektrum " : "Amplitudove spektrum "); break;
   }
-  t += " - prumer z " + intText(r.segmentCount, 1);
-  if (spectrumSettings.centreSegments == 2) t += " centr.";
-  t += " spekt. po " + intText(r.segmentLength, 1) + " vzorcich.";
+  t += plat::tr(" - prumer z ") + intText(r.segmentCount, 1);
+  if (spectrumSettings.centreSegments == 2) t += plat::tr(" centr.");
+  t += plat::tr(" spekt. po ") + intText(r.segmentLength, 1) + plat::tr(" vzorcich.");
   return t;
 }
 
 std::string spectrumProcessingTitle() {
   const int window = std::clamp<int>(task.spectrumWindow, 0, 10);
-  std::string t = " " + intText(result().smoothingDone, 1) + "x vyhlazeno, " + windowName(window) + " okenko";
-  if (task.windowGainCorrection && window != 0) t += ", zesileno";
+  std::string t = " " + intText(result().smoothingDone, 1) + plat::tr("x vyhlazeno, ") + plat::tr(windowName(window)) + plat::tr(" okenko");
+  if (task.windowGainCorrection && window != 0) t += plat::tr(", zesileno");
   return t;
 }
 
 std::vector<std::string> spectrumProtocolHeader(int ch) {
   const ChannelRecord& rec = task.channelTable[ch];
   const double fs = spectrumRate;
-  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+  std::vector<std::string> lines{plat::tr("Uloha:  ") + task.taskDir + task.taskFileName + "  >  " +
                                  task.taskName};
   for (const auto& remark : task.taskRemarks) lines.push_back("REM    :" + remark);
-  lines.push_back("Kanal   " + padRight(channelLabel(ch), 37));
+  lines.push_back(plat::tr("Kanal   ") + padRight(channelLabel(ch), 37));
   for (const std::string* remark : {&rec.remark1, &rec.remark2, &rec.remark3}) lines.push_back("REM    :" + *remark);
-  lines.push_back("Oblast: vzorky  # " + intText(task.blockStart, 1) + " az " + intText(task.blockEnd, 1) + " = " +
+  lines.push_back(plat::tr("Oblast: vzorky  # ") + intText(task.blockStart, 1) + plat::tr(" az ") + intText(task.blockEnd, 1) + " = " +
                   numText(roundToDigits((task.blockEnd - task.blockStart) / fs, 4), 10) + " sec.");
-  lines.push_back("Frekvence  : " + numText(roundToDigits(fs, 5), 10) + " Hz");
+  lines.push_back(plat::tr("Frekvence  : ") + numText(roundToDigits(fs, 5), 10) + " Hz");
   lines.push_back(numText(rec.dbAtReference, 8) + " dB = " + numText(linearSpectrumValue(rec.dbReference), 10) + " " +
                   linearSpectrumUnitText());
   lines.push_back(spectrumKindTitle());
@@ -167,7 +168,7 @@ std::vector<std::string> spectrumProtocolHeader(int ch) {
 
 std::vector<std::string> spectrumFixedListing() {
   const SpectrumResult& r = result();
-  std::vector<std::string> lines{"Cislo,Frekvence[Hz],Hodnota[" + spectrumUnitText() + "]", ""};
+  std::vector<std::string> lines{plat::tr("Cislo,Frekvence[Hz],Hodnota[") + spectrumUnitText() + "]", ""};
   for (int k = 0; k < r.lineCount; ++k)
     lines.push_back(intText(k, 1) + "," + autoTextTrimmed(roundToDigits(lineFrequency(k), 5), 10) + "," +
                     autoTextTrimmed(roundToDigits(spectrumValue(r.lineAmplitude[static_cast<std::size_t>(k)]), 5), 11));

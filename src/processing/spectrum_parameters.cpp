@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/language.h"
 #include "processing/fft_spectrum.h"
 #include "processing/spectrum_windows.h"
 #include "task/task.h"
@@ -140,11 +141,11 @@ std::string spectrumSettingText(int row) {
   switch (row) {
     case 3: {
       std::string t = listItem(kPicks[2].items, s.segmentLengthChoice, " ");
-      return s.segmentLengthChoice > 1 ? t + " vzorku" : t;
+      return s.segmentLengthChoice > 1 ? t + plat::tr(" vzorku") : t;
     }
-    case 4: return stepEditable() ? intText(s.segmentStep, 1) + " vzorku" : "";
-    case 5: return windowName(std::clamp<int>(task.spectrumWindow, 0, 10));
-    case 7: return intText(s.smoothingPasses, 1) + " krat vyhlazeno";
+    case 4: return stepEditable() ? intText(s.segmentStep, 1) + plat::tr(" vzorku") : "";
+    case 5: return plat::tr(windowName(std::clamp<int>(task.spectrumWindow, 0, 10)));
+    case 7: return intText(s.smoothingPasses, 1) + plat::tr(" krat vyhlazeno");
     default: return listItem(kPicks[row - 1].items, choiceOf(row), " ");
   }
 }
@@ -175,7 +176,7 @@ void editSpectrumSettings() {
       rangeHint(lo, hi);
       editInteger(value, lo, hi, row == 4 ? 5 : 2, column, line, exits, k);
     } else if (row == 5) {
-      statusLine(std::string("[") + '\x1b' + "] [" + '\x1a' + "] - volba typu vahoveho okenka pro FFT");
+      statusLine(std::string("[") + '\x1b' + "] [" + '\x1a' + plat::tr("] - volba typu vahoveho okenka pro FFT"));
       k = chooseWindow(column, line);
     } else {
       const Pick& p = kPicks[row - 1];

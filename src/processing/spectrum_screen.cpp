@@ -10,6 +10,7 @@
 #include "graphs/graph_text.h"
 #include "graphs/hardcopy.h"
 #include "platform/graphics/graphics.h"
+#include "platform/language.h"
 #include "processing/channel_spectrum.h"
 #include "processing/spectrum_listing.h"
 #include "shell/services.h"
@@ -87,14 +88,14 @@ struct SpectrumScreen {
     setScale(s.frequencyFrom, s.phaseFrom, s.frequencyTo, s.phaseTo, W, phaseHeight, task.frequencyAxisLog != 0, false);
   }
 
-  std::string menuText() const { return std::string(kMenuText) + (r().segmentCount == 1 ? " fazE" : ""); }
+  std::string menuText() const { return plat::tr(kMenuText) + (r().segmentCount == 1 ? plat::tr(" fazE") : ""); }
   void drawMenuLine() {
     drawGraphMenuLine(0, 0, padRight(menuText(), screenColumns()), graphMenuColour, graphMenuColour, kHotColour, 0);
   }
   void drawStatus() {
     const std::string help =
-        std::string(" ") + '\x1b' + " " + '\x1a' + " kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed";
-    drawGraphStatusLine(padRight(help, screenColumns() - 9) + "ESC=konec  ", graphMenuColour);
+        std::string(" ") + '\x1b' + " " + '\x1a' + plat::tr(" kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed");
+    drawGraphStatusLine(padRight(help, screenColumns() - 9) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 
   void drawFrame() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/language.h"
 #include "processing/statistics.h"
 #include "processing/statistics_screen.h"
 #include "task/task.h"
@@ -38,7 +39,7 @@ void subintervalList(int channel, int32_t left, int32_t right, const Stationarit
   int top = 0;
   const int lastTop = std::max(K - kListRows, 0);
   for (;;) {
-    statusLine(std::string("\x18\x19") + " PgUp, PgDown     P = protokol");
+    statusLine(std::string("\x18\x19") + plat::tr(" PgUp, PgDown     P = protokol"));
     for (int i = 0; i < kListRows; ++i) {
       const int t = top + i;
       putText(3, 12 + i, padRight(t < K ? stationarityRow(r, left, t, 2) : "", 76), attr::window);
@@ -79,12 +80,12 @@ std::string stationarityRow(const StationarityResult& r, int32_t left, int t, in
 }
 
 std::string stationarityDifferenceLine(const StationarityResult& r) {
-  return " +/- rozdily proti zakladu:      + " + intText(r.meanAbove, 2) + " / - " + intText(r.meanBelow, 2) +
+  return plat::tr(" +/- rozdily proti zakladu:      + ") + intText(r.meanAbove, 2) + " / - " + intText(r.meanBelow, 2) +
          "              + " + intText(r.stdAbove, 2) + " / - " + intText(r.stdBelow, 2);
 }
 
 std::string stationaritySignChangeLine(const StationarityResult& r) {
-  return " pocet znamenkovych zmen +-/-+:" + intText(r.meanSignChanges, 13) + intText(r.stdSignChanges, 25);
+  return plat::tr(" pocet znamenkovych zmen +-/-+:") + intText(r.meanSignChanges, 13) + intText(r.stdSignChanges, 25);
 }
 
 int parseStationarityDivisions(const std::string& text, int maxK) {
@@ -107,9 +108,9 @@ void writeStationarityProtocol(int channel, int32_t left, int32_t right, const S
   };
   const int K = static_cast<int>(r.intervalMean.size());
   line("");
-  line("Test stacionarity signalu:");
-  line(" Celkem vzorku: " + intText(r.sampleCount, 1) + " (" + numText(r.sampleCount / rateOrOne(), 10) + " s.), " +
-       intText(K, 1) + " interv. po " + intText(r.intervalLength, 1) + " vzorcich");
+  line(plat::tr("Test stacionarity signalu:"));
+  line(plat::tr(" Celkem vzorku: ") + intText(r.sampleCount, 1) + " (" + numText(r.sampleCount / rateOrOne(), 10) + " s.), " +
+       intText(K, 1) + plat::tr(" interv. po ") + intText(r.intervalLength, 1) + plat::tr(" vzorcich"));
   line(kColumnHeading);
   line(stationarityBaseLine(r, unitText(channel)));
   line("");
@@ -132,14 +133,14 @@ void runStationarityTest(int channel, int32_t left, int32_t right) {
   const double fs = rateOrOne();
   CellBuffer row25;
   saveRow(kStatusRow, row25);
-  openWindow(1, 5, 80, 23, attr::window, " Test stacionarity: kanal " + padRight(channelLabel(channel), 37) + " ");
-  const std::string prompt = "Pocet deleni zakladniho intervalu [ 1.." + intText(maxK, 1) + " ] :  ";
+  openWindow(1, 5, 80, 23, attr::window, plat::tr(" Test stacionarity: kanal ") + padRight(channelLabel(channel), 37) + " ");
+  const std::string prompt = plat::tr("Pocet deleni zakladniho intervalu [ 1..") + intText(maxK, 1) + " ] :  ";
   bool leave = false;
   while (!leave) {
     clearTextWindow();
-    writeAt(1, 1, " Zakladni interval: vzorky c. " + intText(left, 1) + ".." + intText(right, 1) + " (" +
+    writeAt(1, 1, plat::tr(" Zakladni interval: vzorky c. ") + intText(left, 1) + ".." + intText(right, 1) + " (" +
                       numText(left / fs, 10) + ".." + numText(right / fs, 10) + " s.)");
-    writeAt(1, 2, " Celkem vzorku: " + intText(N, 1) + " (" + numText(N / fs, 10) + " s.)");
+    writeAt(1, 2, plat::tr(" Celkem vzorku: ") + intText(N, 1) + " (" + numText(N / fs, 10) + " s.)");
     int K = 0;
     for (;;) {
       statusLine(" Zadej pocet deleni zakladniho intervalu...");
@@ -154,14 +155,14 @@ void runStationarityTest(int channel, int32_t left, int32_t right) {
       if (k != key::enter) continue;
       K = parseStationarityDivisions(text, maxK);
       if (K != 0) break;
-      timedBox(trimLeft(text) + " - chybne zadani cisla", attr::error, 3);
+      timedBox(trimLeft(text) + plat::tr(" - chybne zadani cisla"), attr::error, 3);
     }
     if (leave) break;
     if (task.stationarityDivisions != K) {
       task.stationarityDivisions = static_cast<int16_t>(K);
       task.taskModified = true;
     }
-    writeAt(37, 2, "  " + intText(K, 1) + " interv. po " + intText(N / K, 1) + " vzorcich");
+    writeAt(37, 2, "  " + intText(K, 1) + plat::tr(" interv. po ") + intText(N / K, 1) + plat::tr(" vzorcich"));
     statusLine("Probiha vypocet parametru stacionarity ...");
     const StationarityResult r = computeStationarity(channel, left, right, K);
     writeAt(1, 3, kColumnHeading);

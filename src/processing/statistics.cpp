@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
@@ -90,19 +91,19 @@ bool computeStatistics(int ch, int32_t left, int32_t right) {
   const std::string unit = unitText(ch);
   auto value = [](double v) { return numTextPadded(v, 12); };
   statisticsLines = {};
-  statisticsLines[2] = "Kanal " + padRight(channelLabel(ch), 37);
-  statisticsLines[3] = "Usek :  vzorky c. " + intText(left, 1) + " az " + intText(right, 1) + " (" +
-                       numText(left / fs, 10) + " az " + numText(right / fs, 10) + " sec.)";
-  statisticsLines[4] = "Delka intervalu         : " + intText(N, 1) + " vzorku (" + numText((N - 1) / fs, 10) + " sec.)";
-  statisticsLines[5] = "Stredni hodnota         : " + value(r.mean) + " " + unit;
-  statisticsLines[6] = "Smerodatna odchylka     : " + value(r.stdDev) + " " + unit;
-  statisticsLines[7] = "Rozptyl                 : " + value(r.variance) + " (" + unit + ")^2";
-  statisticsLines[8] = "Efektivni hodnota       : " + value(r.rms) + " " + unit;
+  statisticsLines[2] = plat::tr("Kanal ") + padRight(channelLabel(ch), 37);
+  statisticsLines[3] = plat::tr("Usek :  vzorky c. ") + intText(left, 1) + plat::tr(" az ") + intText(right, 1) + " (" +
+                       numText(left / fs, 10) + plat::tr(" az ") + numText(right / fs, 10) + " sec.)";
+  statisticsLines[4] = plat::tr("Delka intervalu         : ") + intText(N, 1) + plat::tr(" vzorku (") + numText((N - 1) / fs, 10) + " sec.)";
+  statisticsLines[5] = plat::tr("Stredni hodnota         : ") + value(r.mean) + " " + unit;
+  statisticsLines[6] = plat::tr("Smerodatna odchylka     : ") + value(r.stdDev) + " " + unit;
+  statisticsLines[7] = plat::tr("Rozptyl                 : ") + value(r.variance) + " (" + unit + ")^2";
+  statisticsLines[8] = plat::tr("Efektivni hodnota       : ") + value(r.rms) + " " + unit;
   statisticsLines[9] = "Maximum                 : " + value(r.maximum) + " " + unit;
   statisticsLines[10] = "Minimum                 : " + value(r.minimum) + " " + unit;
-  statisticsLines[11] = "Maximalni rozkmit       : " + value(r.range) + " " + unit;
-  statisticsLines[12] = "Koeficient asymetrie    : " + value(r.skewness);
-  statisticsLines[13] = "Koeficient spicatosti   : " + value(r.kurtosis);
+  statisticsLines[11] = plat::tr("Maximalni rozkmit       : ") + value(r.range) + " " + unit;
+  statisticsLines[12] = plat::tr("Koeficient asymetrie    : ") + value(r.skewness);
+  statisticsLines[13] = plat::tr("Koeficient spicatosti   : ") + value(r.kurtosis);
   for (std::string& line : statisticsLines) line = cutText(line, 64);
   return true;
 }

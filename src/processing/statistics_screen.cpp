@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/language.h"
 #include "processing/statistics.h"
 #include "task/output_device.h"
 #include "task/task.h"
@@ -18,16 +19,16 @@ namespace merak {
 std::vector<std::string> protocolHeaderLines(int ch, int32_t left, int32_t right) {
   const ChannelRecord& r = task.channelTable[ch];
   const double fs = task.viewRate;
-  std::vector<std::string> lines{"Uloha:  " + task.taskDir + task.taskFileName + "  >  " +
+  std::vector<std::string> lines{plat::tr("Uloha:  ") + task.taskDir + task.taskFileName + "  >  " +
                                  task.taskName};
   for (const auto& remark : task.taskRemarks)
     if (!remark.empty()) lines.push_back("        " + remark);
-  lines.push_back("Kanal " + padRight(channelLabel(ch), 37));
+  lines.push_back(plat::tr("Kanal ") + padRight(channelLabel(ch), 37));
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
     if (!remark->empty()) lines.push_back("        " + *remark);
-  lines.push_back("Usek :  vzorky c. " + intText(left, 1) + " az " + intText(right, 1) + " = " +
+  lines.push_back(plat::tr("Usek :  vzorky c. ") + intText(left, 1) + plat::tr(" az ") + intText(right, 1) + " = " +
                   numText(roundToDigits((right - left) / fs, 4), 10) + " sec.");
-  lines.push_back("Frekvence : " + numText(roundToDigits(fs, 5), 10) + " Hz");
+  lines.push_back(plat::tr("Frekvence : ") + numText(roundToDigits(fs, 5), 10) + " Hz");
   return lines;
 }
 
@@ -74,7 +75,7 @@ void writeStatisticsProtocol(int ch, int32_t left, int32_t right) {
     if (code == 0) code = file.writeLine(text);
   };
   line("");
-  line("Statisticke parametry: ");
+  line(plat::tr("Statisticke parametry: "));
   line("");
   for (int i = 5; i <= 13; ++i) line(statisticsLines[static_cast<std::size_t>(i)]);
   line("");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/language.h"
 #include "shell/channel_entries.h"
 #include "shell/channel_table.h"
 #include "shell/menu_entries.h"
@@ -60,11 +61,11 @@ void dispatch(int item) {
 }  // namespace
 
 void analysisMenu() {
-  const std::string hot = kAnalysisHotLetters;
+  const std::string hot = plat::tr(kAnalysisHotLetters);
   const std::string exitKeys = std::string{static_cast<char>(key::right), static_cast<char>(key::enter),
                                            static_cast<char>(key::left), static_cast<char>(key::esc)} +
                                hot;
-  const std::string status = std::string("Analyza: ") + '\x18' + '\x19' + "  volba kanalu   Enter";
+  const std::string status = plat::tr("Analyza: ") + '\x18' + '\x19' + plat::tr("  volba kanalu   Enter");
   if (analysisMenuPosition < 1 || analysisMenuPosition > kItemCount) analysisMenuPosition = 1;
   for (;;) {
     selectViewChannel(task.currentChannel);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/language.h"
 #include "shell/channel_entries.h"
 #include "shell/menu_entries.h"
 #include "shell/services.h"
@@ -27,8 +28,9 @@ const std::string kItemLetters = "PANVZKODGC";
 const std::string kMenuExitKeys = std::string("\x04\r\x13\x1b") + "ACDGKMNOPVZ";
 
 void drawMenuBar(int position) {
-  const std::string text = padRight(kChannelMenuText, kScreenColumns);
-  const std::vector<int> starts = menuBarItems(kChannelMenuText);
+  const std::string translated = plat::tr(kChannelMenuText);
+  const std::string text = padRight(translated, kScreenColumns);
+  const std::vector<int> starts = menuBarItems(translated);
   for (int i = 0; i < kScreenColumns; ++i) putCell(i + 1, 1, static_cast<uint8_t>(text[i]), attr::window);
   for (int n = 1; n <= static_cast<int>(starts.size()); ++n) {
     int end = n < static_cast<int>(starts.size()) ? starts[n] : static_cast<int>(text.size());
@@ -263,9 +265,9 @@ void channelTableMenu() {
 }
 
 void triggerSetting() {
-  std::string items = " nedefinovan ";
+  std::string items = plat::tr(" nedefinovan ");
   for (int k = 1; k <= task.adChannelCount; ++k)
-    items += alignText("Kanal c. " + intText(k, 2), 13, 1);
+    items += alignText(plat::tr("Kanal c. ") + intText(k, 2), 13, 1);
   const int count = task.adChannelCount + 1;
   CellBuffer row25;
   saveRow(kStatusRow, row25);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos/dos_path.h"
+#include "platform/language.h"
 #include "shell/channel_table.h"
 #include "task/csv_exchange.h"
 #include "task/data_exchange.h"
@@ -80,13 +81,13 @@ void formatExportDialog() {
   if (!editName(text)) return;
   rememberedDataFileName() = text;
   if (text.empty() || plat::hasWildcards(text)) {
-    errorBox(text + " ... chybne jmeno");
+    errorBox(text + plat::tr(" ... chybne jmeno"));
     return;
   }
   if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
   const int error = wav ? writeWavExport(request, text) : writeCsvExport(request, text);
   if (error) showIoError(error);
-  else timedBox("Zapsano do souboru " + text, attr::info, 2);
+  else timedBox(plat::tr("Zapsano do souboru ") + text, attr::info, 2);
 }
 
 int formatImportDialog() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/language.h"
 #include "processing/spectrum_windows.h"
 #include "shell/channel_table.h"
 #include "shell/main_menu.h"
@@ -43,9 +44,9 @@ std::string axisCode(int code) {
 }
 
 std::string triggerText() {
-  if (task.triggerMode != 1 && task.triggerMode != 2) return "nedefinovan";
-  return "kan." + std::to_string(task.triggerChannel) +
-         (task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+  if (task.triggerMode != 1 && task.triggerMode != 2) return plat::tr("nedefinovan");
+  return plat::tr("kan.") + std::to_string(task.triggerChannel) +
+         plat::tr(task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
 }
 
 // A rate of zero (a foreign task file) must not divide: the time is then shown as unknown.
@@ -56,31 +57,31 @@ double seconds(double samples, double rate) {
 }  // namespace
 
 std::string summaryTaskLine() {
-  return " Uloha    : " + std::string(task.taskName) + " : " + std::string(task.taskDir) +
+  return plat::tr(" Uloha    : ") + std::string(task.taskName) + " : " + std::string(task.taskDir) +
          std::string(task.taskFileName);
 }
 
 std::string summaryRateLine() {
-  return " Fr. vzorkovani " + numText(task.sampleRate, 9) + " Hz, filtrace " +
-         numText(task.filterFrequency, 10) + " Hz, trigger " + triggerText();
+  return plat::tr(" Fr. vzorkovani ") + numText(task.sampleRate, 9) + plat::tr(" Hz, filtrace ") +
+         numText(task.filterFrequency, 10) + plat::tr(" Hz, trigger ") + triggerText();
 }
 
 std::string summarySpectrumLine() {
-  std::string text = " Spektrum: " + windowName(task.spectrumWindow) + " vah.ok." + ", " +
-                     (task.spectrumEqualize != 0 ? "s vyrovnanim. " : "bez vyrovnani.");
-  text = padRight(text, 50) + " Osy: " + axisCode(task.frequencyAxisLog) + "-" +
+  std::string text = plat::tr(" Spektrum: ") + plat::tr(windowName(task.spectrumWindow)) + plat::tr(" vah.ok.") +
+                     ", " + plat::tr(task.spectrumEqualize != 0 ? "s vyrovnanim. " : "bez vyrovnani.");
+  text = padRight(text, 50) + plat::tr(" Osy: ") + axisCode(task.frequencyAxisLog) + "-" +
          axisCode(task.amplitudeAxis);
-  if (task.weightingFilter != 0) text += ", filtr " + std::string(1, static_cast<char>(64 + task.weightingFilter));
+  if (task.weightingFilter != 0) text += plat::tr(", filtr ") + std::string(1, static_cast<char>(64 + task.weightingFilter));
   return text;
 }
 
 std::string summaryMemoryLine() {
   const double capacity = 8.0 * task.sampleStore.paragraphsPerAdChannel;
   const double percent = capacity > 0 ? std::nearbyint(task.sampleCount * 100.0 / capacity) : 0.0;
-  return " Max " + std::to_string(task.maxSamplesPerChannel) + " vz./kan = " +
-         numText(seconds(task.maxSamplesPerChannel, task.sampleRate), 8) + " sek., namereno " +
-         std::to_string(task.sampleCount) + " vz./kan. = " +
-         std::to_string(static_cast<int64_t>(percent)) + "% pameti.";
+  return " Max " + std::to_string(task.maxSamplesPerChannel) + plat::tr(" vz./kan = ") +
+         numText(seconds(task.maxSamplesPerChannel, task.sampleRate), 8) + plat::tr(" sek., namereno ") +
+         std::to_string(task.sampleCount) + plat::tr(" vz./kan. = ") +
+         std::to_string(static_cast<int64_t>(percent)) + plat::tr("% pameti.");
 }
 
 void drawTaskSummary() {
@@ -89,17 +90,17 @@ void drawTaskSummary() {
   edgeRow(y++, kTopLeft, kTopRight);
   textRow(y++, summaryTaskLine());
   edgeRow(y++, kTeeLeft, kTeeRight);
-  for (const auto& remark : task.taskRemarks) textRow(y++, " Poznamka : " + std::string(remark));
+  for (const auto& remark : task.taskRemarks) textRow(y++, plat::tr(" Poznamka : ") + std::string(remark));
   textRow(y++, summaryRateLine());
   textRow(y++, summarySpectrumLine());
   edgeRow(y++, kTeeLeft, kTeeRight);
-  textRow(y++, " ##    Merena velicina                 Rozsah                Analogovy kanal");
+  textRow(y++, plat::tr(" ##    Merena velicina                 Rozsah                Analogovy kanal"));
   edgeRow(y++, kTeeLeft, kTeeRight);
   drawChannelList(task.currentChannel, attr::screen, attr::screen);
   y = kSummaryMemoryRow;
   textRow(y++, summaryMemoryLine());
   if (task.adBlockStart != 0 || task.adBlockEnd != 0)
-    textRow(y++, " Hlavni " + blockText(task.adBlockStart, task.adBlockEnd, task.sampleRate));
+    textRow(y++, plat::tr(" Hlavni ") + blockText(task.adBlockStart, task.adBlockEnd, task.sampleRate));
   edgeRow(y, kBottomLeft, kBottomRight);
 }
 
@@ -109,7 +110,7 @@ void redrawMainScreen() {
 }
 
 void drawMenuBarRow(const std::string& text, int position) {
-  const std::string row = padRight(text, kScreenColumns);
+  const std::string row = padRight(plat::tr(text), kScreenColumns);
   const std::vector<int> starts = menuBarItems(row);
   for (int i = 0; i < kScreenColumns; ++i) {
     const char c = row[static_cast<size_t>(i)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/language.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -62,12 +63,12 @@ void drawTitleScreen() {
   for (int r = 0; r < 10; ++r) putText(1, 1 + r, bannerRow(r), attr::screen);
   putText(1, 12, barRow(0xB1), attr::screen);
   putText(1, 13, barRow(0xB2), attr::screen);
-  putText(1, 15, centredLine("MERAK - merici pracoviste s analogove cislicovym prevodnikem"),
+  putText(1, 15, centredLine(plat::tr("MERAK - merici pracoviste s analogove cislicovym prevodnikem")),
           attr::screen);
   putText(1, 16,
-          centredLine("Mereni, buzeni a vyhodnoceni signalu: filtry, spektra, statistika, unava"),
+          centredLine(plat::tr("Mereni, buzeni a vyhodnoceni signalu: filtry, spektra, statistika, unava")),
           attr::screen);
-  putText(1, 18, "    AD: " + kDriverName + "  Verze: " + kVersionText, attr::screen);
+  putText(1, 18, "    AD: " + kDriverName + plat::tr("  Verze: ") + kVersionText, attr::screen);
 }
 
 void showTitleScreen() {

@@ -7,6 +7,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
+#include "platform/language.h"
 #include "task/conventions.h"
 #include "task/csv_table.h"
 #include "task/data_exchange.h"
@@ -129,11 +130,11 @@ bool targetChannels(std::vector<int> named, std::size_t columns, std::vector<int
   }
   for (std::size_t i = 0; i < named.size(); ++i) {
     if (named[i] < 1 || named[i] > task.adChannelCount) {
-      setDetail(detail, "sloupec pro kanal mimo ulohu (kanaly 1.." + std::to_string(task.adChannelCount) + ")");
+      setDetail(detail, plat::tr("sloupec pro kanal mimo ulohu (kanaly 1..") + std::to_string(task.adChannelCount) + ")");
       return false;
     }
     if (std::count(named.begin(), named.end(), named[i]) > 1) {
-      setDetail(detail, "kanal " + std::to_string(named[i]) + " je v souboru dvakrat");
+      setDetail(detail, plat::tr("kanal ") + std::to_string(named[i]) + plat::tr(" je v souboru dvakrat"));
       return false;
     }
   }
@@ -153,14 +154,14 @@ int parseDataRows(const Rows& rows, std::size_t from, ParsedColumns& p, std::str
   for (std::size_t r = from; r < rows.size(); ++r) {
     if (rows[r].empty()) continue;  // blank lines, at the end above all
     if (!numericRow(rows[r], &values) || (width && values.size() != width)) {
-      setDetail(detail, "radek " + std::to_string(r + 1) + ": ocekava se " +
-                            (width ? std::to_string(width) + " cisel" : std::string("cas a hodnoty")));
+      setDetail(detail, plat::tr("radek ") + std::to_string(r + 1) + plat::tr(": ocekava se ") +
+                            (width ? std::to_string(width) + plat::tr(" cisel") : plat::tr("cas a hodnoty")));
       return kBadNumber;
     }
     if (!width) {
       width = values.size();
       if (width < 2) {
-        setDetail(detail, "radek " + std::to_string(r + 1) + ": chybi sloupec hodnot");
+        setDetail(detail, plat::tr("radek ") + std::to_string(r + 1) + plat::tr(": chybi sloupec hodnot"));
         return kReadError;
       }
       if (!targetChannels(std::move(p.channels), width - 1, &p.channels, detail)) return kReadError;
@@ -168,14 +169,14 @@ int parseDataRows(const Rows& rows, std::size_t from, ParsedColumns& p, std::str
       for (int ch : p.channels) limit = std::min<int64_t>(limit, channelCapacity(ch));
     }
     if (static_cast<int64_t>(p.levels[0].size()) >= limit) {
-      setDetail(detail, "Neni dostatek pameti, cte se pouze " + std::to_string(limit) + " vz/kan");
+      setDetail(detail, plat::tr("Neni dostatek pameti, cte se pouze ") + std::to_string(limit) + plat::tr(" vz/kan"));
       break;
     }
     for (std::size_t k = 0; k < p.channels.size(); ++k)
       p.levels[k].push_back(physicalToLevel(p.channels[k], values[k + 1]));
   }
   if (p.levels.empty() || p.levels[0].empty()) {
-    setDetail(detail, "soubor neobsahuje zadna data");
+    setDetail(detail, plat::tr("soubor neobsahuje zadna data"));
     return kReadError;
   }
   return kOk;

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "platform/dos/file_replace.h"
 #include "platform/dos/dos_file.h"
+#include "platform/language.h"
 #include "task/conventions.h"
 #include "task/output_device.h"
 #include "task/task.h"
@@ -138,7 +139,7 @@ bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>* rows
     }
   }
   if (quoted) {
-    if (detail) *detail = "neukoncene uvozovky v poslednim poli";
+    if (detail) *detail = plat::tr("neukoncene uvozovky v poslednim poli");
     return false;
   }
   if (fieldStarted || !row.empty()) endRow();

@@ -13,6 +13,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/dos/io_result.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "ui/clock_sync.h"
@@ -223,7 +224,7 @@ void exportData(int mode, int& error) {
   if (!editName(text)) return;
   rememberedDataFileName() = text;
   if (text.empty() || plat::hasWildcards(text)) {
-    errorBox(text + " ... chybne jmeno");
+    errorBox(text + plat::tr(" ... chybne jmeno"));
     return;
   }
   if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
@@ -252,7 +253,7 @@ void importData(int mode, int& error) {
     error = readAsciiDataFile(chosen);
   } else {
     error = readBinaryDataFile(chosen, start, [](int32_t n) {
-      timedBox("Neni dostatek pameti, cte se pouze " + intText(n, 1) + " vz/kan", attr::error, 3);
+      timedBox(plat::tr("Neni dostatek pameti, cte se pouze ") + intText(n, 1) + plat::tr(" vz/kan"), attr::error, 3);
     });
   }
   if (error) showIoError(error);

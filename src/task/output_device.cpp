@@ -5,6 +5,7 @@
 
 #include "platform/dos/devices.h"
 #include "platform/dos/dos_path.h"
+#include "platform/language.h"
 #include "processing/spectrum_windows.h"
 #include "shell/services.h"
 #include "task/task.h"
@@ -175,8 +176,8 @@ std::string padTo(std::string s, size_t n) {
   return s;
 }
 
-std::string levelLine(const char* label, int ch, int32_t level) {
-  return padTo(std::string(label) + intText(level, 6) + " = " +
+std::string levelLine(const std::string& label, int ch, int32_t level) {
+  return padTo(label + intText(level, 6) + " = " +
                    numTextPadded(levelToPhysical(ch, static_cast<double>(level)), 10) + " " +
                    unitText(ch),
                64);
@@ -230,7 +231,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
     // A file named by a task file is not appended to before the user has agreed once.
     if (memory.standardFromFile && deviceName == normaliseDeviceName(task.protocolDevice) &&
         !plat::isDeviceName(deviceName)) {
-      if (askYesNo("Protokol zapsat do " + shortName(deviceName) + "? [a/n]") != 'A') {
+      if (askYesNo(plat::tr("Protokol zapsat do ") + shortName(deviceName) + plat::tr("? [a/n]")) != 'A') {
         error = -1;
         return;
       }
@@ -275,7 +276,7 @@ void chooseOutputDevice(plat::TextFile& file, std::string& deviceName, int mode,
       default: break;
     }
     if (!chosen) continue;
-    statusLine(" Ceka na odezvu zarizeni " + c.name);
+    statusLine(plat::tr(" Ceka na odezvu zarizeni ") + c.name);
     error = openDevice(file, c);
     memory.lastName = c.name;
     break;
@@ -292,30 +293,30 @@ namespace merak {
 void closeOutputDevice(plat::TextFile& file, int& error) { error = file.close(); }
 
 std::string configurationProtocolHead() {
-  std::string t = "Protokol nastaveni parametru systemu :  \n\n\n";
-  t += "Uloha: " + task.taskName + " : " + task.taskDir + task.taskFileName + "\n";
+  std::string t = plat::tr("Protokol nastaveni parametru systemu :  \n\n\n");
+  t += plat::tr("Uloha: ") + task.taskName + " : " + task.taskDir + task.taskFileName + "\n";
   for (const auto& r : task.taskRemarks)
     if (!r.empty()) t += r + "\n";
-  t += "Frekvence vzorkovani " + fixedTextCompact(task.sampleRate, 12, 3) +
-       " Hz     Frekv. cislic. filtru " + fixedTextCompact(task.filterFrequency, 11, 3) + " Hz\n";
-  t += padRight(windowName(task.spectrumWindow), 15) + " vahove okenko";
-  if (task.spectrumEqualize) t += ", vyrovnani spektra po analyze.";
+  t += plat::tr("Frekvence vzorkovani ") + fixedTextCompact(task.sampleRate, 12, 3) +
+       plat::tr(" Hz     Frekv. cislic. filtru ") + fixedTextCompact(task.filterFrequency, 11, 3) + " Hz\n";
+  t += padRight(plat::tr(windowName(task.spectrumWindow)), 15) + plat::tr(" vahove okenko");
+  if (task.spectrumEqualize) t += plat::tr(", vyrovnani spektra po analyze.");
   t += "\n";
   t += "Trigger: ";
   if (task.triggerMode == 0)
-    t += "nedefinovan";
+    t += plat::tr("nedefinovan");
   else
-    t += "kanal c. " + std::to_string(task.triggerChannel) +
-         (task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
+    t += plat::tr("kanal c. ") + std::to_string(task.triggerChannel) +
+         plat::tr(task.triggerMode == 1 ? ", vnitrni pasmo" : ", vnejsi pasmo");
   t += "\n";
   if (task.daChannelCount > 0) {
-    t += " Parametry budicich kanalu:\n";
-    t += " Frekvence buzeni: " + fixedTextCompact(task.excitationRate, 10, 3) + " Hz\n";
+    t += plat::tr(" Parametry budicich kanalu:\n");
+    t += plat::tr(" Frekvence buzeni: ") + fixedTextCompact(task.excitationRate, 10, 3) + " Hz\n";
     for (int ch = 1 - task.daChannelCount; ch <= 0; ++ch) {
       const ChannelRecord& r = task.channelTable[ch];
-      t += " DA" + intText(daChannelNumber(ch), 2) + ": Buffer " +
-           std::to_string(r.bufferCapacity) + " vz., definovano " +
-           std::to_string(r.definedCount) + " vz.\n";
+      t += " DA" + intText(daChannelNumber(ch), 2) + plat::tr(": Buffer ") +
+           std::to_string(r.bufferCapacity) + plat::tr(" vz., definovano ") +
+           std::to_string(r.definedCount) + plat::tr(" vz.\n");
     }
   }
   return t;
@@ -327,23 +328,23 @@ std::string configurationProtocolChannel(int ch) {
   describeChannel(hardware, 2, ch);
   const std::string unit = unitText(ch);
   std::string t = intText(ch, 3) + ":   " + hardware + "\n";
-  t += padTo(" Nazev    : " + r.name, 64) + "\n";
+  t += padTo(plat::tr(" Nazev    : ") + r.name, 64) + "\n";
   for (const std::string* remark : {&r.remark1, &r.remark2, &r.remark3})
     t += padTo(*remark, 64) + "\n";
-  t += padTo(" Rozsah   : " + channelRangeText(ch, true), 70) + "\n";
-  t += padTo(" Citlivost: " + autoText(r.sensitivity, 12) + " " + unit +
-                 " na 1 hladinu AD prevodniku",
+  t += padTo(plat::tr(" Rozsah   : ") + channelRangeText(ch, true), 70) + "\n";
+  t += padTo(plat::tr(" Citlivost: ") + autoText(r.sensitivity, 12) + " " + unit +
+                 plat::tr(" na 1 hladinu AD prevodniku"),
              64) +
        "\n";
-  t += padTo(" Reference: " + autoText(r.dbAtReference, 12) + " dB = " +
+  t += padTo(plat::tr(" Reference: ") + autoText(r.dbAtReference, 12) + " dB = " +
                  autoText(r.dbReference, 12) + " " + unit,
              64) +
        "\n";
-  if (r.zeroLevel != r.cal1Level) t += levelLine(" Cejch 0  : ", ch, r.zeroLevel) + "\n";
-  t += levelLine(" Cejch 1  : ", ch, r.cal1Level) + "\n";
-  t += levelLine(" Cejch 2  : ", ch, r.cal2Level) + "\n";
-  t += levelLine(" Trigger 0: ", ch, r.trigger0Level) + "\n";
-  t += levelLine(" Trigger 1: ", ch, r.trigger1Level) + "\n";
+  if (r.zeroLevel != r.cal1Level) t += levelLine(plat::tr(" Cejch 0  : "), ch, r.zeroLevel) + "\n";
+  t += levelLine(plat::tr(" Cejch 1  : "), ch, r.cal1Level) + "\n";
+  t += levelLine(plat::tr(" Cejch 2  : "), ch, r.cal2Level) + "\n";
+  t += levelLine(plat::tr(" Trigger 0: "), ch, r.trigger0Level) + "\n";
+  t += levelLine(plat::tr(" Trigger 1: "), ch, r.trigger1Level) + "\n";
   return t;
 }
 

@@ -149,6 +149,8 @@ struct ConfigurationReport {
   bool daCountDiffers = false;  // "Nesouhlasi pocet budicich kanalu zdrojove konfigurace"
   // The file's series name was not taken (see parseTaskConfiguration).
   bool seriesNameRefused = false;
+  // The samples per channel the configuration declares (a read may hold fewer: memory).
+  int32_t declaredSamples = 0;
 };
 
 // The image of the task in memory (line 16 as the measuring model has it).

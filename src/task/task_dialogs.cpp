@@ -1,6 +1,7 @@
 #include "task/task_dialogs.h"
 
 #include "platform/dos/dos_path.h"
+#include "platform/language.h"
 #include "task/task.h"
 #include "task/task_files.h"
 #include "ui/directory_browser.h"
@@ -52,7 +53,7 @@ void saveTaskDialog(int& error) {
     }
     plat::PathParts p = plat::splitPath(plat::expandPath(text));
     if (p.name.empty() || plat::hasWildcards(p.name) || plat::hasWildcards(p.dir)) {
-      errorBox(text + " ... chybne jmeno");
+      errorBox(text + plat::tr(" ... chybne jmeno"));
       continue;
     }
     if (plat::fileExists(p.dir + p.name + ".CFG") &&

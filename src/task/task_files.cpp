@@ -311,7 +311,7 @@ void saveTaskComplete(const std::string& path, int seriesNumber, int& error) {
   task.taskModified = false;
 }
 
-void readTaskComplete(const std::string& path, int& error) {
+void readTaskComplete(const std::string& path, int& error, ConfigurationReport* reportOut) {
   std::string dir, name;
   error = splitTaskPath(path, dir, name);
   if (error) return;
@@ -328,13 +328,18 @@ void readTaskComplete(const std::string& path, int& error) {
   ConfigurationReport report;
   error = parseTaskConfiguration(text, task.daChannelCount, c, report);
   if (error) return;
-  if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
-  if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
-  // Excitation channels the converter has no slot for would be gone from the next save.
-  if (c.task.daChannelCount > task.daChannelCount &&
-      askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
-    error = -1;
-    return;
+  if (reportOut) {
+    *reportOut = report;
+    reportOut->declaredSamples = c.task.sampleCount;
+  } else {
+    if (report.adCountDiffers) errorBox("Nelze nacist vsechny AD kanaly zdrojove konfigurace");
+    if (report.daCountDiffers) errorBox("Nesouhlasi pocet budicich kanalu zdrojove konfigurace");
+    // Excitation channels the converter has no slot for would be gone from the next save.
+    if (c.task.daChannelCount > task.daChannelCount &&
+        askYesNo("Prevodnik ma mene budicich kanalu nez uloha. Nacist ulohu bez nich? [a/n]") != 'A') {
+      error = -1;
+      return;
+    }
   }
 
   // From here the task changes; a failure gives the initial task, never a half-read one.

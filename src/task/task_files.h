@@ -18,8 +18,13 @@ namespace merak {
 // The complete save. seriesNumber 0..999 renames the task to its first 5 characters + the number
 // in three digits and writes "KOMPLET: " + directory + name at the cursor; -1 is a normal save.
 void saveTaskComplete(const std::string& path, int seriesNumber, int& error);
+struct ConfigurationReport;
+
 // The complete read; on error the task is as before the call (file refused) or the initial one.
-void readTaskComplete(const std::string& path, int& error);
+// With `report`, what the configuration noticed (channel counts that differ, the samples it
+// declares) goes there instead of into message boxes, and excitation channels without a slot
+// are dropped without asking: for callers that evaluate the task and never save it.
+void readTaskComplete(const std::string& path, int& error, ConfigurationReport* report = nullptr);
 // The data-only file base + "." + three digits; a relative name lies in taskDir. Writes
 // "DATA: " + the name on the screen, then " - O.K." or " - Error" (with the I/O error box).
 void saveSeriesData(const std::string& path, int seriesNumber, int& error);

@@ -14,6 +14,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/dos/file_replace.h"
 #include "platform/dos/io_result.h"
+#include "platform/language.h"
 #include "task/csv_table.h"
 #include "task/data_exchange.h"
 #include "task/task.h"
@@ -341,10 +342,10 @@ bool readLevels(SNDFILE* f, const SF_INFO& info, ReadFrames& r) {
 
 std::string scalingText(const SF_INFO& info, int used, double rate) {
   const bool pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-  std::string text = pcm16 ? "16 bit PCM: uroven = vzorek" : "uroven = vzorek * 32768 (plny rozsah = 32767)";
-  if (used < info.channels) text += ", cte se " + std::to_string(used) + " z " + std::to_string(info.channels) + " kanalu";
+  std::string text = plat::tr(pcm16 ? "16 bit PCM: uroven = vzorek" : "uroven = vzorek * 32768 (plny rozsah = 32767)");
+  if (used < info.channels) text += plat::tr(", cte se ") + std::to_string(used) + plat::tr(" z ") + std::to_string(info.channels) + plat::tr(" kanalu");
   if (std::fabs(rate - task.sampleRate) > 1e-9 * std::max(1.0, std::fabs(rate)))
-    text += ", soubor " + csvNumber(rate) + " Hz, uloha " + csvNumber(task.sampleRate) + " Hz";
+    text += plat::tr(", soubor ") + csvNumber(rate) + plat::tr(" Hz, uloha ") + csvNumber(task.sampleRate) + " Hz";
   return text;
 }
 
@@ -404,7 +405,7 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
   SF_INFO info{};
   SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &memory);
   if (!f) {
-    setDetail(detail, std::string("zvukovy soubor nelze cist: ") + sf_strerror(nullptr));
+    setDetail(detail, plat::tr("zvukovy soubor nelze cist: ") + sf_strerror(nullptr));
     return kReadError;
   }
   ReadFrames r;
@@ -419,8 +420,8 @@ int readWavImportBytes(std::string_view bytes, WavImportInfo* out, std::string* 
   const sf_count_t wanted = info.frames;
   info.frames = std::min(info.frames, limit);
   bool ok = r.used > 0 && info.frames > 0 && readLevels(f, info, r) && r.frames > 0;
-  if (!ok) setDetail(detail, r.used > 0 && wanted > 0 ? std::string("chyba ve zvukovem souboru: ") + sf_strerror(f)
-                                                      : std::string("soubor neobsahuje zadna data"));
+  if (!ok) setDetail(detail, r.used > 0 && wanted > 0 ? plat::tr("chyba ve zvukovem souboru: ") + sf_strerror(f)
+                                                      : plat::tr("soubor neobsahuje zadna data"));
   sf_close(f);
   if (!ok) return kReadError;
 

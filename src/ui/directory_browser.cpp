@@ -5,6 +5,7 @@
 
 #include "platform/dos/dir_search.h"
 #include "platform/dos/dos_path.h"
+#include "platform/language.h"
 #include "ui/field_editor.h"
 #include "ui/io_error_text.h"
 #include "ui/keys.h"
@@ -94,7 +95,7 @@ void runBrowser(std::string dir, const std::string& nameExt, const std::string& 
   std::string lastGood = home;
   for (;;) {
     if (plat::changeDir(dir) != 0) {
-      errorBox(dir + " - chybny adresar", attr::error);
+      errorBox(dir + plat::tr(" - chybny adresar"), attr::error);
       // With no good directory to go back to there is nothing to show.
       if (lastGood.empty() || lastGood == dir) {
         result.clear();

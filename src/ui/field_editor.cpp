@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/language.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/number_text.h"
@@ -141,7 +142,7 @@ void editTyped(const std::string& shown, int width, int column, int row, const s
   drawText(storedText(), width, column, row);
 }
 
-std::string refusedText(const std::string& text) { return text + " -> chybne zadane cislo"; }
+std::string refusedText(const std::string& text) { return text + plat::tr(" -> chybne zadane cislo"); }
 
 bool onlyChars(const std::string& text, const std::string& allowed) {
   return text.find_first_not_of(allowed) == std::string::npos;
@@ -158,8 +159,8 @@ std::string checkDigits(const std::string& text, const std::string& allowed, uin
                                                  : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
     v = std::min<uint32_t>(v * base + d, 0x10000);
   }
-  if (v < min) return text + " -> mensi nez povolene";
-  if (v > max) return text + " -> vetsi nez povolene";
+  if (v < min) return text + plat::tr(" -> mensi nez povolene");
+  if (v > max) return text + plat::tr(" -> vetsi nez povolene");
   value = static_cast<uint16_t>(v);
   return {};
 }
@@ -194,8 +195,8 @@ std::string checkRealText(const std::string& text, double min, double max, doubl
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || !std::isfinite(v)) return refusedText(text);
-  if (v < min) return text + " -> mensi nez povolene" + bracketValue(min);
-  if (v > max) return text + " -> vetsi nez povolene" + bracketValue(max);
+  if (v < min) return text + plat::tr(" -> mensi nez povolene") + bracketValue(min);
+  if (v > max) return text + plat::tr(" -> vetsi nez povolene") + bracketValue(max);
   value = v;
   return {};
 }
@@ -206,8 +207,8 @@ std::string checkIntegerText(const std::string& text, int32_t min, int32_t max, 
   char* end = nullptr;
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (end != text.c_str() + text.size() || errno == ERANGE) return refusedText(text);
-  if (v < min) return text + " -> mensi nez povolene" + bracketValue(min);
-  if (v > max) return text + " -> vetsi nez povolene" + bracketValue(max);
+  if (v < min) return text + plat::tr(" -> mensi nez povolene") + bracketValue(min);
+  if (v > max) return text + plat::tr(" -> vetsi nez povolene") + bracketValue(max);
   value = static_cast<int32_t>(v);
   return {};
 }
@@ -268,7 +269,7 @@ void editBinary(uint16_t& value, uint16_t min, uint16_t max, int digits, int col
 
 void rangeHint(double min, double max) {
   // statusLine puts the blank in front of the text.
-  statusLine("Lze zadat hodnotu " + numText(min, 12) + " az " + numText(max, 12), attr::window);
+  statusLine(plat::tr("Lze zadat hodnotu ") + numText(min, 12) + plat::tr(" az ") + numText(max, 12), attr::window);
 }
 
 void cycleValue(uint8_t k, int32_t& value, int32_t min, int32_t max, int32_t step) {

@@ -1,5 +1,6 @@
 #include "ui/io_error_text.h"
 
+#include "platform/language.h"
 #include "ui/messages.h"
 
 namespace merak {
@@ -40,8 +41,17 @@ std::string ioErrorText(int code) {
   }
 }
 
-std::string ioErrorMessage(int code) { return "IO Error " + std::to_string(code) + ": " + ioErrorText(code); }
+std::string ioErrorMessage(int code) { return "IO Error " + std::to_string(code) + ": " + plat::tr(ioErrorText(code)); }
 
-void showIoError(int code, uint8_t attribute) { errorBox(ioErrorMessage(code), attribute); }
+namespace {
+int gIoErrorsShown = 0;
+}  // namespace
+
+void showIoError(int code, uint8_t attribute) {
+  ++gIoErrorsShown;
+  errorBox(ioErrorMessage(code), attribute);
+}
+
+int ioErrorsShown() { return gIoErrorsShown; }
 
 }  // namespace merak

@@ -15,5 +15,7 @@ std::string ioErrorText(int code);
 std::string ioErrorMessage(int code);
 // The message in an error box of the given attribute; waits for a key.
 void showIoError(int code, uint8_t attribute = attr::error);
+// How many I/O errors showIoError has shown in this run (a failed save, read or export).
+int ioErrorsShown();
 
 }  // namespace merak

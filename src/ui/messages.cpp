@@ -24,12 +24,21 @@ void openBox(const std::string& czech, uint8_t attribute, const std::string& bot
 
 const char* const kPressKey = " Stisknete klavesu ";
 
+ErrorBoxRecord gErrorBoxes;
+
 }  // namespace
+
+const ErrorBoxRecord& errorBoxRecord() { return gErrorBoxes; }
+void resetErrorBoxRecord() { gErrorBoxes = ErrorBoxRecord{}; }
 
 void errorBox(const std::string& text, uint8_t attribute) {
   openBox(text, attribute, kPressKey);
+  ++gErrorBoxes.shown;
+  gErrorBoxes.lastText = text;
+  gErrorBoxes.waiting = true;
   flushKeys();
   while (!keyPressed()) plat::idleQuantum();
+  gErrorBoxes.waiting = false;
   flushKeys();
   closeWindow();
 }

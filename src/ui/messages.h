@@ -13,6 +13,15 @@ inline const std::string kYesNoKeys = "ANY\x1b";
 
 // A modal box that waits for a key (keys typed before it opened do not count).
 void errorBox(const std::string& text, uint8_t attribute = attr::error);
+
+// What the error boxes of the run did, for scripted runs that must tell a failure from success.
+struct ErrorBoxRecord {
+  int shown = 0;          // error boxes opened since the last reset
+  bool waiting = false;   // one is open now, waiting for its key
+  std::string lastText;   // the text of the last one
+};
+const ErrorBoxRecord& errorBoxRecord();
+void resetErrorBoxRecord();
 // A modal box that closes after seconds or at a key.
 void timedBox(const std::string& text, uint8_t attribute, double seconds);
 // A modal box; returns the first upper-cased key that is in keys.

@@ -1,17 +1,18 @@
 #include "ui/task_texts.h"
 
+#include "platform/language.h"
 #include "task/task.h"
 #include "ui/number_text.h"
 
 namespace merak {
 
 std::string blockText(int32_t first, int32_t last, double rate) {
-  return "Usek " + std::to_string(first) + " .. " + std::to_string(last) + " vzorku = " +
+  return plat::tr("Usek ") + std::to_string(first) + " .. " + std::to_string(last) + plat::tr(" vzorku = ") +
          numText(first / rate, 10) + " .. " + numText(last / rate, 10) + " sec.";
 }
 
 std::string lengthText(int32_t n, double rate) {
-  return "Delka  " + std::to_string(n) + " vzorku = " + numText(n / rate, 10) + " sec.";
+  return plat::tr("Delka  ") + std::to_string(n) + plat::tr(" vzorku = ") + numText(n / rate, 10) + " sec.";
 }
 
 std::string channelBlockTitle(int ch) {

@@ -2,6 +2,8 @@
 // --keys/--dump command line of the real program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -108,6 +110,30 @@ TEST(CommandLine, KeysAndDumpWriteTheScreenWhenTheKeysAreUsedUp) {
   std::string png = readFile(out + ".png");
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+// A script must tell a run that failed: keys that end on an error box, or that went past a
+// failed save, end with their own exit status.
+TEST(CommandLine, KeysRunsThatMetAnErrorExitNonZero) {
+  char tmpl[] = "/tmp/merak-keys-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = std::string(tmpl) + "/";
+  struct Case {
+    std::string keys;
+    int status;
+  } cases[] = {
+      {"x{Wait-500}du" + dir + "GOOD{Enter}", 0},
+      {"x{Wait-500}du/nonexistent-dir/T{Enter}", 3},         // ends on the I/O error box
+      {"x{Wait-500}du/nonexistent-dir/T{Enter}{Enter}", 4},  // the box was dismissed
+      {"x{Wait-500}du" + dir + "GOOD{Enter}a{Esc}", 0},       // overwritten after the question
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(runMerak("--lang cs --display headless --keys '" + c.keys + "' --dump " + dir + "shot"), c.status);
+  }
+  EXPECT_FALSE(readFile(dir + "GOOD.CFG").empty());
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST(CommandLine, RejectsBadKeyScriptsAndOptions) {

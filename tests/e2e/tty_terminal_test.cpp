@@ -108,8 +108,9 @@ class Tmux {
   std::string socket_;
 };
 
+// One directory per test process: suites running side by side must not share it.
 std::string tempDir(const std::string& name) {
-  std::string dir = ::testing::TempDir() + name;
+  std::string dir = ::testing::TempDir() + name + "_" + std::to_string(getpid());
   std::system(("rm -rf " + shellQuoted(dir) + " && mkdir -p " + shellQuoted(dir)).c_str());
   return dir;
 }

@@ -4,14 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "acquisition/digital_meter.h"
 #include "platform/cp437.h"
+#include "processing/filter_dialog.h"
+#include "shell/analysis_menu.h"
+#include "shell/channel_table.h"
+#include "shell/disk_menu.h"
+#include "shell/main_menu.h"
+#include "shell/measure_menu.h"
+#include "shell/system_menu.h"
+#include "ui/menu_bar.h"
 
 namespace plat {
 namespace {
@@ -138,6 +149,100 @@ TEST_F(LanguageTest, EveryEnglishTextFitsWhereItsCzechTextStands) {
   }
   check();
   EXPECT_GT(entries, 0);
+}
+
+// The items of a bar (words as the menu bar splits them) or of a list of fixed-width items.
+std::vector<std::string> barItems(const std::string& text) {
+  std::vector<std::string> items;
+  const std::vector<int> starts = merak::menuBarItems(text);
+  for (size_t n = 0; n < starts.size(); ++n) {
+    size_t end = n + 1 < starts.size() ? static_cast<size_t>(starts[n + 1]) : text.size();
+    std::string item = text.substr(static_cast<size_t>(starts[n]), end - static_cast<size_t>(starts[n]));
+    items.push_back(item.substr(0, item.find_last_not_of(' ') + 1));
+  }
+  return items;
+}
+std::vector<std::string> listItems(const std::string& text, size_t width) {
+  std::vector<std::string> items;
+  for (size_t i = 0; i + width <= text.size(); i += width) items.push_back(text.substr(i, width));
+  return items;
+}
+std::string capitals(const std::string& item) {
+  std::string out;
+  for (char c : item)
+    if (c >= 'A' && c <= 'Z') out += c;
+  return out;
+}
+
+// Menus whose capital letters choose their items: in English every item that had a capital has
+// one, no capital stands in two items, and fixed-width items keep their width.
+TEST_F(LanguageTest, EnglishMenusKeepTheirItemsWidthsAndUniqueCapitals) {
+  ASSERT_TRUE(setLanguage(Language::en, catalogueDir()));
+  struct Menu {
+    const char* name;
+    std::string czech;
+    size_t width;  // 0: items are the words of a bar
+  };
+  const Menu menus[] = {
+      {"main", merak::kMainMenuText, 0},
+      {"disk", merak::kDiskMenuItems, 13},
+      {"measure", merak::kMeasureMenuItems, 14},
+      {"system", merak::kSystemMenuItems, 19},
+      {"filter", merak::kFilterMenuItems, 16},
+      {"butterworth", merak::kButterworthItems, 16},
+      {"summation", merak::kSummationItems, 17},
+      {"decimation", merak::kDecimationItems, 17},
+  };
+  for (const Menu& m : menus) {
+    const std::string english = tr(m.czech);
+    EXPECT_NE(english, m.czech) << m.name << " is not translated";
+    std::vector<std::string> cs = m.width ? listItems(m.czech, m.width) : barItems(m.czech);
+    std::vector<std::string> en = m.width ? listItems(english, m.width) : barItems(english);
+    if (m.width) EXPECT_EQ(english.size(), m.czech.size()) << m.name;
+    ASSERT_EQ(en.size(), cs.size()) << m.name << ": \"" << english << "\"";
+    std::map<char, size_t> owner;
+    for (size_t i = 0; i < en.size(); ++i) {
+      if (!capitals(cs[i]).empty()) EXPECT_FALSE(capitals(en[i]).empty()) << m.name << ": " << en[i];
+      for (char c : capitals(en[i])) {
+        auto [it, fresh] = owner.emplace(c, i);
+        EXPECT_TRUE(fresh || it->second == i) << m.name << ": " << c << " in \"" << en[it->second]
+                                              << "\" and \"" << en[i] << "\"";
+      }
+    }
+  }
+}
+
+// Bars with a string of hot letters, one per item: the English letters are unique and each
+// stands in its own item. The channel table's letters are its keys and stay as they are.
+TEST_F(LanguageTest, EnglishHotLettersStandInTheirItems) {
+  ASSERT_TRUE(setLanguage(Language::en, catalogueDir()));
+  struct Bar {
+    const char* name;
+    std::string czech, czechHot;
+  };
+  const Bar bars[] = {
+      {"analysis", merak::kAnalysisMenuText, merak::kAnalysisHotLetters},
+      {"meter", merak::kMeterBarText, merak::kMeterHotLetters},
+  };
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const Bar& b : bars) {
+    const std::vector<std::string> items = barItems(tr(b.czech));
+    const std::string hot = tr(b.czechHot);
+    ASSERT_EQ(items.size(), barItems(b.czech).size()) << b.name;
+    ASSERT_EQ(hot.size(), b.czechHot.size()) << b.name;
+    for (size_t i = 0; i < items.size() && i < hot.size(); ++i) {
+      EXPECT_NE(upper(items[i]).find(hot[i]), std::string::npos) << b.name << ": " << hot[i] << " " << items[i];
+      EXPECT_EQ(hot.find(hot[i]), i) << b.name << ": " << hot[i] << " twice";
+    }
+  }
+  const std::vector<std::string> cs = barItems(merak::kChannelMenuText);
+  const std::vector<std::string> en = barItems(tr(merak::kChannelMenuText));
+  ASSERT_EQ(en.size(), cs.size());
+  for (size_t i = 0; i < en.size(); ++i)
+    EXPECT_EQ(capitals(en[i]).substr(0, 1), capitals(cs[i]).substr(0, 1)) << en[i];
 }
 
 }  // namespace

@@ -272,3 +272,47 @@ TEST_F(GraphScreenInCells, TextPixelsLeaveTheDots) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of text closer together than a terminal row: each is shown whole on a row of its own,
+// the one that finds its row taken moved to the nearest free one; the status line at the bottom
+// keeps the last row, growing upwards when it must wrap.
+TEST(TextInCells, CompetingLinesMoveARowInsteadOfMixing) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, std::string>> lines;  // pixel row and text, drawn from x = 6
+    std::vector<std::pair<int, std::string>> shown;  // terminal row and its words
+  };
+  const std::string longStatus =
+      "Usek 0 .. 999 vzorku = 0 .. 9.99 sec.   <- -> kurzor  [^H] tisk  [^F] FormFeed  [Esc] konec";
+  const Case cases[] = {
+      {"four lines in two rows",
+       {{438, "0 100 200 300"},
+        {449, "# 1: tah Usek 0 .. 1023 vzorku"},
+        {459, "Amplitudove spektrum - prumer z 1 spekt."},
+        {470, "kurzor Esc=konec"}},
+       {{20, "# 1: tah Usek 0 .. 1023 vzorku"},
+        {21, "Amplitudove spektrum - prumer z 1 spekt."},
+        {22, "0 100 200 300"},
+        {23, "kurzor Esc=konec"}}},
+      {"a wrapped status line",
+       {{454, "0 1 2 3"}, {470, longStatus}},
+       {{21, "0 1 2 3"},
+        {22, "Usek 0 .. 999 vzorku = 0 .. 9.99 sec. <- -> kurzor [^H] tisk [^F] FormFeed [Esc]"},
+        {23, "konec"}}},
+  };
+  for (const Case& c : cases) {
+    Framebuffer fb = blank(640, 480);
+    for (int x = 0; x < 640; ++x) fb.pixels[static_cast<size_t>(300) * 640 + x] = 14;  // a curve
+    for (const auto& [y, text] : c.lines) drawCells(fb, 6, y, text, y == 470 ? 0 : 15, y == 470 ? 7 : 0);
+    auto cells = plat::cellPicture(fb, 80, 24, 0.5, plat::CellArt::braille);
+    for (const auto& [row, words] : c.shown)
+      EXPECT_EQ(wordsOf(rowText(cells, 80, row)), words) << c.what << " row " << row << "\n" << rowText(cells, 80, 20)
+          << "\n" << rowText(cells, 80, 21) << "\n" << rowText(cells, 80, 22) << "\n" << rowText(cells, 80, 23);
+    // the curve is untouched by the moves
+    for (int col = 8; col < 72; ++col) EXPECT_TRUE(isBraille(cells[15 * 80 + col].ch)) << c.what << " " << col;
+  }
+}
+
+}  // namespace

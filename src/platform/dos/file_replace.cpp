@@ -130,10 +130,10 @@ FileReplacement::~FileReplacement() {
   }
 }
 
-int FileReplacement::create(const std::string& name, BlockFile& file) {
+int FileReplacement::create(const std::string& name, BlockFile& file, NameMatch match) {
   std::string onDisk;
   if (int e = linuxName(name, &onDisk)) return e;
-  std::string target = resolveForCreate(onDisk);
+  std::string target = match == NameMatch::exact ? onDisk : resolveForCreate(onDisk);
   struct stat st {};
   const bool replacing = ::lstat(target.c_str(), &st) == 0;
   if (replacing) {
@@ -143,7 +143,7 @@ int FileReplacement::create(const std::string& name, BlockFile& file) {
   }
   std::string temp;
   if (int e = temporaryName(target, temp)) return e;
-  if (int e = file.rewrite(temp, Target::plainFile)) return e;
+  if (int e = file.rewrite(temp, Target::freshFile)) return e;
   files_.push_back({temp, target, ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)});
   if (replacing && ::chmod(temp.c_str(), st.st_mode & 07777) != 0) {
     file.close();
@@ -234,7 +234,7 @@ int finishReplacement(const std::string& group, std::initializer_list<std::strin
   return io::kOk;
 }
 
-int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write) {
+int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write, NameMatch match) {
   BlockFile f;
   if (isDeviceName(path)) {
     if (int e = f.rewrite(path)) return e;
@@ -243,7 +243,7 @@ int writeFileReplacing(const std::string& path, const std::function<int(BlockFil
     return error ? error : closed;
   }
   FileReplacement files;
-  if (int e = files.create(path, f)) return e;
+  if (int e = files.create(path, f, match)) return e;
   int error = write(f);
   int closed = f.close();
   if (!error) error = closed;

@@ -18,6 +18,11 @@ namespace plat {
 // a commit cut short (a failed rename, a kill, a crash) is completed by finishReplacement
 // before the files are used again: the group is then wholly old or wholly new. A replaced file
 // keeps its mode; a new one gets the usual mode under the umask.
+// Names are matched against the directory without regard to case, as every name of the
+// program is; an exact name (the command line's output files) is taken as it is, which spares
+// reading a large directory for every file written into it.
+enum class NameMatch { anyCase, exact };
+
 class FileReplacement {
  public:
   // `group`: the DOS name (directory and name, no extension) the files of a group share; it
@@ -29,7 +34,7 @@ class FileReplacement {
 
   // Opens the temporary file for the DOS name `name`; error as the open gives it. Only a
   // regular file that may be written is replaced.
-  int create(const std::string& name, BlockFile& file);
+  int create(const std::string& name, BlockFile& file, NameMatch match = NameMatch::anyCase);
   // Lets the disk take what the newest file holds so far while the rest is written, so the
   // sync at commit finds little left to do. Only a hint: the sync still decides.
   void startWriteback();
@@ -55,7 +60,8 @@ int finishReplacement(const std::string& group, std::initializer_list<std::strin
 
 // Writes `path` through `write`: a device name is written directly, a file through a
 // FileReplacement of its own. Returns the DOS I/O result.
-int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write);
+int writeFileReplacing(const std::string& path, const std::function<int(BlockFile&)>& write,
+                       NameMatch match = NameMatch::anyCase);
 
 // For tests: the call every rename of this layer goes through (::rename unless replaced).
 using RenameCall = int (*)(const char* from, const char* to);

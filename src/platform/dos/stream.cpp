@@ -48,7 +48,10 @@ int Stream::open(std::string_view name, OpenMode mode, Target target, bool reada
     case OpenMode::rewrite: flags = (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
     case OpenMode::append: flags = (readable ? O_RDWR : O_WRONLY) | O_APPEND; break;
   }
-  path = mode == OpenMode::rewrite ? resolveForCreate(path) : resolveExisting(path);
+  if (target == Target::freshFile)
+    flags |= O_EXCL | O_NOFOLLOW;
+  else
+    path = mode == OpenMode::rewrite ? resolveForCreate(path) : resolveExisting(path);
   if (target == Target::plainFile) flags |= O_NOFOLLOW;
   code = openPath(path, flags, target, false);
   if (code != io::kOk) return code;
@@ -64,7 +67,8 @@ int Stream::openPath(const std::string& path, int flags, Target target, bool isD
     int err = errno;
     if (err == EMFILE || err == ENFILE) return io::kTooManyOpenFiles;
     if (isDevice) return io::kNotReady;
-    if (err == ELOOP && target == Target::plainFile) return io::kAccessDenied;
+    if (err == ELOOP && target != Target::any) return io::kAccessDenied;
+    if (err == EEXIST && target == Target::freshFile) return io::kAccessDenied;
     return openErrorCode(err, path);
   }
   struct stat st;

@@ -23,7 +23,9 @@ enum class OpenMode {
 
 // plainFile: a name that is not a device must be a regular file that is not a symbolic link
 // (for names that came from outside, such as a task file's protocol device).
-enum class Target { any, plainFile };
+// freshFile: a name of the program's own (a temporary beside a file being replaced), created
+// anew and taken exactly as written: no case matching against the directory, no link followed.
+enum class Target { any, plainFile, freshFile };
 
 class Stream {
  public:

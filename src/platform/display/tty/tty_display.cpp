@@ -26,6 +26,7 @@
 #include "platform/display/tty/tty_keys.h"
 #include "platform/display/tty/tty_view.h"
 #include "platform/keyboard.h"
+#include "platform/language.h"
 #include "platform/program_exit.h"
 #include "platform/text_screen.h"
 #include "platform/video.h"
@@ -435,9 +436,9 @@ class TtyDisplay final : public Display {
     shownCols_ = cols_;
     shownRows_ = rows_;
     const std::string lines[] = {
-        "Okno terminalu je male (" + std::to_string(cols_) + " x " + std::to_string(rows_) + " znaku).",
-        "Zvetsete je alespon na " + std::to_string(kMinTermColumns) + " x " +
-            std::to_string(kMinTermRows) + " znaku."};
+        tr("Okno terminalu je male (") + std::to_string(cols_) + " x " + std::to_string(rows_) + tr(" znaku)."),
+        tr("Zvetsete je alespon na ") + std::to_string(kMinTermColumns) + " x " +
+            std::to_string(kMinTermRows) + tr(" znaku.")};
     out += "\x1b[?25l\x1b[0;97;41m";
     shownCursor_ = 0;
     // each line wrapped at its blanks to the width there is

@@ -59,6 +59,8 @@ struct ErasedCell {
 };
 struct TextPlacement {
   std::vector<PlacedCell> cells;
+  // blanks beside the words, shown over dots: a label never runs into the drawing
+  std::vector<PlacedCell> margins;
   std::vector<ErasedCell> erased;
 };
 
@@ -90,9 +92,94 @@ bool packWords(const std::vector<Word>& words, size_t first, size_t last, int co
   return start[first] >= 0;
 }
 
-// Texts shown as characters in the cells their pixels fall into, a line of text that does not
-// fit wrapped at its blanks onto the rows below; a text that finds its cells taken by another
-// goes a row or two down or up, or stays dots.
+// The texts on one pixel row, laid out in cells: word k starts at column start[k] of the line's
+// row piece(k), a line wider than the terminal wrapped at its blanks onto the rows below.
+struct TextLine {
+  std::vector<Word> words;
+  std::vector<int> start;
+  std::vector<size_t> pieceStart;  // the first word of each row, then words.size()
+  int row = 0;                      // the cell row its pixels fall into
+  int order = 0;                    // lines of a lower order choose their rows first
+  int fromEdge = 0;                 // pixels to the nearer of the top and bottom edges
+  bool upFirst = false;             // a moved line looks above before below
+  int piece(size_t k) const {
+    return static_cast<int>(std::upper_bound(pieceStart.begin(), pieceStart.end(), k) -
+                            pieceStart.begin()) - 1;
+  }
+  int rowsNeeded() const { return static_cast<int>(pieceStart.size()) - 1; }
+};
+
+// The words of one text, a word wider than the terminal in pieces of its width.
+void addWords(const FoundText& t, const CellGrid& grid, std::vector<Word>& words) {
+  const int n = static_cast<int>(t.cells.size());
+  for (int k = 0; k < n;) {
+    if (t.cells[static_cast<size_t>(k)].ch == U' ') {
+      ++k;
+      continue;
+    }
+    int e = k;
+    while (e < n && t.cells[static_cast<size_t>(e)].ch != U' ') ++e;
+    for (int p = k; p < e; p += grid.cols) {
+      int count = std::min(grid.cols, e - p);
+      int x = t.x + p * t.cellWidth;
+      int c0 = grid.col(x), c1 = grid.col(x + count * t.cellWidth - 1);
+      words.push_back({&t, p, count, c0 - std::max(0, count - (c1 - c0 + 1)) / 2});
+    }
+    k = e;
+  }
+}
+
+// A text longer than this is a sentence about the graph, not a label at its place.
+constexpr int kLabelCells = 20;
+
+// The menu line and the status line hold the screen's keys: they choose their rows first,
+// then the labels of the axes and the curves, which belong where they are drawn, then the
+// sentences, which can be read anywhere. Keys and sentences are moved away from the nearer
+// edge, those nearest it first, so that lines moved keep their order; a label is moved down
+// first, so that the numbers of an axis down the side are not pushed up one after the other.
+int lineOrder(const std::vector<FoundText>& texts, size_t first, size_t last, int fbHeight) {
+  const FoundText& t = texts[first];
+  if (t.y <= 2 || t.y + t.cellHeight >= fbHeight - 2) return 0;
+  for (size_t i = first; i < last; ++i)
+    if (static_cast<int>(texts[i].cells.size()) > kLabelCells) return 2;
+  return 1;
+}
+
+std::vector<TextLine> textLines(const std::vector<FoundText>& texts, const CellGrid& grid) {
+  std::vector<TextLine> lines;
+  for (size_t i = 0; i < texts.size();) {
+    size_t j = i;
+    TextLine line;
+    for (; j < texts.size() && texts[j].y == texts[i].y; ++j) addWords(texts[j], grid, line.words);
+    line.row = std::clamp(grid.row(texts[i].y + texts[i].cellHeight / 2), 0, grid.rows - 1);
+    line.order = lineOrder(texts, i, j, grid.fbHeight);
+    int below = grid.fbHeight - texts[i].y - texts[i].cellHeight;
+    line.fromEdge = line.order == 1 ? texts[i].y : std::min(texts[i].y, below);
+    line.upFirst = line.order != 1 && below < texts[i].y;
+    i = j;
+    line.start.resize(line.words.size());
+    for (size_t k = 0; k < line.words.size();) {
+      size_t e = k + 1;
+      int width = line.words[k].count;
+      while (e < line.words.size() && width + 1 + line.words[e].count <= grid.cols)
+        width += 1 + line.words[e++].count;
+      packWords(line.words, k, e, grid.cols, line.start);  // fits: at most cols wide
+      line.pieceStart.push_back(k);
+      k = e;
+    }
+    line.pieceStart.push_back(line.words.size());
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const TextLine& a, const TextLine& b) {
+    return a.order != b.order ? a.order < b.order : a.fromEdge < b.fromEdge;
+  });
+  return lines;
+}
+
+// Texts shown as characters in the cells their pixels fall into. A line keeps its words
+// together: where its cells are taken by a line placed before it, it goes to the nearest rows
+// above or below that are free, a wrapped line at the bottom growing upwards; only a line that
+// finds no free rows anywhere stays dots.
 TextPlacement placeText(const std::vector<FoundText>& texts, const CellGrid& grid,
                         const std::array<uint8_t, 16>& colourOf) {
   TextPlacement out;
@@ -115,81 +202,44 @@ TextPlacement placeText(const std::vector<FoundText>& texts, const CellGrid& gri
       put(row, col + k, TermCell{c.ch, colourOf[c.fg], colourOf[c.bg]});
       out.erased.push_back({t.x + (w.first + k) * t.cellWidth, t.y, t.cellWidth, t.cellHeight, c.bg});
     }
+    uint8_t before = colourOf[t.cells[static_cast<size_t>(w.first)].bg];
+    uint8_t after = colourOf[t.cells[static_cast<size_t>(w.first + w.count - 1)].bg];
+    if (col > 0) out.margins.push_back({col - 1, row, TermCell{U' ', before, before}});
+    if (col + w.count < cols) out.margins.push_back({col + w.count, row, TermCell{U' ', after, after}});
   };
-  static constexpr int kRowShifts[] = {0, 1, -1, 2, -2};
+  auto fitsAt = [&](const TextLine& line, int top) {
+    for (size_t k = 0; k < line.words.size(); ++k)
+      if (!isFree(top + line.piece(k), line.start[k], line.start[k] + line.words[k].count)) return false;
+    return true;
+  };
+  // sentences moved off the edges keep their order: rows [above, below) lie between the last
+  // ones moved up and down
+  int above = rows, below = 0;
 
-  for (size_t i = 0; i < texts.size();) {
-    // one line: the texts on one pixel row
-    size_t j = i;
-    std::vector<Word> words;
-    for (; j < texts.size() && texts[j].y == texts[i].y; ++j) {
-      const FoundText& t = texts[j];
-      int n = static_cast<int>(t.cells.size());
-      for (int k = 0; k < n;) {
-        if (t.cells[static_cast<size_t>(k)].ch == U' ') {
-          ++k;
-          continue;
-        }
-        int e = k;
-        while (e < n && t.cells[static_cast<size_t>(e)].ch != U' ') ++e;
-        // a word wider than the terminal in pieces of its width
-        for (int p = k; p < e; p += cols) {
-          int count = std::min(cols, e - p);
-          int x = t.x + p * t.cellWidth;
-          int c0 = grid.col(x), c1 = grid.col(x + count * t.cellWidth - 1);
-          words.push_back({&t, p, count, c0 - std::max(0, count - (c1 - c0 + 1)) / 2});
-        }
-        k = e;
+  for (const TextLine& line : textLines(texts, grid)) {
+    int top = -1;
+    for (int d = 0; d < rows && top < 0; ++d)
+      for (int r : {line.row + (line.upFirst ? -d : d), line.row + (line.upFirst ? d : -d)}) {
+        bool outOfOrder = line.order == 2 && (line.upFirst ? r + line.rowsNeeded() > above : r < below);
+        if (top < 0 && !outOfOrder && fitsAt(line, r)) top = r;
+      }
+    if (top < 0) continue;
+    if (line.order == 2 && line.upFirst) above = std::min(above, top);
+    if (line.order == 2 && !line.upFirst) below = std::max(below, top + line.rowsNeeded());
+    // the menu and status lines keep their rows to themselves
+    if (line.order == 0)
+      std::fill_n(taken.begin() + static_cast<long>(top) * cols, static_cast<long>(line.rowsNeeded()) * cols, true);
+    const auto& words = line.words;
+    for (size_t k = 0; k < words.size(); ++k) {
+      int r = top + line.piece(k);
+      showWord(words[k], r, line.start[k]);
+      // the blanks between two words of one text keep its colour
+      if (k + 1 < words.size() && line.piece(k + 1) == line.piece(k) && words[k + 1].text == words[k].text) {
+        const FoundCell& blank = words[k].text->cells[static_cast<size_t>(words[k].first + words[k].count)];
+        for (int c = line.start[k] + words[k].count; c < line.start[k + 1]; ++c)
+          put(r, c, TermCell{U' ', colourOf[blank.fg], colourOf[blank.bg]});
       }
     }
-    int row = std::clamp(grid.row(texts[i].y + texts[i].cellHeight / 2), 0, rows - 1);
-    i = j;
-
-    // the rows of the line: pieces [pieceStart[p], pieceStart[p + 1]) of the words
-    std::vector<int> start(words.size());
-    std::vector<size_t> pieceStart;
-    for (size_t k = 0; k < words.size();) {
-      size_t e = k + 1;
-      int width = words[k].count;
-      while (e < words.size() && width + 1 + words[e].count <= cols) width += 1 + words[e++].count;
-      packWords(words, k, e, cols, start);  // fits: at most cols wide
-      pieceStart.push_back(k);
-      k = e;
-    }
-    pieceStart.push_back(words.size());
-    size_t pieces = pieceStart.size() - 1;
-    auto pieceOf = [&](size_t k) {
-      return static_cast<int>(std::upper_bound(pieceStart.begin(), pieceStart.end(), k) -
-                              pieceStart.begin()) - 1;
-    };
-
-    bool whole = false;
-    for (int shift : kRowShifts) {
-      bool fits = true;
-      for (size_t k = 0; fits && k < words.size(); ++k)
-        fits = isFree(row + pieceOf(k) + shift, start[k], start[k] + words[k].count);
-      if (!fits) continue;
-      for (size_t k = 0; k < words.size(); ++k) {
-        int r = row + pieceOf(k) + shift;
-        showWord(words[k], r, start[k]);
-        // the blanks between two words of one text keep its colour
-        if (k + 1 < words.size() && pieceOf(k + 1) == pieceOf(k) && words[k + 1].text == words[k].text) {
-          const FoundCell& blank = words[k].text->cells[static_cast<size_t>(words[k].first + words[k].count)];
-          for (int c = start[k] + words[k].count; c < start[k + 1]; ++c)
-            put(r, c, TermCell{U' ', colourOf[blank.fg], colourOf[blank.bg]});
-        }
-      }
-      whole = true;
-      break;
-    }
-    if (whole || pieces == 0) continue;
-    for (size_t k = 0; k < words.size(); ++k)
-      for (int shift : kRowShifts) {
-        int r = row + pieceOf(k) + shift;
-        if (!isFree(r, start[k], start[k] + words[k].count)) continue;
-        showWord(words[k], r, start[k]);
-        break;
-      }
   }
   return out;
 }
@@ -414,9 +464,13 @@ std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, dou
       int bg = background;
       for (int c = 0; c < 16; ++c)
         if (total[c] > total[bg]) bg = c;
+      // grids and frames are grey, curves coloured: where they meet, the curve's colour wins
+      auto rank = [](int c) { return c == 7 || c == 8 ? 0 : c == 15 ? 1 : 2; };
       int fg = -1;
       for (int c = 0; c < 16; ++c)
-        if (c != bg && total[c] > 0 && (fg < 0 || total[c] > total[fg])) fg = c;
+        if (c != bg && total[c] > 0 &&
+            (fg < 0 || rank(c) > rank(fg) || (rank(c) == rank(fg) && total[c] > total[fg])))
+          fg = c;
       cell.bg = static_cast<uint8_t>(bg);
       if (fg < 0) continue;
       cell.fg = static_cast<uint8_t>(fg);
@@ -433,6 +487,10 @@ std::vector<TermCell> cellPicture(const Framebuffer& fb, int cols, int rows, dou
         }
       cell.ch = pattern ? static_cast<char32_t>(0x2800 + pattern) : U' ';
     }
+  }
+  for (const PlacedCell& p : text.margins) {
+    TermCell& c = cells[static_cast<size_t>(p.row) * cols + p.col];
+    if (c.ch >= 0x2800 && c.ch <= 0x28FF) c = p.cell;
   }
   for (const PlacedCell& p : text.cells) cells[static_cast<size_t>(p.row) * cols + p.col] = p.cell;
   return cells;
