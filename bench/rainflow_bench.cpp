@@ -14,6 +14,7 @@
 #include "evaluation/histogram.h"
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
+#include "evaluation/rainflow_kernels.h"
 #include "task/task.h"
 
 namespace {
@@ -102,6 +103,30 @@ void RainflowCount(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
 
+// The equal-work count with each instruction set the CPU has (0 portable, 1 AVX2, 2 AVX-512).
+void RainflowCountWithKernel(benchmark::State& state) {
+  const auto kernel = static_cast<RainflowKernel>(state.range(0));
+  if (!rainflowKernelAvailable(kernel)) {
+    state.SkipWithError("not on this CPU");
+    return;
+  }
+  const RainflowKernel saved = rainflowKernel();
+  setRainflowKernel(kernel);
+  const std::vector<int16_t>& h = history(2);
+  ChannelRecord rec = channel();
+  RainflowParameters p = rainflowParametersOf(rec);
+  p.ignoredRange = 0.0;
+  for (auto _ : state) {
+    LevelToPhysicalTable toPhysical(rec);
+    auto [lo, hi] = extremesOf(h);
+    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
+    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
+    benchmark::DoNotOptimize(t.cyclesCounted);
+  }
+  setRainflowKernel(saved);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
 void HistogramCount(benchmark::State& state) {
   const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
   ChannelRecord rec = channel();
@@ -117,6 +142,7 @@ void HistogramCount(benchmark::State& state) {
 
 BENCHMARK(MinMaxPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RainflowCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RainflowCountWithKernel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(HistogramCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Collects the times so that the ratios can be printed after the usual table.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "evaluation/rainflow_kernels.h"
 #include "task/task.h"
 
 namespace merak {
@@ -242,12 +243,18 @@ class TurnCounter {
         ignoredRange_(p.ignoredRange),
         top_(grid.gridHigh),
         linear_(toPhysical.linear()),
+        levelKeys_(toPhysical.order() == LevelToPhysicalTable::Order::increasing ||
+                   toPhysical.order() == LevelToPhysicalTable::Order::decreasing),
+        keysFall_(toPhysical.order() == LevelToPhysicalTable::Order::decreasing),
         grid_(grid),
         t_(t),
         counter_(t, p, grid),
+        cells_{toPhysical.values().data(), grid.gridHigh, grid.gridLow,
+               grid.gridLevels / (grid.gridHigh - grid.gridLow), p.ignoredRange, grid.gridLevels,
+               grid.gridHalfLevels, cellsOf(grid), cellsOf(grid) <= kCopiedCells ? 3u : 0u},
         columns_(grid.gridHalfLevels + 1),
         extremesAt_(2 * 65536, 0),
-        cellCounts_(static_cast<std::size_t>((grid.gridLevels + 1) * columns_), 0),
+        cellCounts_((cells_.copyMask + 1) * cells_.copyStride, 0),
         stackStore_(4096) {
     if (linear_) findSureDifferences(toPhysical);
     maximaAt_ = extremesAt_.data() + 32768;
@@ -268,7 +275,7 @@ class TurnCounter {
       const int turnCount = findTurns(data, begin, end);
       const int acceptedCount = acceptTurns(turnCount, firstTurnKind);
       countExtremes(acceptedCount);
-      classifyCycles(closeCycles(acceptedCount));
+      classifyCycles(linear_ ? closeCyclesByLevels(acceptedCount) : closeCycles(acceptedCount));
     }
     addCellCounts();
     closeResidue();
@@ -277,11 +284,14 @@ class TurnCounter {
 
  private:
   // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
-  static constexpr int32_t kTopCode = 1 << 20;
+  static constexpr int32_t kTopCode = CycleCells::kTopCode;
   static constexpr int64_t kChunk = 4096;
-  struct Cycle {
-    int32_t older, newer;
-  };
+  using Cycle = RainflowCycle;
+  // Tables up to this many cells are counted in four copies (see countCycleCells).
+  static constexpr std::size_t kCopiedCells = 1 << 16;
+  static std::size_t cellsOf(const LevelGrid& grid) {
+    return static_cast<std::size_t>(grid.gridLevels + 1) * static_cast<std::size_t>(grid.gridHalfLevels + 1);
+  }
 
   // Level differences that surely are (above) or surely are not (up to) beyond the ignored
   // range; those between are measured. Without a linear calibration every difference is.
@@ -310,6 +320,11 @@ class TurnCounter {
   // 1. A turn is a change against the slope; the turning point is the sample before it, a peak
   // when the slope was rising. Turns therefore alternate in kind.
   int findTurns(const int16_t* data, int64_t begin, int64_t end) {
+    if (levelKeys_) {
+      // Keys are the levels (or their negatives): many samples at a time.
+      previousKey_ = keyOf_(data[end - 1]);
+      return findLevelTurns(data, begin, end, keysFall_, slope_, turns_);
+    }
     int turnCount = 0;
     int slope = slope_;
     int32_t previousKey = previousKey_;
@@ -335,6 +350,7 @@ class TurnCounter {
     int acceptedCount = 0;
     // The sign of the first point accepted in this chunk (kinds alternate from there on).
     if (incomingSign_ == 0) incomingSign_ = candidateKind_ * keySign_;
+    if (surelyAcceptedFrom_ <= 1 && turnCount > 0 && turnKind != candidateKind_) return acceptEveryTurn(turnCount);
     int16_t candidate = candidate_;
     int32_t candidateKey = candidateKey_;
     int candidateKind = candidateKind_;
@@ -365,6 +381,26 @@ class TurnCounter {
     candidateKey_ = candidateKey;
     candidateKind_ = candidateKind;
     return acceptedCount;
+  }
+
+  // 2, where one level apart is beyond the ignored range: turns alternate in kind and neighbours
+  // differ, so once a turn of the other kind follows the candidate, every turn accepts the one
+  // before it.
+  int acceptEveryTurn(int turnCount) {
+    const int16_t* __restrict turns = turns_;
+    int32_t* __restrict accepted = accepted_;
+    int32_t* __restrict points = signedPoints_;
+    const int32_t sign = candidateKind_ * keySign_;
+    accepted[0] = candidate_;
+    points[0] = sign * candidate_;
+    for (int n = 1; n < turnCount; ++n) {
+      accepted[n] = turns[n - 1];
+      points[n] = ((n & 1) ? -sign : sign) * turns[n - 1];
+    }
+    candidate_ = turns[turnCount - 1];
+    candidateKey_ = keyOf_(candidate_);
+    if (turnCount & 1) candidateKind_ = -candidateKind_;
+    return turnCount;
   }
 
   // 3. Above the last accepted point a maximum, below it a minimum, equal neither.
@@ -441,19 +477,55 @@ class TurnCounter {
     return closedCount;
   }
 
-  // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
-  void classifyCycles(std::size_t closedCount) {
-    for (std::size_t c = 0; c < closedCount; ++c) {
-      int m = 0, j = 0;
-      bool counted = counter_.classify(valueOf(cycles_[c].older), valueOf(cycles_[c].newer), m, j);
-      cellCounts_[static_cast<std::size_t>(m * columns_ + j)] += counted;
+  // 4, with a linear calibration: the rule of closeCycles on the same signed entries, but with the
+  // whole stack in memory and a loop per incoming point that closes as long as the entry below the
+  // newest is not above it. Each incoming point ends the loop once, so the only hard-to-predict
+  // branch is that exit; the masked form pays a store and two loads a step instead.
+  std::size_t closeCyclesByLevels(int acceptedCount) {
+    if (stackStore_.size() < depth_ + acceptedCount + 8) stackStore_.resize(2 * (depth_ + acceptedCount + 8));
+    int32_t* __restrict stack = stackStore_.data() + 4;
+    cycles_.resize((depth_ + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
+    Cycle* __restrict closed = cycles_.data();
+    const int32_t* __restrict points = signedPoints_;
+    std::size_t closedCount = 0, depth = depth_;
+    int32_t newestSign = newestSign_, incomingSign = incomingSign_;
+    if (depth >= 2) stack[depth - 2] = second_;
+    stack[depth - 1] = newest_;
+    for (int n = 0; n < acceptedCount; ++n) {
+      const int32_t incoming = points[n];
+      while (depth >= 3 && stack[depth - 2] <= incoming) {
+        closed[closedCount++] = Cycle{decode(stack[depth - 2], -newestSign), decode(stack[depth - 1], newestSign)};
+        depth -= 2;  // the newest entry now is of the same kind as the one closed
+      }
+      if (depth == 2) {
+        // Against the bottom entry (the grid top, or the point that replaced it): the values.
+        const int32_t older = decode(stack[0], -newestSign), newer = decode(stack[1], newestSign);
+        if (!(std::fabs(valueOf(newer) - valueOf(older)) > std::fabs(valueOf(decode(incoming, incomingSign)) - valueOf(newer)))) {
+          closed[closedCount++] = Cycle{older, newer};
+          depth = 0;
+        }
+      }
+      stack[depth++] = incoming;
+      newestSign = incomingSign;
+      incomingSign = -incomingSign;
     }
+    newest_ = stack[depth - 1];
+    if (depth >= 2) second_ = stack[depth - 2];
+    depth_ = depth;
+    newestSign_ = newestSign;
+    incomingSign_ = incomingSign;
+    return closedCount;
   }
+
+  // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
+  void classifyCycles(std::size_t closedCount) { countCycleCells(cycles_.data(), closedCount, cells_, cellCounts_.data()); }
 
   void addCellCounts() {
     for (int m = 0; m <= grid_.gridLevels; ++m)
       for (int j = 0; j < columns_; ++j) {
-        uint32_t c = cellCounts_[static_cast<std::size_t>(m * columns_ + j)];
+        uint32_t c = 0;
+        for (std::size_t copy = 0; copy <= cells_.copyMask; ++copy)
+          c += cellCounts_[copy * cells_.copyStride + static_cast<std::size_t>(m * columns_ + j)];
         t_.meanAmplitudeCounts(m, j) += c;
         t_.amplitudeCounts[static_cast<std::size_t>(j)] += c;
         t_.cyclesCounted += c;
@@ -498,9 +570,11 @@ class TurnCounter {
   KeyOf keyOf_;
   const double ignoredRange_, top_;
   const bool linear_;
+  const bool levelKeys_, keysFall_;
   const LevelGrid& grid_;
   RainflowTables& t_;
   CycleCounter counter_;
+  const CycleCells cells_;  // the classes of CycleCounter, for countCycleCells
   const int columns_;
   int32_t surelyIgnoredUpTo_ = -1, surelyAcceptedFrom_ = 65536;
   std::vector<uint32_t> extremesAt_;  // maxima and minima per converter level
@@ -518,7 +592,7 @@ class TurnCounter {
   int32_t candidateKey_ = 0, lastExtremeKey_ = 0, previousKey_ = 0;
   int candidateKind_ = 1;
   int slope_ = 1;  // the selector's slopeDirection: the sign of the last change of key
-  int16_t turns_[kChunk];
+  int16_t turns_[kChunk + 32];  // room for whole vectors
   int32_t accepted_[kChunk];
   int32_t signedPoints_[kChunk + 2];
 };

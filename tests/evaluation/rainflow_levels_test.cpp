@@ -10,6 +10,7 @@
 
 #include "evaluation/level_grid.h"
 #include "evaluation/rainflow.h"
+#include "evaluation/rainflow_kernels.h"
 #include "task/task.h"
 
 namespace merak {
@@ -99,6 +100,23 @@ void expectSameTables(const RainflowTables& fast, const RainflowTables& plain, c
   EXPECT_TRUE(cellsOf(fast) == cellsOf(plain)) << what;
 }
 
+// Every kernel the CPU has, the chosen one restored afterwards.
+std::vector<RainflowKernel> rainflowKernels() {
+  std::vector<RainflowKernel> out;
+  for (RainflowKernel k : {RainflowKernel::portable, RainflowKernel::avx2, RainflowKernel::avx512})
+    if (rainflowKernelAvailable(k)) out.push_back(k);
+  return out;
+}
+
+struct KernelGuard {
+  RainflowKernel saved = rainflowKernel();
+  ~KernelGuard() { setRainflowKernel(saved); }
+};
+
+std::string kernelName(RainflowKernel k) {
+  return k == RainflowKernel::avx512 ? "avx512" : k == RainflowKernel::avx2 ? "avx2" : "portable";
+}
+
 TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
@@ -116,6 +134,9 @@ TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
 }
 
 TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
+  KernelGuard guard;
+  for (RainflowKernel kernel : rainflowKernels()) {
+  setRainflowKernel(kernel);
   std::mt19937 gen(20240611u);
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
@@ -141,7 +162,7 @@ TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
           for (const GridCase& g : {GridCase{automatic, "automatic"}, GridCase{inside, "inside"},
                                     GridCase{reversed, "reversed"}}) {
             LevelGrid grid = rainflowGridFor(g.p, lo, hi);
-            std::string what = std::string(c.name) + ", shape " + std::to_string(shape) + ", " +
+            std::string what = kernelName(kernel) + ", " + std::string(c.name) + ", shape " + std::to_string(shape) + ", " +
                                std::to_string(levels.size()) + " samples, ignored " + std::to_string(r) +
                                ", " + g.name;
             expectSameTables(countRainflowLevels(levels, table, g.p, grid),
@@ -150,6 +171,7 @@ TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
         }
       }
     }
+  }
   }
 }
 
@@ -167,16 +189,67 @@ TEST(RainflowLevels, ShortAndExtremeHistories) {
   std::vector<int16_t> decaying;
   for (int i = 0; i < 6000; ++i) decaying.push_back(static_cast<int16_t>((i % 2 ? 1 : -1) * (30000 - 5 * i)));
   histories.push_back(decaying);
+  // A cycle against the grid top first, then many small ones closed in the same stretch.
+  for (int16_t far : {-30000, 30000}) {
+    std::vector<int16_t> topFirst = {30, far};
+    for (int i = 0; i < 40; ++i) topFirst.push_back(static_cast<int16_t>(i % 2 ? 5 : -5));
+    histories.push_back(topFirst);
+  }
+  KernelGuard guard;
+  for (RainflowKernel kernel : rainflowKernels()) {
+  setRainflowKernel(kernel);
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
     for (const std::vector<int16_t>& levels : histories) {
       std::vector<double> values;
       for (int16_t l : levels) values.push_back(table(l));
-      RainflowParameters p{0.0, 20, table(-40), table(40)};
-      LevelGrid grid = rainflowGridFor(p, 0, 0);
-      expectSameTables(countRainflowLevels(levels, table, p, grid), countRainflowValues(values, p, grid),
-                       std::string(c.name) + ", " + std::to_string(levels.size()) + " samples");
+      // A coarse grid, and one with more cells than the counting keeps in several copies.
+      for (int16_t gridLevels : {20, 400}) {
+        RainflowParameters p{0.0, gridLevels, table(-40), table(40)};
+        LevelGrid grid = rainflowGridFor(p, 0, 0);
+        expectSameTables(countRainflowLevels(levels, table, p, grid), countRainflowValues(values, p, grid),
+                         kernelName(kernel) + ", " + c.name + ", " + std::to_string(levels.size()) + " samples, " +
+                             std::to_string(gridLevels) + " levels");
+      }
     }
+  }
+  }
+}
+
+// The vector kernels against the sample-by-sample one, on blocks that start and end anywhere
+// (so that the vector loop hands any rest to the scalar tail) and with either incoming slope.
+TEST(RainflowLevels, TurnKernelsFindTheTurnsOfTheScalarScan) {
+  KernelGuard guard;
+  std::mt19937 gen(77);
+  std::uniform_int_distribution<int> lengthOf(1, 300), few(-2, 2), any(-32768, 32767), shapeOf(0, 2);
+  for (int round = 0; round < 400; ++round) {
+    const int shape = shapeOf(gen);
+    std::vector<int16_t> h(static_cast<std::size_t>(lengthOf(gen)) + 1);
+    int16_t walk = 0;
+    for (int16_t& x : h) {
+      // Plateaus and one-level steps, the converter's extremes, long flat runs.
+      if (shape == 0) x = walk = static_cast<int16_t>(std::clamp(walk + few(gen), -32768, 32767));
+      else if (shape == 1) x = static_cast<int16_t>(any(gen) < 0 ? -32768 : 32767);
+      else x = static_cast<int16_t>(any(gen) % 97 == 0 ? any(gen) : walk);
+    }
+    const int64_t begin = 1 + round % 5, end = static_cast<int64_t>(h.size());
+    if (begin >= end) continue;
+    for (bool falling : {false, true})
+      for (int slope : {1, -1}) {
+        setRainflowKernel(RainflowKernel::portable);
+        std::vector<int16_t> expected(h.size() + 32);
+        int expectedSlope = slope;
+        int n = findLevelTurns(h.data(), begin, end, falling, expectedSlope, expected.data());
+        expected.resize(static_cast<std::size_t>(n));
+        for (RainflowKernel kernel : rainflowKernels()) {
+          setRainflowKernel(kernel);
+          std::vector<int16_t> got(h.size() + 32);
+          int gotSlope = slope;
+          got.resize(static_cast<std::size_t>(findLevelTurns(h.data(), begin, end, falling, gotSlope, got.data())));
+          EXPECT_EQ(got, expected) << kernelName(kernel) << " round " << round;
+          EXPECT_EQ(gotSlope, expectedSlope) << kernelName(kernel) << " round " << round;
+        }
+      }
   }
 }
 
