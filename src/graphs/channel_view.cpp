@@ -408,6 +408,117 @@ bool enoughSamples(int ch) {
   return task.viewSampleCount >= 2;
 }
 
+// "Z": the block drawn with the mouse; the cursor moves into it when it fell outside.
+void zoomToRubberBand(int ch) {
+  if (rubberBandZoom(ch)) redrawView(ch);
+  if (viewState.graphCursorIndex < task.blockStart || viewState.graphCursorIndex > task.blockEnd)
+    viewState.graphCursorIndex =
+        static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
+}
+
+// "I": the next of the four remark displays.
+void cycleRemarkDisplay(int ch) {
+  int bits = ((task.remarkDisplay & 3) + 1) & 3;
+  task.remarkDisplay = static_cast<int16_t>((task.remarkDisplay & ~3) | bits);
+  plat::clearDevice();
+  viewState.cursorLineShown = false;
+  drawMenuLine();
+  redrawView(ch);
+}
+
+// "D": the numbers of the channel from the cursor on; false when too few samples are left.
+bool showNumericData(int ch) {
+  plat::restoreCrtMode();
+  viewState.graphCursorIndex = graphlink::numericDataViewFrom(ch, viewState.graphCursorIndex);
+  backToGraphics(nullptr);
+  if (!enoughSamples(ch)) return false;
+  viewState.graphCursorIndex = std::clamp(viewState.graphCursorIndex, 0, task.viewSampleCount - 1);
+  normalise(ch);
+  return true;
+}
+
+// "V" deletes inside the block, "O" outside it; false when too few samples are left.
+bool deleteAroundBlock(int ch, uint8_t k) {
+  if (!askDeletion()) {
+    drawReadout(viewState.graphCursorIndex, 5, valueAt(ch, viewState.graphCursorIndex), ch);
+    return true;
+  }
+  const int32_t first = task.blockStart, last = task.blockEnd;
+  if (ch <= 0) {
+    if (k == 'V')
+      graphlink::deleteChannelInsideBlock(ch, first, last);
+    else
+      graphlink::deleteChannelOutsideBlock(ch, first, last);
+  } else if (k == 'V') {
+    graphlink::deleteInsideBlock(first, last);
+  } else {
+    graphlink::deleteOutsideBlock(first, last);
+  }
+  task.taskModified = true;
+  if (!enoughSamples(ch)) return false;
+  showAll(ch);
+  return true;
+}
+
+// "C" and a digit: recalibrate the channel on the sample under the cursor.
+void recalibrateAtCursor(int ch) {
+  uint8_t which = readCommandKey();
+  if (which < '0' || which > '4') return;
+  auto samples = heldSamples(ch);
+  if (viewState.graphCursorIndex >= 0 &&
+      static_cast<std::size_t>(viewState.graphCursorIndex) < samples.size()) {
+    if (!recalibrate(ch, samples[static_cast<std::size_t>(viewState.graphCursorIndex)],
+                     which - '0'))
+      task.taskModified = true;
+  }
+  normalise(ch);
+}
+
+// "F": the filter menu on the block; false when too few samples are left.
+bool filterBlock(int ch) {
+  plat::restoreCrtMode();
+  runFilterMenu(ch, task.blockStart, task.blockEnd);
+  backToGraphics(nullptr);
+  if (!enoughSamples(ch)) return false;
+  normalise(ch);
+  return true;
+}
+
+// "S": the spectrum of the block, then back to this view as it was.
+bool showBlockSpectrum(int ch) {
+  GraphState state;
+  saveGraphState(state);
+  openSpectrum(task.blockStart, task.blockEnd);
+  backToGraphics(&state);
+  if (!enoughSamples(ch)) return false;
+  redrawView(ch);
+  return true;
+}
+
+// "L" moves the block's start to the cursor, "P" its end.
+void moveBlockBoundary(int ch, uint8_t k) {
+  // A boundary on the other end would leave a block of one sample.
+  if (k == 'L' && viewState.graphCursorIndex < task.blockEnd) {
+    viewState.viewTimeFrom = viewState.graphCursorIndex / task.viewRate;
+    task.blockStart = static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
+  } else if (k == 'P' && viewState.graphCursorIndex > task.blockStart) {
+    viewState.viewTimeTo = viewState.graphCursorIndex / task.viewRate;
+    task.blockEnd = static_cast<int32_t>(std::nearbyint(viewState.viewTimeTo * task.viewRate));
+  } else {
+    return;
+  }
+  clampBlock(ch);
+  redrawView(ch);
+}
+
+// A digit chooses the channel to compare with; with Alt the channels 11 to 20.
+void chooseCompareChannel(uint8_t k) {
+  if (k < '0' || k > '9') return;
+  int n = k == '0' ? 10 : k - '0';
+  if (altPressed) n += 10;
+  viewState.compareChannel = static_cast<int16_t>(n);
+}
+
 // One command key; false when the view ends.
 bool command(int ch, uint8_t k, bool printMode) {
   switch (k) {
@@ -421,108 +532,28 @@ bool command(int ch, uint8_t k, bool printMode) {
       gridTicksOnly = !gridTicksOnly;
       redrawView(ch);
       break;
-    case 'Z':
-      if (rubberBandZoom(ch)) redrawView(ch);
-      if (viewState.graphCursorIndex < task.blockStart ||
-          viewState.graphCursorIndex > task.blockEnd)
-        viewState.graphCursorIndex =
-            static_cast<int32_t>((static_cast<int64_t>(task.blockStart) + task.blockEnd) / 2);
-      break;
+    case 'Z': zoomToRubberBand(ch); break;
     case 'N': normalise(ch); break;
     case 'A': showAll(ch); break;
-    case 'I': {
-      int bits = ((task.remarkDisplay & 3) + 1) & 3;
-      task.remarkDisplay = static_cast<int16_t>((task.remarkDisplay & ~3) | bits);
-      plat::clearDevice();
-      viewState.cursorLineShown = false;
-      drawMenuLine();
-      redrawView(ch);
-      break;
-    }
+    case 'I': cycleRemarkDisplay(ch); break;
     case 'T': printCursorValue(ch); break;
     case 'D':
-      plat::restoreCrtMode();
-      viewState.graphCursorIndex = graphlink::numericDataViewFrom(ch, viewState.graphCursorIndex);
-      backToGraphics(nullptr);
-      if (!enoughSamples(ch)) return false;
-      viewState.graphCursorIndex =
-          std::clamp(viewState.graphCursorIndex, 0, task.viewSampleCount - 1);
-      normalise(ch);
+      if (!showNumericData(ch)) return false;
       break;
     case 'V':
     case 'O':
-      if (askDeletion()) {
-        const int32_t first = task.blockStart, last = task.blockEnd;
-        if (ch <= 0) {
-          if (k == 'V')
-            graphlink::deleteChannelInsideBlock(ch, first, last);
-          else
-            graphlink::deleteChannelOutsideBlock(ch, first, last);
-        } else if (k == 'V') {
-          graphlink::deleteInsideBlock(first, last);
-        } else {
-          graphlink::deleteOutsideBlock(first, last);
-        }
-        task.taskModified = true;
-        if (!enoughSamples(ch)) return false;
-        showAll(ch);
-      } else {
-        drawReadout(viewState.graphCursorIndex, 5, valueAt(ch, viewState.graphCursorIndex), ch);
-      }
+      if (!deleteAroundBlock(ch, k)) return false;
       break;
-    case 'C': {
-      uint8_t which = readCommandKey();
-      if (which >= '0' && which <= '4') {
-        auto samples = heldSamples(ch);
-        if (viewState.graphCursorIndex >= 0 &&
-            static_cast<std::size_t>(viewState.graphCursorIndex) < samples.size()) {
-          if (!recalibrate(ch, samples[static_cast<std::size_t>(viewState.graphCursorIndex)],
-                           which - '0'))
-            task.taskModified = true;
-        }
-        normalise(ch);
-      }
-      break;
-    }
+    case 'C': recalibrateAtCursor(ch); break;
     case 'F':
-      plat::restoreCrtMode();
-      runFilterMenu(ch, task.blockStart, task.blockEnd);
-      backToGraphics(nullptr);
-      if (!enoughSamples(ch)) return false;
-      normalise(ch);
+      if (!filterBlock(ch)) return false;
       break;
-    case 'S': {
-      GraphState state;
-      saveGraphState(state);
-      openSpectrum(task.blockStart, task.blockEnd);
-      backToGraphics(&state);
-      if (!enoughSamples(ch)) return false;
-      redrawView(ch);
+    case 'S':
+      if (!showBlockSpectrum(ch)) return false;
       break;
-    }
     case 'L':
-    case 'P':
-      // A boundary on the other end would leave a block of one sample.
-      if (k == 'L' && viewState.graphCursorIndex < task.blockEnd) {
-        viewState.viewTimeFrom = viewState.graphCursorIndex / task.viewRate;
-        task.blockStart =
-            static_cast<int32_t>(std::nearbyint(viewState.viewTimeFrom * task.viewRate));
-      } else if (k == 'P' && viewState.graphCursorIndex > task.blockStart) {
-        viewState.viewTimeTo = viewState.graphCursorIndex / task.viewRate;
-        task.blockEnd = static_cast<int32_t>(std::nearbyint(viewState.viewTimeTo * task.viewRate));
-      } else {
-        break;
-      }
-      clampBlock(ch);
-      redrawView(ch);
-      break;
-    default:
-      if (k >= '0' && k <= '9') {
-        int n = k == '0' ? 10 : k - '0';
-        if (altPressed) n += 10;
-        viewState.compareChannel = static_cast<int16_t>(n);
-      }
-      break;
+    case 'P': moveBlockBoundary(ch, k); break;
+    default: chooseCompareChannel(k); break;
   }
   return enoughSamples(ch);
 }
