@@ -401,6 +401,71 @@ void shiftWindow(int dy) {
   task.taskModified = true;
 }
 
+// "L" moves the block's start to the cursor, "P" its end; a block keeps at least two samples: a
+// boundary at the other end would leave one.
+void moveBlockBoundary(int ch, uint8_t k, int32_t start, int32_t end) {
+  if (!editorState.cursorVisible || editorState.cursorIndex <= start ||
+      editorState.cursorIndex >= end)
+    return;
+  if (k == 'L')
+    setGraphView(ch, editorState.cursorIndex, end);
+  else
+    setGraphView(ch, start, editorState.cursorIndex);
+}
+
+// "N": the view widened to the channel's fresh extremes.
+void normaliseView(int ch, int32_t start, int32_t end) {
+  scanChannelExtremes(ch);
+  ChannelRecord& rec = task.channelTable[ch];
+  if (rec.viewHigh < rec.dataMax) rec.viewHigh = rec.dataMax;
+  if (rec.viewLow > rec.dataMin) rec.viewLow = rec.dataMin;
+  setGraphView(ch, start, end);
+  editorState.cursorVisible = false;
+}
+
+// "G": the channel view, then the editor again on its own block.
+void showChannelView(int32_t start, int32_t end) {
+  plat::clearDevice();
+  editorState.cursorLineShown = false;
+  runChannelView(false);
+  task.blockStart = start;
+  task.blockEnd = end;
+  if (task.sampleCount >= 2) redrawAll(start, end);
+}
+
+// "D": the numbers of the channel from the cursor on, then the editor as it was.
+void showNumericData(int ch, int32_t start, int32_t end) {
+  GraphState state;
+  saveGraphState(state);
+  plat::restoreCrtMode();
+  editorState.cursorIndex = graphlink::numericDataViewFrom(ch, editorState.cursorIndex);
+  enterGraphScreen();
+  restoreGraphState(state);
+  redrawAll(start, end);
+}
+
+// "V" deletes the block, "O" all but the block; either leaves more than ten samples.
+void deleteAroundBlock(int ch, uint8_t k, int32_t start, int32_t end) {
+  const bool leavesEnough = k == 'V' ? end - start < task.sampleCount - 10 : end - start > 10;
+  if (!editorState.cursorVisible || !leavesEnough || !confirmDeletion()) return;
+  if (k == 'V')
+    graphlink::deleteInsideBlock(start, end);
+  else
+    graphlink::deleteOutsideBlock(start, end);
+  task.taskModified = true;
+  setGraphView(ch, 0, task.sampleCount - 1);
+}
+
+// A digit makes that channel the edited one.
+void switchToChannel(uint8_t k) {
+  if (k < '1' || k > '9') return;
+  int digit = k - '0';
+  if (digit > channelCount() || digit == task.currentChannel) return;
+  eraseChannel(task.currentChannel);
+  task.currentChannel = static_cast<int16_t>(digit);
+  drawChannelLine();
+}
+
 // One command key; false when the editor ends.
 bool command(uint8_t k) {
   const int ch = task.currentChannel;
@@ -409,17 +474,8 @@ bool command(uint8_t k) {
     case key::esc: return false;
     case key::backspace: printScreen(); break;
     case key::end: sendFormFeed(); break;
-    // A block keeps at least two samples: a boundary at the other end would leave one.
     case 'L':
-      if (editorState.cursorVisible && editorState.cursorIndex > start &&
-          editorState.cursorIndex < end)
-        setGraphView(ch, editorState.cursorIndex, end);
-      break;
-    case 'P':
-      if (editorState.cursorVisible && editorState.cursorIndex < end &&
-          editorState.cursorIndex > start)
-        setGraphView(ch, start, editorState.cursorIndex);
-      break;
+    case 'P': moveBlockBoundary(ch, k, start, end); break;
     case 'K':
       if (channelCount() >= 2) {
         chooseChannelOnScreen();
@@ -427,15 +483,7 @@ bool command(uint8_t k) {
         drawStatusLine();
       }
       break;
-    case 'N': {
-      scanChannelExtremes(ch);
-      ChannelRecord& rec = task.channelTable[ch];
-      if (rec.viewHigh < rec.dataMax) rec.viewHigh = rec.dataMax;
-      if (rec.viewLow > rec.dataMin) rec.viewLow = rec.dataMin;
-      setGraphView(ch, start, end);
-      editorState.cursorVisible = false;
-      break;
-    }
+    case 'N': normaliseView(ch, start, end); break;
     case 'A':
       setGraphView(ch, 0, task.sampleCount - 1);
       editorState.cursorVisible = false;
@@ -449,55 +497,17 @@ bool command(uint8_t k) {
       task.remarkDisplay = static_cast<int16_t>(task.remarkDisplay ^ kEditorRemarkBit);
       redrawAll(start, end);
       break;
-    case 'G': {
-      plat::clearDevice();
-      editorState.cursorLineShown = false;
-      runChannelView(false);
-      task.blockStart = start;
-      task.blockEnd = end;
-      if (task.sampleCount >= 2) redrawAll(start, end);
-      break;
-    }
-    case 'D': {
-      GraphState state;
-      saveGraphState(state);
-      plat::restoreCrtMode();
-      editorState.cursorIndex = graphlink::numericDataViewFrom(ch, editorState.cursorIndex);
-      enterGraphScreen();
-      restoreGraphState(state);
-      redrawAll(start, end);
-      break;
-    }
+    case 'G': showChannelView(start, end); break;
+    case 'D': showNumericData(ch, start, end); break;
     case 'V':
-      if (editorState.cursorVisible && end - start < task.sampleCount - 10 && confirmDeletion()) {
-        graphlink::deleteInsideBlock(start, end);
-        task.taskModified = true;
-        setGraphView(ch, 0, task.sampleCount - 1);
-      }
-      break;
-    case 'O':
-      if (editorState.cursorVisible && end - start > 10 && confirmDeletion()) {
-        graphlink::deleteOutsideBlock(start, end);
-        task.taskModified = true;
-        setGraphView(ch, 0, task.sampleCount - 1);
-      }
-      break;
+    case 'O': deleteAroundBlock(ch, k, start, end); break;
     case 'T':
       if (editorState.cursorVisible) {
         printCursorValues();
         drawStatusLine();
       }
       break;
-    default:
-      if (k >= '1' && k <= '9') {
-        int digit = k - '0';
-        if (digit <= channelCount() && digit != task.currentChannel) {
-          eraseChannel(task.currentChannel);
-          task.currentChannel = static_cast<int16_t>(digit);
-          drawChannelLine();
-        }
-      }
-      break;
+    default: switchToChannel(k); break;
   }
   return task.sampleCount >= 2;
 }
