@@ -54,6 +54,19 @@ bool pickValue(int row, const std::string& items, const std::string& hot, int& p
 
 // ---- Converter settings -----------------------------------------------------------------------
 
+// The dialog's rows from the top; the last one only shows the highest excitation rate.
+enum ConverterRow : int {
+  kCardTypeRow = 1,
+  kAddressRow,
+  kMeasureModeRow,
+  kFastRateRow,
+  kSampleRateRow,
+  kExtraDaRow,
+  kExcitationRateRow,
+  kMaxExcitationRow
+};
+constexpr int kEditableConverterRows = kExcitationRateRow;
+
 bool offersExtraDa() { return familyOffersExtraDa(family) && catalogueEntry(converter.cardType).addsExtraDa; }
 std::string validWord(bool valid) { return plat::tr(valid ? "platna" : "neplatna"); }
 std::string modelWord(int mode) { return listItem(plat::tr("Rychly Normalni Extern"), mode + 1, " "); }
@@ -65,37 +78,37 @@ std::string audioDeviceRowText(const std::string& name) {
 
 std::string converterRowText(int row, int shownType) {
   switch (row) {
-    case 1: return plat::tr(" Typ AD karty       : ") + cardTypeName(shownType);
-    case 2:
+    case kCardTypeRow: return plat::tr(" Typ AD karty       : ") + cardTypeName(shownType);
+    case kAddressRow:
       if (audioConverterSelected()) return audioDeviceRowText(audioDeviceName);
       return plat::tr(" Bazova adresa (HEX)  ") + hexDigits(converter.baseAddress, 3) + "  " + converterStateWord();
-    case 3: return plat::tr(" Model mereni       : ") + modelWord(converter.measureMode);
-    case 4: return plat::tr(" Vzork.frekv.[Rychly] ") + numTextPadded(converter.fastFrequency, 10) + " Hz";
-    case 5: return plat::tr(" Vzorkovaci frekvence ") + fixedText(task.sampleRate, 12, 4) + " Hz";
-    case 6:
+    case kMeasureModeRow: return plat::tr(" Model mereni       : ") + modelWord(converter.measureMode);
+    case kFastRateRow: return plat::tr(" Vzork.frekv.[Rychly] ") + numTextPadded(converter.fastFrequency, 10) + " Hz";
+    case kSampleRateRow: return plat::tr(" Vzorkovaci frekvence ") + fixedText(task.sampleRate, 12, 4) + " Hz";
+    case kExtraDaRow:
       if (!offersExtraDa()) return "";
       return plat::tr(extraDaLabel) + hexDigits(converter.extraDaBase, 3) + "  " + validWord(converter.extraDaValid);
-    case 7: return plat::tr(" Systemova frekvence: ") + fixedText(task.excitationRate, 12, 4) + " Hz";
+    case kExcitationRateRow: return plat::tr(" Systemova frekvence: ") + fixedText(task.excitationRate, 12, 4) + " Hz";
     default: return plat::tr(" Max. syst. frekvence ") + fixedText(converter.maxExcitationRate, 12, 4) + " Hz";
   }
 }
 
 const char* converterHelp(int row) {
-  if (audioConverterSelected() && row == 2) return "Sipka vlevo/vpravo = volba zarizeni, [U]=zrusit, [X]=emulace ";
-  if (audioConverterSelected() && row == 5) return "Sipka vlevo/vpravo = vzorkovaci frekvence zarizeni";
+  if (audioConverterSelected() && row == kAddressRow) return "Sipka vlevo/vpravo = volba zarizeni, [U]=zrusit, [X]=emulace ";
+  if (audioConverterSelected() && row == kSampleRateRow) return "Sipka vlevo/vpravo = vzorkovaci frekvence zarizeni";
   switch (row) {
-    case 1: return "Sipka vlevo/vpravo = volba typu AD karty ";
-    case 2: return "Zadejte adresu karty, [U]=zrusit adresu, [X]=emulace ";
-    case 3: return "Zpusob vzorkovani a rizeni multiplexu-blize viz navod";
-    case 4: return "Frekvence rychle merici procedury (Fast) v Hz";
-    case 5: return "Budici a vzorkovaci frekvence pro mod Normal [vz.za sec/kanal]";
-    case 6: return "Zadejte adresu DA karty, [U]=zrusit adresu ";
+    case kCardTypeRow: return "Sipka vlevo/vpravo = volba typu AD karty ";
+    case kAddressRow: return "Zadejte adresu karty, [U]=zrusit adresu, [X]=emulace ";
+    case kMeasureModeRow: return "Zpusob vzorkovani a rizeni multiplexu-blize viz navod";
+    case kFastRateRow: return "Frekvence rychle merici procedury (Fast) v Hz";
+    case kSampleRateRow: return "Budici a vzorkovaci frekvence pro mod Normal [vz.za sec/kanal]";
+    case kExtraDaRow: return "Zadejte adresu DA karty, [U]=zrusit adresu ";
     default: return "Budici frekvence pro mod Extern [vz.za sec/kanal]";
   }
 }
 
 void drawConverterRows(int shownType) {
-  for (int r = 1; r <= 8; ++r) {
+  for (int r = kCardTypeRow; r <= kMaxExcitationRow; ++r) {
     gotoXY(1, r);
     writeText(converterRowText(r, shownType));
     clearToLineEnd();
@@ -271,96 +284,104 @@ uint8_t editFrequency(double& value, double min, double max, int width, int row)
   return k;
 }
 
+// The measuring mode; the sound card has none.
+uint8_t editMeasureMode() {
+  uint8_t k = 0;
+  if (audioConverterSelected()) return readExitKey(kExits);
+  const bool adab = family == kFamilyAdab;
+  int position = std::clamp<int>(converter.measureMode, 0, adab ? 2 : 1) + 1;
+  if (pickValue(kMeasureModeRow, adab ? "Rychly Normalni Extern" : "Rychly Normalni       ", adab ? "RNE" : "RN",
+                position, k, kExits)) {
+    converter.measureMode = static_cast<uint8_t>(position - 1);
+    prepareConverter();
+    task.taskModified = true;
+  }
+  return k;
+}
+
+uint8_t editFastRate() {
+  double f = converter.fastFrequency;
+  const uint8_t k = editFrequency(f, 10, 2000000, 10, kFastRateRow);
+  if (k == key::enter) {
+    converter.fastFrequency = f;
+    if (converter.measureMode == kRychly) prepareConverter();
+    task.taskModified = true;
+  }
+  return k;
+}
+
+// In the normal mode the sample rate is the excitation rate too.
+uint8_t editSampleRate() {
+  if (audioConverterSelected()) return editAudioRate();
+  if (converter.measureMode == kRychly) return readExitKey(kExits);
+  double f = task.sampleRate;
+  const uint8_t k = editFrequency(f, 0.001, converter.maxExcitationRate + 0.001, 12, kSampleRateRow);
+  if (k == key::enter) {
+    task.sampleRate = f;
+    if (converter.measureMode == kNormalni) {
+      task.excitationRate = task.sampleRate;
+      setExcitationRate(task.excitationRate);
+    }
+    prepareConverter();
+    task.taskModified = true;
+  }
+  return k;
+}
+
+// Only the external mode has an excitation rate of its own.
+uint8_t editExcitationRate() {
+  if (converter.measureMode != kExtern) return readExitKey(kExits);
+  double f = task.excitationRate;
+  const uint8_t k = editFrequency(f, 0.001, converter.maxExcitationRate + 0.001, 12, kExcitationRateRow);
+  if (k == key::enter) {
+    task.excitationRate = f;
+    setExcitationRate(task.excitationRate);
+    prepareConverter();
+    task.taskModified = true;
+  }
+  return k;
+}
+
+uint8_t editConverterRow(int row) {
+  switch (row) {
+    case kCardTypeRow: return editCardType();
+    case kAddressRow: return audioConverterSelected() ? editAudioDevice() : editBaseAddress();
+    case kMeasureModeRow: return editMeasureMode();
+    case kFastRateRow: return editFastRate();
+    case kSampleRateRow: return editSampleRate();
+    case kExtraDaRow: return editExtraDa();
+    default: return editExcitationRate();
+  }
+}
+
+// A found card ends the emulation; an extra output card that did not answer gives its outputs up.
+void settleCardState() {
+  if (converter.cardValid) {
+    converter.emulation = false;
+  } else if (converter.extraDaValid) {
+    const int oldDa = task.daChannelCount;
+    converter.extraDaValid = false;
+    applyExtraDaCount();
+    relayoutAfter(oldDa);
+  }
+}
+
 }  // namespace
 
 void converterSettingsDialog() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(14, 6, 67, 15, attr::window, " Nastaveni parametru prevodniku ");
-  if (menuPositions.converterDialogRow < 1 || menuPositions.converterDialogRow > 7) menuPositions.converterDialogRow = 1;
+  if (menuPositions.converterDialogRow < kCardTypeRow || menuPositions.converterDialogRow > kEditableConverterRows)
+    menuPositions.converterDialogRow = kCardTypeRow;
   for (;;) {
     drawConverterRows(converter.cardType);
     const int row = menuPositions.converterDialogRow;
     statusLine(converterHelp(row));
-    uint8_t k = 0;
-    const double top = converter.maxExcitationRate + 0.001;
-    switch (row) {
-      case 1: k = editCardType(); break;
-      case 2: k = audioConverterSelected() ? editAudioDevice() : editBaseAddress(); break;
-      case 3: {
-        if (audioConverterSelected()) {
-          k = readExitKey(kExits);
-          break;
-        }
-        const bool adab = family == kFamilyAdab;
-        int position = std::clamp<int>(converter.measureMode, 0, adab ? 2 : 1) + 1;
-        if (pickValue(row, adab ? "Rychly Normalni Extern" : "Rychly Normalni       ", adab ? "RNE" : "RN", position,
-                      k, kExits)) {
-          converter.measureMode = static_cast<uint8_t>(position - 1);
-          prepareConverter();
-          task.taskModified = true;
-        }
-        break;
-      }
-      case 4: {
-        double f = converter.fastFrequency;
-        k = editFrequency(f, 10, 2000000, 10, row);
-        if (k == key::enter) {
-          converter.fastFrequency = f;
-          if (converter.measureMode == kRychly) prepareConverter();
-          task.taskModified = true;
-        }
-        break;
-      }
-      case 5: {
-        if (audioConverterSelected()) {
-          k = editAudioRate();
-          break;
-        }
-        if (converter.measureMode == kRychly) {
-          k = readExitKey(kExits);
-          break;
-        }
-        double f = task.sampleRate;
-        k = editFrequency(f, 0.001, top, 12, row);
-        if (k == key::enter) {
-          task.sampleRate = f;
-          if (converter.measureMode == kNormalni) {
-            task.excitationRate = task.sampleRate;
-            setExcitationRate(task.excitationRate);
-          }
-          prepareConverter();
-          task.taskModified = true;
-        }
-        break;
-      }
-      case 6: k = editExtraDa(); break;
-      default: {
-        if (converter.measureMode != kExtern) {
-          k = readExitKey(kExits);
-          break;
-        }
-        double f = task.excitationRate;
-        k = editFrequency(f, 0.001, top, 12, row);
-        if (k == key::enter) {
-          task.excitationRate = f;
-          setExcitationRate(task.excitationRate);
-          prepareConverter();
-          task.taskModified = true;
-        }
-        break;
-      }
-    }
-    if (converter.cardValid) {
-      converter.emulation = false;
-    } else if (converter.extraDaValid) {
-      const int oldDa = task.daChannelCount;
-      converter.extraDaValid = false;
-      applyExtraDaCount();
-      relayoutAfter(oldDa);
-    }
+    const uint8_t k = editConverterRow(row);
+    settleCardState();
     if (k == key::esc) break;
-    menuPositions.converterDialogRow = nextRow(k, row, 7);
+    menuPositions.converterDialogRow = nextRow(k, row, kEditableConverterRows);
   }
   closeWindow();
   restoreRow(kStatusRow, row25);
