@@ -372,8 +372,8 @@ void converterSettingsDialog() {
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(14, 6, 67, 15, attr::window, " Nastaveni parametru prevodniku ");
-  if (menuPositions.converterDialogRow < kCardTypeRow || menuPositions.converterDialogRow > kEditableConverterRows)
-    menuPositions.converterDialogRow = kCardTypeRow;
+  int& remembered = menuPositions.converterDialogRow;
+  if (remembered < kCardTypeRow || remembered > kEditableConverterRows) remembered = kCardTypeRow;
   for (;;) {
     drawConverterRows(converter.cardType);
     const int row = menuPositions.converterDialogRow;

@@ -29,6 +29,30 @@ namespace {
 // Window rows 2..24 over the whole width; fields are placed inside its frame.
 constexpr int kTop = 2, kBottom = 24;
 
+// The dialog's fields in their order on the screen.
+enum ChannelField : int {
+  kNameField = 1,
+  kRemark1Field,
+  kRemark2Field,
+  kRemark3Field,
+  kUnitField,
+  kRangeField,
+  kSensitivityField,
+  kZeroField,
+  kCal1LevelField,
+  kCal2LevelField,
+  kCal1ValueField,
+  kCal2ValueField,
+  kDbAtReferenceField,
+  kDbReferenceField,
+  kColourField,
+  kDecibelsField,
+  kTrigger0LevelField,
+  kTrigger1LevelField,
+  kTrigger0ValueField,
+  kTrigger1ValueField
+};
+
 struct FieldPlace {
   int column, row, width;
 };
@@ -82,7 +106,8 @@ void levelRange(int ch, int32_t& lo, int32_t& hi) {
 }
 
 int16_t& triggerLevel(ChannelRecord& rec, int field) {
-  return field == 17 || field == 19 ? rec.trigger0Level : rec.trigger1Level;
+  return field == kTrigger0LevelField || field == kTrigger0ValueField ? rec.trigger0Level
+                                                                      : rec.trigger1Level;
 }
 
 // The physical values the trigger fields accept: those of the channel's level range.
@@ -107,32 +132,33 @@ std::string fieldText(int ch, int field) {
   const ChannelRecord& rec = task.channelTable[ch];
   const int w = kPlaces[static_cast<size_t>(field)].width;
   switch (field) {
-    case 1: return padRight(rec.name, w);
-    case 2: return padRight(rec.remark1, w);
-    case 3: return padRight(rec.remark2, w);
-    case 4: return padRight(rec.remark3, w);
-    case 5: return padRight(rec.unit, w);
-    case 6: return padRight(channelRangeText(ch, true), w);
-    case 7: return realShown(rec.sensitivity, w);
-    case 8: return intShown(rec.zeroLevel, w);
-    case 9: return intShown(rec.cal1Level, w);
-    case 10: return intShown(rec.cal2Level, w);
-    case 11: return realShown(linearPhysical(rec, rec.cal1Level), w);
-    case 12: return realShown(linearPhysical(rec, rec.cal2Level), w);
-    case 13: return realShown(rec.dbAtReference, w);
-    case 14: return realShown(rec.dbReference, w);
-    case 15: return colourWord(rec.colour);
-    case 16: return rec.decibels ? "Ano" : "Ne ";
-    case 17: return intShown(rec.trigger0Level, w);
-    case 18: return intShown(rec.trigger1Level, w);
-    case 19: return realShown(linearPhysical(rec, rec.trigger0Level), w);
-    case 20: return realShown(linearPhysical(rec, rec.trigger1Level), w);
+    case kNameField: return padRight(rec.name, w);
+    case kRemark1Field: return padRight(rec.remark1, w);
+    case kRemark2Field: return padRight(rec.remark2, w);
+    case kRemark3Field: return padRight(rec.remark3, w);
+    case kUnitField: return padRight(rec.unit, w);
+    case kRangeField: return padRight(channelRangeText(ch, true), w);
+    case kSensitivityField: return realShown(rec.sensitivity, w);
+    case kZeroField: return intShown(rec.zeroLevel, w);
+    case kCal1LevelField: return intShown(rec.cal1Level, w);
+    case kCal2LevelField: return intShown(rec.cal2Level, w);
+    case kCal1ValueField: return realShown(linearPhysical(rec, rec.cal1Level), w);
+    case kCal2ValueField: return realShown(linearPhysical(rec, rec.cal2Level), w);
+    case kDbAtReferenceField: return realShown(rec.dbAtReference, w);
+    case kDbReferenceField: return realShown(rec.dbReference, w);
+    case kColourField: return colourWord(rec.colour);
+    case kDecibelsField: return rec.decibels ? "Ano" : "Ne ";
+    case kTrigger0LevelField: return intShown(rec.trigger0Level, w);
+    case kTrigger1LevelField: return intShown(rec.trigger1Level, w);
+    case kTrigger0ValueField: return realShown(linearPhysical(rec, rec.trigger0Level), w);
+    case kTrigger1ValueField: return realShown(linearPhysical(rec, rec.trigger1Level), w);
     default: return {};
   }
 }
 
 bool hasUnitAfter(int field) {
-  return field == 7 || field == 11 || field == 12 || field == 19 || field == 20;
+  return field == kSensitivityField || field == kCal1ValueField || field == kCal2ValueField ||
+         field == kTrigger0ValueField || field == kTrigger1ValueField;
 }
 
 void writeAt(int column, int row, const std::string& text) {
@@ -202,7 +228,7 @@ uint8_t waitOnField(const FieldPlace& p, const std::string& keys) {
 uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
   ChannelRecord& rec = task.channelTable[ch];
   const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
-  statusLine(field == 15 ? "Sipka vlevo / vpravo meni barvu grafiky"
+  statusLine(field == kColourField ? "Sipka vlevo / vpravo meni barvu grafiky"
                          : "Sipka vlevo / vpravo meni prezentaci");
   showCursor();
   uint8_t k = 0;
@@ -211,11 +237,11 @@ uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
     gotoXY(p.column, p.row);
     k = readCommandKey();
     if (k == key::left || k == key::right) {
-      if (field == 15) cycleValue(k, rec.colour, int16_t{kFirstColour}, int16_t{kLastColour}, int16_t{1});
+      if (field == kColourField) cycleValue(k, rec.colour, int16_t{kFirstColour}, int16_t{kLastColour}, int16_t{1});
       else rec.decibels = rec.decibels ? 0 : 1;
       task.taskModified = true;
       // The measuring range is shown in dB while the presentation is on.
-      if (field == 16) drawField(ch, 6);
+      if (field == kDecibelsField) drawField(ch, kRangeField);
       continue;
     }
     if (contains(keys, k)) break;
@@ -224,93 +250,111 @@ uint8_t chooseByArrows(int ch, int field, const std::string& keys) {
   return k;
 }
 
-uint8_t editField(int ch, int field, const std::string& keys) {
-  ChannelRecord& rec = task.channelTable[ch];
-  const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
+// A sensitivity of 0 maps every level to one value and cannot be turned back.
+uint8_t editSensitivity(ChannelRecord& rec, const FieldPlace& p, const std::string& keys) {
+  uint8_t k = 0;
+  rangeHint(-kRealLimit, kRealLimit);
+  for (;;) {
+    double s = rec.sensitivity;
+    editReal(s, -kRealLimit, kRealLimit, p.width, p.column, p.row, keys, k);
+    if (k == key::enter && s == 0.0) {
+      errorBox("0 -> chybne zadane cislo");
+      continue;
+    }
+    rec.sensitivity = s;
+    return k;
+  }
+}
+
+// A calibration level keeps both calibration values: the line through them is solved again.
+uint8_t editCalibrationLevel(ChannelRecord& rec, int field, const FieldPlace& p, const std::string& keys) {
   const double p1 = linearPhysical(rec, rec.cal1Level);
   const double p2 = linearPhysical(rec, rec.cal2Level);
   uint8_t k = 0;
+  rangeHint(-kCalLevelLimit, kCalLevelLimit);
+  int32_t& level = field == kCal1LevelField ? rec.cal1Level : rec.cal2Level;
+  editInteger(level, -kCalLevelLimit, kCalLevelLimit, p.width, p.column, p.row, keys, k);
+  if (k == key::enter) showCalibrationFailures(solveCalibration(rec, p1, p2));
+  return k;
+}
+
+uint8_t editCalibrationValue(ChannelRecord& rec, int field, const FieldPlace& p, const std::string& keys) {
+  const double p1 = linearPhysical(rec, rec.cal1Level);
+  const double p2 = linearPhysical(rec, rec.cal2Level);
+  uint8_t k = 0;
+  rangeHint(-kRealLimit, kRealLimit);
+  double v = field == kCal1ValueField ? p1 : p2;
+  editReal(v, -kRealLimit, kRealLimit, p.width, p.column, p.row, keys, k);
+  if (k == key::enter)
+    showCalibrationFailures(
+        solveCalibration(rec, field == kCal1ValueField ? v : p1, field == kCal2ValueField ? v : p2));
+  return k;
+}
+
+uint8_t editRealWithin(double& value, double lo, double hi, const FieldPlace& p, const std::string& keys) {
+  uint8_t k = 0;
+  rangeHint(lo, hi);
+  editReal(value, lo, hi, p.width, p.column, p.row, keys, k);
+  return k;
+}
+
+uint8_t editTriggerLevel(int ch, int field, const FieldPlace& p, const std::string& keys) {
+  uint8_t k = 0;
+  int32_t lo = 0, hi = 0;
+  levelRange(ch, lo, hi);
+  rangeHint(lo, hi);
+  editInteger(triggerLevel(task.channelTable[ch], field), static_cast<int16_t>(lo), static_cast<int16_t>(hi),
+              p.width, p.column, p.row, keys, k);
+  return k;
+}
+
+// The trigger as a physical value, kept as the nearest level the converter gives.
+uint8_t editTriggerValue(int ch, int field, const FieldPlace& p, const std::string& keys) {
+  ChannelRecord& rec = task.channelTable[ch];
+  double lo = 0, hi = 0;
+  triggerPhysicalRange(ch, lo, hi);
+  int16_t& level = triggerLevel(rec, field);
+  double v = linearPhysical(rec, level);
+  const uint8_t k = editRealWithin(v, lo, hi, p, keys);
+  if (k == key::enter && rec.sensitivity != 0.0) {
+    int32_t a = 0, b = 0;
+    levelRange(ch, a, b);
+    level = static_cast<int16_t>(std::clamp(roundToInt32(v / rec.sensitivity + rec.zeroLevel), a, b));
+  }
+  return k;
+}
+
+uint8_t editField(int ch, int field, const std::string& keys) {
+  ChannelRecord& rec = task.channelTable[ch];
+  const FieldPlace& p = kPlaces[static_cast<size_t>(field)];
   switch (field) {
-    case 1: return editText(rec.name, p, keys, false);
-    case 2: return editText(rec.remark1, p, keys, true);
-    case 3: return editText(rec.remark2, p, keys, true);
-    case 4: return editText(rec.remark3, p, keys, true);
-    case 5: return editText(rec.unit, p, keys, false);
-    case 6:
+    case kNameField: return editText(rec.name, p, keys, false);
+    case kRemark1Field: return editText(rec.remark1, p, keys, true);
+    case kRemark2Field: return editText(rec.remark2, p, keys, true);
+    case kRemark3Field: return editText(rec.remark3, p, keys, true);
+    case kUnitField: return editText(rec.unit, p, keys, false);
+    case kRangeField:
       statusLine("Merici rozsah kanalu: fyzikalni hodnoty krajnich hladin prevodniku");
       return waitOnField(p, keys);
-    case 8:
+    case kZeroField:
       statusLine(ch >= 1 ? "Nula se pocita z cejchu C1 a C2, [Ctrl T] ji odmeri"
                          : "Nula se pocita z cejchu C1 a C2");
       return waitOnField(p, keys);
-    case 7:
-      rangeHint(-kRealLimit, kRealLimit);
-      for (;;) {
-        double s = rec.sensitivity;
-        editReal(s, -kRealLimit, kRealLimit, p.width, p.column, p.row, keys, k);
-        // A sensitivity of 0 maps every level to one value and cannot be turned back.
-        if (k == key::enter && s == 0.0) {
-          errorBox("0 -> chybne zadane cislo");
-          continue;
-        }
-        rec.sensitivity = s;
-        break;
-      }
-      break;
-    case 9:
-    case 10: {
-      rangeHint(-kCalLevelLimit, kCalLevelLimit);
-      int32_t& level = field == 9 ? rec.cal1Level : rec.cal2Level;
-      editInteger(level, -kCalLevelLimit, kCalLevelLimit, p.width, p.column, p.row, keys, k);
-      if (k == key::enter) showCalibrationFailures(solveCalibration(rec, p1, p2));
-      break;
-    }
-    case 11:
-    case 12: {
-      rangeHint(-kRealLimit, kRealLimit);
-      double v = field == 11 ? p1 : p2;
-      editReal(v, -kRealLimit, kRealLimit, p.width, p.column, p.row, keys, k);
-      if (k == key::enter)
-        showCalibrationFailures(solveCalibration(rec, field == 11 ? v : p1, field == 12 ? v : p2));
-      break;
-    }
-    case 13:
-      rangeHint(-100, 200);
-      editReal(rec.dbAtReference, -100, 200, p.width, p.column, p.row, keys, k);
-      break;
-    case 14:
-      rangeHint(1e-30, kRealLimit);
-      editReal(rec.dbReference, 1e-30, kRealLimit, p.width, p.column, p.row, keys, k);
-      break;
-    case 15:
-    case 16: k = chooseByArrows(ch, field, keys); break;
-    case 17:
-    case 18: {
-      int32_t lo = 0, hi = 0;
-      levelRange(ch, lo, hi);
-      rangeHint(lo, hi);
-      editInteger(triggerLevel(rec, field), static_cast<int16_t>(lo), static_cast<int16_t>(hi),
-                  p.width, p.column, p.row, keys, k);
-      break;
-    }
-    case 19:
-    case 20: {
-      double lo = 0, hi = 0;
-      triggerPhysicalRange(ch, lo, hi);
-      rangeHint(lo, hi);
-      int16_t& level = triggerLevel(rec, field);
-      double v = linearPhysical(rec, level);
-      editReal(v, lo, hi, p.width, p.column, p.row, keys, k);
-      if (k == key::enter && rec.sensitivity != 0.0) {
-        int32_t a = 0, b = 0;
-        levelRange(ch, a, b);
-        level = static_cast<int16_t>(std::clamp(roundToInt32(v / rec.sensitivity + rec.zeroLevel), a, b));
-      }
-      break;
-    }
-    default: k = waitOnField(p, keys); break;
+    case kSensitivityField: return editSensitivity(rec, p, keys);
+    case kCal1LevelField:
+    case kCal2LevelField: return editCalibrationLevel(rec, field, p, keys);
+    case kCal1ValueField:
+    case kCal2ValueField: return editCalibrationValue(rec, field, p, keys);
+    case kDbAtReferenceField: return editRealWithin(rec.dbAtReference, -100, 200, p, keys);
+    case kDbReferenceField: return editRealWithin(rec.dbReference, 1e-30, kRealLimit, p, keys);
+    case kColourField:
+    case kDecibelsField: return chooseByArrows(ch, field, keys);
+    case kTrigger0LevelField:
+    case kTrigger1LevelField: return editTriggerLevel(ch, field, p, keys);
+    case kTrigger0ValueField:
+    case kTrigger1ValueField: return editTriggerValue(ch, field, p, keys);
+    default: return waitOnField(p, keys);
   }
-  return k;
 }
 
 }  // namespace
@@ -353,7 +397,7 @@ void showCalibrationFailures(int failures) {
 
 uint8_t channelParameterDialog(int ch, int& field, const std::string& exitKeys) {
   const int count = channelDialogFieldCount(ch);
-  if (field < 1 || field > count) field = 1;
+  if (field < kNameField || field > count) field = kNameField;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(1, kTop, kScreenColumns, kBottom, attr::window, channelDialogTitle(ch));
@@ -375,13 +419,14 @@ uint8_t channelParameterDialog(int ch, int& field, const std::string& exitKeys) 
 }
 
 bool fieldTakesMeasuredLevel(int field) {
-  return (field >= 8 && field <= 12) || (field >= 17 && field <= 20);
+  return (field >= kZeroField && field <= kCal2ValueField) ||
+         (field >= kTrigger0LevelField && field <= kTrigger1ValueField);
 }
 
 MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures) {
   failures = 0;
   if (ch < 1 || ch > task.adChannelCount || !fieldTakesMeasuredLevel(field)) return MeasuredLevel::ignored;
-  if (field >= 17 && !hasTriggerFields(ch)) return MeasuredLevel::ignored;
+  if (field >= kTrigger0LevelField && !hasTriggerFields(ch)) return MeasuredLevel::ignored;
   // Also what the live view returns when it is left with Esc (-1e10), and NaN.
   if (!(level >= -32768.0 && level <= 32767.0)) return MeasuredLevel::ignored;
   ChannelRecord& rec = task.channelTable[ch];
@@ -389,14 +434,14 @@ MeasuredLevel applyMeasuredLevel(int ch, int field, double level, int& failures)
   const double p2 = linearPhysical(rec, rec.cal2Level);
   const int32_t c = static_cast<int32_t>(std::nearbyint(level));
   switch (field) {
-    case 8: rec.zeroLevel = c; break;
-    case 9:
-    case 11:
+    case kZeroField: rec.zeroLevel = c; break;
+    case kCal1LevelField:
+    case kCal1ValueField:
       rec.cal1Level = c;
       failures = solveCalibration(rec, p1, p2);
       break;
-    case 10:
-    case 12:
+    case kCal2LevelField:
+    case kCal2ValueField:
       rec.cal2Level = c;
       failures = solveCalibration(rec, p1, p2);
       break;
