@@ -95,6 +95,99 @@ FilterSession openFilterSession(int channel, int32_t left, int32_t right) {
   return s;
 }
 
+namespace {
+
+// One channel's samples, with the block the operation works on.
+struct ChannelBlock {
+  std::span<int16_t> samples, block;
+  int32_t left, right;
+  ChannelRecord& rec;
+  LevelScale scale;
+};
+
+bool isButterworth(FilterOperation op) {
+  return op == FilterOperation::butterworthLowPass || op == FilterOperation::butterworthHighPass ||
+         op == FilterOperation::butterworthBandPass || op == FilterOperation::butterworthBandStop;
+}
+
+FilterOutcome runButterworth(FilterOperation op, const ChannelBlock& c, double fs,
+                             const ProgressFn& progress) {
+  switch (op) {
+    case FilterOperation::butterworthLowPass:
+      return butterworthLowPass(c.block, c.scale, fs, task.filterFrequency, task.butterworthOrder,
+                                progress);
+    case FilterOperation::butterworthHighPass:
+      return butterworthHighPass(c.block, c.scale, fs, task.filterFrequency, task.butterworthOrder,
+                                 progress);
+    case FilterOperation::butterworthBandPass:
+      return butterworthBandPass(c.block, c.scale, fs, task.filterFrequency, task.bandHalfWidth,
+                                 task.butterworthOrder, progress);
+    default:
+      return butterworthBandStop(c.block, c.scale, fs, task.filterFrequency, task.bandHalfWidth,
+                                 task.butterworthOrder, progress);
+  }
+}
+
+// Integration and differentiation change the channel's calibration with its samples; false when
+// the result has no range to scale to, and the channel is left as it was.
+bool rescaleChannel(FilterOperation op, const ChannelBlock& c, double fs,
+                    const ProgressFn& progress) {
+  LinearCalibration cal{c.rec.zeroLevel, c.rec.sensitivity};
+  RescaleOutcome r = op == FilterOperation::integrate
+                         ? integrateBlock(c.samples, c.left, c.right, fs, cal, progress)
+                         : differentiateBlock(c.samples, c.left, c.right, fs, cal, progress);
+  if (r == RescaleOutcome::zeroRange) return false;
+  c.rec.zeroLevel = cal.zeroLevel;
+  c.rec.sensitivity = cal.sensitivity;
+  return true;
+}
+
+// The operations that change the samples in place and cannot refuse.
+void reshapeSamples(FilterOperation op, const ChannelBlock& c, const ProgressFn& progress) {
+  const auto samples = c.samples;
+  const int32_t left = c.left, right = c.right;
+  switch (op) {
+    case FilterOperation::nearNyquistLowPass:
+      nearNyquistLowPass(samples, left, right, c.scale, progress);
+      break;
+    case FilterOperation::summationLowPass:
+      summationLowPass(samples, left, right, task.summationWidth, c.scale, progress);
+      break;
+    case FilterOperation::summationHighPass:
+      summationHighPass(samples, left, right, task.summationWidth, c.scale, progress);
+      break;
+    case FilterOperation::movingAverage:
+      movingAverage(samples, left, right, task.summationWidth, c.scale, progress);
+      break;
+    case FilterOperation::movingDifference:
+      movingDifference(samples, left, right, task.summationWidth, c.scale, progress);
+      break;
+    case FilterOperation::movingStdDeviation:
+      movingStdDeviation(samples, left, right, task.summationWidth, c.rec.zeroLevel, progress);
+      break;
+    case FilterOperation::centre:
+      centreBlock(samples, left, right, c.scale, progress);
+      break;
+    case FilterOperation::removeDrift:
+      removeDrift(samples, left, right, progress);
+      break;
+    case FilterOperation::repairDropOuts:
+      repairDropOuts(samples, left, right, c.rec.trigger0Level, c.rec.trigger1Level, progress);
+      break;
+    case FilterOperation::compressOutliers:
+      compressOutliers(samples, left, right, task.outlierWidth, c.scale, progress);
+      break;
+    case FilterOperation::rescaleOutlierRuns:
+      rescaleOutlierRuns(samples, left, right, task.outlierWidth, task.summationWidth, c.scale,
+                         progress);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const ProgressFn& progress) {
   switch (op) {
     case FilterOperation::decimateByMean:
@@ -108,82 +201,24 @@ FilterStatus runFilterOperation(FilterSession& s, FilterOperation op, const Prog
   }
   if (!s.usable()) return FilterStatus::done;
   const int32_t left = s.left, right = s.right;
-  const double fs = s.fs;
   FilterStatus result = FilterStatus::done;
   for (int ch : blockChannels(s)) {
     std::span<int16_t> samples = recordOf(ch, right);
     if (samples.empty()) continue;
-    std::span<int16_t> block = samples.subspan(static_cast<std::size_t>(left),
-                                               static_cast<std::size_t>(right - left) + 1);
-    ChannelRecord& rec = task.channelTable[ch];
-    const LevelScale scale = channelLevelScale(ch);
+    const ChannelBlock c{samples,
+                         samples.subspan(static_cast<std::size_t>(left),
+                                         static_cast<std::size_t>(right - left) + 1),
+                         left, right, task.channelTable[ch], channelLevelScale(ch)};
     FilterOutcome outcome = FilterOutcome::done;
-    switch (op) {
-      case FilterOperation::nearNyquistLowPass:
-        nearNyquistLowPass(samples, left, right, scale, progress);
-        break;
-      case FilterOperation::butterworthLowPass:
-        outcome = butterworthLowPass(block, scale, fs, task.filterFrequency, task.butterworthOrder,
-                                     progress);
-        break;
-      case FilterOperation::butterworthHighPass:
-        outcome = butterworthHighPass(block, scale, fs, task.filterFrequency, task.butterworthOrder, progress);
-        break;
-      case FilterOperation::butterworthBandPass:
-        outcome = butterworthBandPass(block, scale, fs, task.filterFrequency, task.bandHalfWidth,
-                                      task.butterworthOrder, progress);
-        break;
-      case FilterOperation::butterworthBandStop:
-        outcome = butterworthBandStop(block, scale, fs, task.filterFrequency, task.bandHalfWidth,
-                                      task.butterworthOrder, progress);
-        break;
-      case FilterOperation::summationLowPass:
-        summationLowPass(samples, left, right, task.summationWidth, scale, progress);
-        break;
-      case FilterOperation::summationHighPass:
-        summationHighPass(samples, left, right, task.summationWidth, scale, progress);
-        break;
-      case FilterOperation::movingAverage:
-        movingAverage(samples, left, right, task.summationWidth, scale, progress);
-        break;
-      case FilterOperation::movingDifference:
-        movingDifference(samples, left, right, task.summationWidth, scale, progress);
-        break;
-      case FilterOperation::movingStdDeviation:
-        movingStdDeviation(samples, left, right, task.summationWidth, rec.zeroLevel, progress);
-        break;
-      case FilterOperation::centre:
-        centreBlock(samples, left, right, scale, progress);
-        break;
-      case FilterOperation::removeDrift:
-        removeDrift(samples, left, right, progress);
-        break;
-      case FilterOperation::integrate:
-      case FilterOperation::differentiate: {
-        LinearCalibration cal{rec.zeroLevel, rec.sensitivity};
-        RescaleOutcome r = op == FilterOperation::integrate
-                               ? integrateBlock(samples, left, right, fs, cal, progress)
-                               : differentiateBlock(samples, left, right, fs, cal, progress);
-        if (r == RescaleOutcome::zeroRange) {
-          result = FilterStatus::zeroRange;
-          continue;
-        }
-        rec.zeroLevel = cal.zeroLevel;
-        rec.sensitivity = cal.sensitivity;
-        break;
+    if (isButterworth(op)) {
+      outcome = runButterworth(op, c, s.fs, progress);
+    } else if (op == FilterOperation::integrate || op == FilterOperation::differentiate) {
+      if (!rescaleChannel(op, c, s.fs, progress)) {
+        result = FilterStatus::zeroRange;
+        continue;
       }
-      case FilterOperation::repairDropOuts:
-        repairDropOuts(samples, left, right, rec.trigger0Level, rec.trigger1Level, progress);
-        break;
-      case FilterOperation::compressOutliers:
-        compressOutliers(samples, left, right, task.outlierWidth, scale, progress);
-        break;
-      case FilterOperation::rescaleOutlierRuns:
-        rescaleOutlierRuns(samples, left, right, task.outlierWidth, task.summationWidth, scale,
-                           progress);
-        break;
-      default:
-        break;
+    } else {
+      reshapeSamples(op, c, progress);
     }
     // The settings are the same for every channel: a refusal refuses the whole operation before
     // any samples change.
