@@ -274,6 +274,53 @@ void showChannelNumbers(int ch) {
   closeWindow();
 }
 
+namespace {
+
+// The headings, the rows from `first` with the channels from firstChannel on, and the time span.
+void drawAllChannelsPage(int64_t first, int firstChannel, int32_t count) {
+  const int last = firstChannel + shownColumns(firstChannel) - 1;
+  if (!keyPressed()) {
+    std::string heading = " Cislo: ";
+    std::string units = moreArrows(static_cast<int32_t>(first), count);
+    for (int c = firstChannel; c <= last; ++c) {
+      heading += alignText(plat::tr("kan. #") + intText(c, 1), 9, 1);
+      if (showPhysical) units += alignText(unitText(c), 9, 1);
+    }
+    writeRow(1, padRight(heading, 77));
+    writeRow(2, padRight(units, 77));
+  }
+  for (int r = 0; r < kDataViewRows && !keyPressed(); ++r) {
+    const int64_t n = first + r;
+    writeRow(3 + r, n < count ? allChannelsRow(static_cast<int32_t>(n), firstChannel)
+                              : std::string(77, ' '));
+  }
+  if (!keyPressed()) {
+    drawTopLine(" Protokol  Real  Integer  Kanal", "PRIK");
+    statusLine(plat::tr("Cas:") + numText(roundToDigits(timeOf(first, task.sampleRate), 5), 10) + plat::tr(" az ") +
+               numText(roundToDigits(timeOf(first + kDataViewRows - 1, task.sampleRate), 5), 10) +
+               plat::tr(" s.  Cislo vzorku, sipky+PgUp/Down"));
+  }
+}
+
+// "K": channels chosen from the list and shown one by one; the current channel stays.
+void showChosenChannels() {
+  const int16_t saved = task.currentChannel;
+  openWindow(1, kChannelListTop - 1, kScreenColumns, kChannelListTop + kChannelListRows, true,
+             attr::screen, true, attr::screen, "", attr::screen, "", attr::screen);
+  for (;;) {
+    statusLine(kArrows + plat::tr(" PgUp, PgDown - volba kanalu  Enter=zobrazit data"));
+    uint8_t choice = 0;
+    chooseChannel(task.currentChannel, choice, "\x0d\x1b");
+    if (choice != key::enter) break;
+    showChannelNumbers(task.currentChannel);
+  }
+  closeWindow();
+  task.currentChannel = saved;
+  selectViewChannel(task.currentChannel);
+}
+
+}  // namespace
+
 void showAllChannelNumbers() {
   if (!haveData() || task.sampleCount < 1) return;
   const int32_t count = std::min<int32_t>(task.sampleCount, task.maxSamplesPerChannel);
@@ -288,28 +335,7 @@ void showAllChannelNumbers() {
   int step = 1;
   uint8_t previousKey = 0;
   for (;;) {
-    const int last = static_cast<int>(firstChannel) + shownColumns(static_cast<int>(firstChannel)) - 1;
-    if (!keyPressed()) {
-      std::string heading = " Cislo: ";
-      std::string units = moreArrows(static_cast<int32_t>(first), count);
-      for (int c = static_cast<int>(firstChannel); c <= last; ++c) {
-        heading += alignText(plat::tr("kan. #") + intText(c, 1), 9, 1);
-        if (showPhysical) units += alignText(unitText(c), 9, 1);
-      }
-      writeRow(1, padRight(heading, 77));
-      writeRow(2, padRight(units, 77));
-    }
-    for (int r = 0; r < kDataViewRows && !keyPressed(); ++r) {
-      const int64_t n = first + r;
-      writeRow(3 + r, n < count ? allChannelsRow(static_cast<int32_t>(n), static_cast<int>(firstChannel))
-                                : std::string(77, ' '));
-    }
-    if (!keyPressed()) {
-      drawTopLine(" Protokol  Real  Integer  Kanal", "PRIK");
-      statusLine(plat::tr("Cas:") + numText(roundToDigits(timeOf(first, task.sampleRate), 5), 10) + plat::tr(" az ") +
-                 numText(roundToDigits(timeOf(first + kDataViewRows - 1, task.sampleRate), 5), 10) +
-                 plat::tr(" s.  Cislo vzorku, sipky+PgUp/Down"));
-    }
+    drawAllChannelsPage(first, static_cast<int>(firstChannel), count);
 
     std::string text = intText(first, 6);
     uint8_t k = 0;
@@ -337,22 +363,7 @@ void showAllChannelNumbers() {
         break;
       case 'R': showPhysical = 1; break;
       case 'I': showPhysical = 0; break;
-      case 'K': {
-        const int16_t saved = task.currentChannel;
-        openWindow(1, kChannelListTop - 1, kScreenColumns, kChannelListTop + kChannelListRows, true,
-                   attr::screen, true, attr::screen, "", attr::screen, "", attr::screen);
-        for (;;) {
-          statusLine(kArrows + plat::tr(" PgUp, PgDown - volba kanalu  Enter=zobrazit data"));
-          uint8_t choice = 0;
-          chooseChannel(task.currentChannel, choice, "\x0d\x1b");
-          if (choice != key::enter) break;
-          showChannelNumbers(task.currentChannel);
-        }
-        closeWindow();
-        task.currentChannel = saved;
-        selectViewChannel(task.currentChannel);
-        break;
-      }
+      case 'K': showChosenChannels(); break;
       default: break;
     }
     first = std::max<int64_t>(std::min<int64_t>(first, int64_t{count} - kDataViewRows), 0);
