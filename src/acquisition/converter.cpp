@@ -20,6 +20,7 @@
 #include "platform/language.h"
 #include "platform/text_screen.h"
 #include "platform/timer_tick.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "task/task_settings.h"
 #include "ui/messages.h"
@@ -327,11 +328,11 @@ void releaseConverterHardware() {
 void performConverterAction(int action) {
   normaliseChannelSettings();
   switch (action) {
-    case 1: converterSettingsDialog(); break;
-    case 2: channelInputsDialog(); break;
-    case 5: measurementSummaryBox(); break;
-    case 6: measurementParametersDialog(); break;
-    case 7: {
+    case converterOp::settingsDialog: converterSettingsDialog(); break;
+    case converterOp::channelInputsDialog: channelInputsDialog(); break;
+    case converterOp::summaryBox: measurementSummaryBox(); break;
+    case converterOp::parametersDialog: measurementParametersDialog(); break;
+    case converterOp::recheckMaxRate: {
       double old = converter.maxExcitationRate;
       converter.maxExcitationRate = measureMaxExcitationRate();
       if (old <= 0 || std::fabs(converter.maxExcitationRate - old) / old > 0.01)
@@ -339,8 +340,8 @@ void performConverterAction(int action) {
                  attr::info, 4);
       break;
     }
-    case 10: stepRange(task.currentChannel, +1); break;
-    case 11: stepRange(task.currentChannel, -1); break;
+    case converterOp::rangeUp: stepRange(task.currentChannel, +1); break;
+    case converterOp::rangeDown: stepRange(task.currentChannel, -1); break;
     default: break;
   }
 }

@@ -321,8 +321,8 @@ class Oscilloscope {
         scopeTimeBase = slowerTimeBase(scopeTimeBase);
         restartTimeScale();
         break;
-      case 'G': converterAction(11); break;
-      case 'H': converterAction(10); break;
+      case 'G': converterAction(converterOp::rangeDown); break;
+      case 'H': converterAction(converterOp::rangeUp); break;
       case 'N':
         rec.viewLow = 0;
         rec.viewHigh = 10;

@@ -235,7 +235,7 @@ class SignalView {
         // The range actions work on the current channel, which this view leaves alone.
         const int16_t kept = task.currentChannel;
         task.currentChannel = static_cast<int16_t>(ch_);
-        converterAction(k == 'G' ? 11 : 10);
+        converterAction(k == 'G' ? converterOp::rangeDown : converterOp::rangeUp);
         task.currentChannel = kept;
         task.taskModified = true;
         relabel = true;

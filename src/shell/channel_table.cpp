@@ -72,7 +72,7 @@ void copyChannels() {
     drawChannelList(target, attr::screen, attr::listHighlight);
   }
   selectViewChannel(task.currentChannel);
-  converterAction(7);
+  converterAction(converterOp::recheckMaxRate);
 }
 
 void runMenuItem(int item) {
@@ -87,7 +87,7 @@ void runMenuItem(int item) {
       task.taskModified = true;
       break;
     }
-    case 2: converterAction(2); break;
+    case 2: converterAction(converterOp::channelInputsDialog); break;
     case 3:
       if (task.adChannelCount < kMaxAdChannels && confirm(task.sampleCount, 1)) {
         insertChannel(task.adChannelCount + 1);
@@ -171,7 +171,7 @@ void copyChannelRecord(const ChannelRecord& source, int dst) {
 void channelTableMenu() {
   HelpScope help(HelpTopic::channelTable);
   if (!haveData()) layoutSampleStore();
-  converterAction(0);
+  converterAction(converterOp::checkChannels);
   if (menuPositions.channelMenu < 1 || menuPositions.channelMenu > kMenuItems) menuPositions.channelMenu = 1;
   bool redraw = false;
   for (;;) {

@@ -119,7 +119,7 @@ bool diskMenu() {
     redrawMainScreen();
   }
   initConverter();
-  converterAction(7);
+  converterAction(converterOp::recheckMaxRate);
   return quit;
 }
 

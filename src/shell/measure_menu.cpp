@@ -36,7 +36,7 @@ bool startMeasurement(int64_t capacity) {
   if (task.sampleRate != task.excitationRate) {
     releaseConverter();
     initConverter();
-    converterAction(7);
+    converterAction(converterOp::recheckMaxRate);
   }
   runMeasurement();
   flushKeys();
@@ -64,8 +64,8 @@ void resetData() {
 void measureMenu() {
   if (task.sampleCount <= 0) layoutSampleStore();
   const int64_t capacity = int64_t{8} * task.sampleStore.paragraphsPerAdChannel;
-  converterAction(8);
-  converterAction(5);
+  converterAction(converterOp::measureMenuOpened);
+  converterAction(converterOp::summaryBox);
   const std::string items = kMeasureMenuItems;
   bool measured = false;
   int position = 1;
@@ -83,14 +83,14 @@ void measureMenu() {
       case 1: measured |= startMeasurement(capacity); break;
       case 2: runOscilloscopeFromMenu(); break;
       case 3: resetData(); break;
-      case 4: converterAction(6); break;
+      case 4: converterAction(converterOp::parametersDialog); break;
       case 5: converterSettingsItem(); break;
       case 6: runDigitalMeterOn(task.currentChannel); break;
       default: break;
     }
     redrawMainScreen();
   }
-  converterAction(9);
+  converterAction(converterOp::measureMenuClosed);
   if (task.sampleCount > 0 && measured) {
     statusLine(" Probiha predzpracovani dat ...");
     for (int ch = 1; ch <= task.adChannelCount; ++ch) scanChannelExtremes(ch);

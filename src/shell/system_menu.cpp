@@ -34,9 +34,9 @@ constexpr int kListX = 8, kListY = 3;
 
 void converterSettingsItem() {
   releaseConverter();
-  converterAction(1);
+  converterAction(converterOp::settingsDialog);
   initConverter();
-  converterAction(7);
+  converterAction(converterOp::recheckMaxRate);
 }
 
 void systemMenu() {

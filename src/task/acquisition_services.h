@@ -25,6 +25,21 @@ constexpr int writeTaskSection = 4;
 constexpr int readTaskSection = 5;
 }  // namespace configOp
 
+// What converterAction does. Every action first brings the channel settings within what the
+// converter offers; the menus' openings and closings ask for that alone.
+namespace converterOp {
+constexpr int checkChannels = 0;
+constexpr int settingsDialog = 1;
+constexpr int channelInputsDialog = 2;
+constexpr int summaryBox = 5;
+constexpr int parametersDialog = 6;
+constexpr int recheckMaxRate = 7;
+constexpr int measureMenuOpened = 8;
+constexpr int measureMenuClosed = 9;
+constexpr int rangeUp = 10;
+constexpr int rangeDown = 11;
+}  // namespace converterOp
+
 struct AcquisitionServices {
   std::function<void()> initConverter;
   std::function<void()> releaseConverter;

@@ -26,7 +26,7 @@ ConverterFacts converterFacts;
 namespace {
 
 // The card rechecks its highest system frequency for the new channel count.
-void recheckConverter() { converterAction(7); }
+void recheckConverter() { converterAction(converterOp::recheckMaxRate); }
 
 struct FreeDeleter {
   void operator()(int16_t* p) const { std::free(p); }
