@@ -186,6 +186,54 @@ class SignalView {
     drawScreen();
   }
 
+  // The arrows and PgUp/PgDn move the shown window of levels; false for any other key.
+  bool moveWindow(uint8_t k) {
+    switch (k) {
+      case key::pgDn: high_ = std::max(high_ - step_, low_ + 10); return true;
+      case key::pgUp: high_ = std::min(high_ + step_, kHighestLimit); return true;
+      case key::up: {
+        // The window keeps its height at the limit.
+        int32_t d = std::max(0, std::min(step_, kHighestLimit - high_));
+        high_ += d;
+        low_ += d;
+        return true;
+      }
+      case key::down: {
+        int32_t d = std::max(0, std::min(step_, low_ - kLowestLimit));
+        high_ -= d;
+        low_ -= d;
+        return true;
+      }
+      case 'N':
+        low_ = converterFacts.adLevelMin;
+        high_ = converterFacts.adLevelMax;
+        return true;
+      default: return false;
+    }
+  }
+
+  // "G" and "H" step the range of the shown channel.
+  void stepShownChannelRange(uint8_t k) {
+    // The range actions work on the current channel, which this view leaves alone.
+    const int16_t kept = task.currentChannel;
+    task.currentChannel = static_cast<int16_t>(ch_);
+    converterAction(k == 'G' ? converterOp::rangeDown : converterOp::rangeUp);
+    task.currentChannel = kept;
+    task.taskModified = true;
+  }
+
+  // A digit after "C" takes the averaged level as that calibration point (true: the scale
+  // changed); otherwise it shows that channel.
+  bool digitKey(uint8_t k, bool wasCal) {
+    if (wasCal && k <= '4') {
+      note_ = takeCalibrationLevel(ch_, calSum_, calCount_, k - '0');
+      cal_ = false;
+      return true;  // the physical scale follows the calibration
+    }
+    changeChannel(k - '0');
+    return false;
+  }
+
   void command(uint8_t k) {
     const uint32_t now = timeCounter();
     if (k == lastKey_ && now - lastKeyTime_ <= kRepeatGap) step_ = std::min(step_ * 4 / 3 + 1, 10000);
@@ -195,32 +243,9 @@ class SignalView {
     note_.clear();
     const bool wasCal = cal_;
     if (!(k >= '0' && k <= '4')) cal_ = false;
-    bool relabel = false;
+    bool relabel = moveWindow(k);
 
     switch (k) {
-      case key::pgDn:
-        high_ = std::max(high_ - step_, low_ + 10);
-        relabel = true;
-        break;
-      case key::pgUp:
-        high_ = std::min(high_ + step_, kHighestLimit);
-        relabel = true;
-        break;
-      case key::up: {
-        // The window keeps its height at the limit.
-        int32_t d = std::max(0, std::min(step_, kHighestLimit - high_));
-        high_ += d;
-        low_ += d;
-        relabel = true;
-        break;
-      }
-      case key::down: {
-        int32_t d = std::max(0, std::min(step_, low_ - kLowestLimit));
-        high_ -= d;
-        low_ -= d;
-        relabel = true;
-        break;
-      }
       case key::right: changeChannel(ch_ >= task.adChannelCount ? 1 : ch_ + 1); break;
       case key::left: changeChannel(ch_ <= 1 ? task.adChannelCount : ch_ - 1); break;
       case 'C':
@@ -231,19 +256,8 @@ class SignalView {
       case 'F': signalDelay = 0; break;
       case 'S': signalDelay = 20; break;
       case 'G':
-      case 'H': {
-        // The range actions work on the current channel, which this view leaves alone.
-        const int16_t kept = task.currentChannel;
-        task.currentChannel = static_cast<int16_t>(ch_);
-        converterAction(k == 'G' ? converterOp::rangeDown : converterOp::rangeUp);
-        task.currentChannel = kept;
-        task.taskModified = true;
-        relabel = true;
-        break;
-      }
-      case 'N':
-        low_ = converterFacts.adLevelMin;
-        high_ = converterFacts.adLevelMax;
+      case 'H':
+        stepShownChannelRange(k);
         relabel = true;
         break;
       case key::backspace:
@@ -251,15 +265,7 @@ class SignalView {
         break;
       case ' ': frozen_ = !frozen_; break;
       default:
-        if (k >= '0' && k <= '9') {
-          if (wasCal && k <= '4') {
-            note_ = takeCalibrationLevel(ch_, calSum_, calCount_, k - '0');
-            cal_ = false;
-            relabel = true;  // the physical scale follows the calibration
-          } else {
-            changeChannel(k - '0');
-          }
-        }
+        if (k >= '0' && k <= '9' && digitKey(k, wasCal)) relabel = true;
         break;
     }
     if (relabel) {
