@@ -268,6 +268,50 @@ class Oscilloscope {
     task.currentChannel = static_cast<int16_t>(ch);
   }
 
+  // Up/Down, PgUp/PgDn and "N" move or size the current channel's window of levels; false for
+  // any other key.
+  bool moveViewWindow(uint8_t k) {
+    ChannelRecord& rec = task.channelTable[task.currentChannel];
+    const int64_t span = static_cast<int64_t>(rec.viewHigh) - rec.viewLow;
+    const auto step = static_cast<int32_t>(
+        std::clamp<int64_t>(span * accel_ / std::max(plotBottom_, 1), 1, kViewLimit));
+    switch (k) {
+      case key::pgDn:
+        rec.viewHigh += step;
+        rec.viewLow -= step;
+        return true;
+      case key::pgUp:
+        rec.viewHigh -= step;
+        rec.viewLow += step;
+        return true;
+      case key::up:
+      case key::down: {
+        // Traces move up when the window moves down (up, for a mirrored channel).
+        const bool mirrored = rec.sensitivity < 0;
+        int32_t d = (k == key::up) != mirrored ? -step : step;
+        rec.viewHigh += d;
+        rec.viewLow += d;
+        return true;
+      }
+      case 'N':
+        rec.viewLow = 0;
+        rec.viewHigh = 10;
+        return true;
+      default: return false;
+    }
+  }
+
+  // A digit after "C" takes the averaged level as that calibration point; otherwise it makes
+  // that channel the current one.
+  void digitKey(uint8_t k, bool wasCal) {
+    if (wasCal && k <= '4') {
+      note_ = takeCalibrationLevel(task.currentChannel, calSum_, calCount_, k - '0');
+      cal_ = false;
+    } else {
+      setCurrent(k - '0');
+    }
+  }
+
   void command(uint8_t k) {
     const uint32_t now = timeCounter();
     if (k == lastKey_ && now - lastKeyTime_ <= kRepeatGap) accel_ = std::min(accel_ + 1, 10);
@@ -275,32 +319,10 @@ class Oscilloscope {
     lastKey_ = k;
     lastKeyTime_ = now;
     note_.clear();
-
-    ChannelRecord& rec = task.channelTable[task.currentChannel];
-    const int64_t span = static_cast<int64_t>(rec.viewHigh) - rec.viewLow;
-    const auto step = static_cast<int32_t>(
-        std::clamp<int64_t>(span * accel_ / std::max(plotBottom_, 1), 1, kViewLimit));
     const bool wasCal = cal_;
     if (!(k >= '0' && k <= '4')) cal_ = false;
-    const bool mirrored = rec.sensitivity < 0;
 
     switch (k) {
-      case key::pgDn:
-        rec.viewHigh += step;
-        rec.viewLow -= step;
-        break;
-      case key::pgUp:
-        rec.viewHigh -= step;
-        rec.viewLow += step;
-        break;
-      case key::up:
-      case key::down: {
-        // Traces move up when the window moves down (up, for a mirrored channel).
-        int32_t d = (k == key::up) != mirrored ? -step : step;
-        rec.viewHigh += d;
-        rec.viewLow += d;
-        break;
-      }
       case key::right:
         setCurrent(task.currentChannel >= task.adChannelCount ? 1 : task.currentChannel + 1);
         break;
@@ -323,10 +345,6 @@ class Oscilloscope {
         break;
       case 'G': converterAction(converterOp::rangeDown); break;
       case 'H': converterAction(converterOp::rangeUp); break;
-      case 'N':
-        rec.viewLow = 0;
-        rec.viewHigh = 10;
-        break;
       case 'T':
         if (mode_ == kScopeStartTriggerOn) mode_ = kScopeStartTriggerOff;
         else if (mode_ == kScopeStartTriggerOff) mode_ = kScopeStartTriggerOn;
@@ -339,14 +357,7 @@ class Oscilloscope {
         if (!frozen_) restartTimeScale();
         break;
       default:
-        if (k >= '0' && k <= '9') {
-          if (wasCal && k <= '4') {
-            note_ = takeCalibrationLevel(task.currentChannel, calSum_, calCount_, k - '0');
-            cal_ = false;
-          } else {
-            setCurrent(k - '0');
-          }
-        }
+        if (!moveViewWindow(k) && k >= '0' && k <= '9') digitKey(k, wasCal);
         break;
     }
     limitViewWindow(task.channelTable[task.currentChannel]);
