@@ -58,6 +58,9 @@ TEST_F(HistogramRun, DrawsTheOutlineInTheChannelColourAndEscLeavesToTextMode) {
   EXPECT_EQ(merak_test::graphTextOnRow(maxY - 24),
             "Histogram 10 car, oblast: vzorky  # 0 az 65, vyhlazeno 0x");
   EXPECT_GT(pixelsOf(7, 0, maxY - 9, maxX, maxY), 1000);
+  // Nothing of the frame may reach the status line, or it is no longer read as text.
+  EXPECT_EQ(merak_test::graphTextOnRow(maxY - 9),
+            "← → kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed ESC=konec");
   run->type("{Esc}");
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
