@@ -147,14 +147,14 @@ TEST_F(SpectrumRun, OCyclesTheValueAxisAndTheSpectrumKindKeys) {
   for (int16_t axis : axes) {
     run->type("o");
     EXPECT_EQ(task.amplitudeAxis, axis);
-    EXPECT_LT(spectrumRange.valueFrom, spectrumRange.valueTo);
+    EXPECT_LT(spectrumListing.spectrumRange.valueFrom, spectrumListing.spectrumRange.valueTo);
   }
   run->type("v");
   EXPECT_EQ(spectrumSettings.spectrumKind, 1);
   // Norm on the linear axis: -0.2 .. 2 times the largest value (power a^2 / 2).
   const double top = spectrumResult.maxAmplitude * spectrumResult.maxAmplitude * 0.5;
-  EXPECT_NEAR(spectrumRange.valueTo, 2 * top, 1e-6 * top);
-  EXPECT_NEAR(spectrumRange.valueFrom, -0.2 * top, 1e-6 * top);
+  EXPECT_NEAR(spectrumListing.spectrumRange.valueTo, 2 * top, 1e-6 * top);
+  EXPECT_NEAR(spectrumListing.spectrumRange.valueFrom, -0.2 * top, 1e-6 * top);
   run->type("a{Esc}");
   EXPECT_EQ(spectrumSettings.spectrumKind, 0);
 }
@@ -199,9 +199,9 @@ TEST_F(SpectrumRun, FixedListingHasEveryLineAndSelectedListingOnlyThePeak) {
 TEST_F(SpectrumRun, SelectedListingThresholdIsRaisedToTheFloorOfTheDecibelAxis) {
   task.amplitudeAxis = 2;
   auto run = open();
-  listAbove = -1e9;
+  spectrumListing.listAbove = -1e9;
   normaliseListLimits();
-  EXPECT_DOUBLE_EQ(listAbove, spectrumValue(0));
+  EXPECT_DOUBLE_EQ(spectrumListing.listAbove, spectrumValue(0));
   for (const std::string& line : spectrumSelectedListing()) {
     const double v = std::stod(line.substr(16, 10));
     EXPECT_GT(v, spectrumValue(0)) << line;
@@ -211,16 +211,17 @@ TEST_F(SpectrumRun, SelectedListingThresholdIsRaisedToTheFloorOfTheDecibelAxis) 
 
 TEST_F(SpectrumRun, ZoomNarrowsTheFrequencyRangeAndReDrawRestoresIt) {
   auto run = open();
-  const double fullTo = spectrumRange.frequencyTo;
+  const double fullTo = spectrumListing.spectrumRange.frequencyTo;
   EXPECT_DOUBLE_EQ(fullTo, 512);
   run->type("z{Enter}{Right}{Right}{Right}{Right}{Right}{Right}{Enter}");
-  EXPECT_LT(spectrumRange.frequencyTo, fullTo);
-  EXPECT_GT(spectrumRange.frequencyFrom, 0);
+  EXPECT_LT(spectrumListing.spectrumRange.frequencyTo, fullTo);
+  EXPECT_GT(spectrumListing.spectrumRange.frequencyFrom, 0);
   run->type("d");
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 0);
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyTo, fullTo);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 0);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyTo, fullTo);
   run->type("f");
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 1) << "the log axis starts at line 1";
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 1)
+      << "the log axis starts at line 1";
   run->type("{Esc}");
 }
 
