@@ -95,7 +95,8 @@ struct SpectrumScreen {
   void drawStatus() {
     const std::string help =
         std::string(" ") + '\x1b' + " " + '\x1a' + plat::tr(" kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed");
-    drawGraphStatusLine(padRight(help, screenColumns() - 9) + plat::tr("ESC=konec  "), graphMenuColour);
+    // The last cell is only partly on the screen, so the end text keeps clear of it.
+    drawGraphStatusLine(padRight(help, screenColumns() - 10) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 
   void drawFrame() {
@@ -141,7 +142,8 @@ struct SpectrumScreen {
       const int py = yToPixel(v);
       plat::line(0, py, W, py);
       if (labelled) {
-        setGrid(1, ref, 0, 0, 0, v, 0, v, pixelToX(-3), 0);
+        // One column short of the frequency labels, whose first one is centred on the frame.
+        setGrid(1, ref, 0, 0, 0, v, 0, v, pixelToX(-4), 0);
         plat::setTextJustify(plat::rightText, plat::centerText);
         drawYLabels(v, 8, 3);
       }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "evaluation_run_fixture.h"
 #include "processing/channel_spectrum.h"
@@ -10,6 +11,8 @@
 #include "processing/spectrum_listing.h"
 #include "processing/spectrum_parameters.h"
 #include "processing/spectrum_screen.h"
+#include "platform/language.h"
+#include "support/shown_text.h"
 #include "ui/menu_positions.h"
 
 namespace merak::testing {
@@ -80,6 +83,40 @@ TEST_F(SpectrumRun, DrawsTheCurveAndTheTonePeakIsPrintedAtItsLine) {
   run->type("{Esc}");
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
+}
+
+// The status line's end and the axis labels at the plots' lower left corners stay readable, in
+// both languages: nothing is cut at the screen's edge or overlapped by a neighbouring label.
+TEST_F(SpectrumRun, StatusLineAndCornerLabelsReadWholeInBothLanguages) {
+  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const struct {
+    plat::Language language;
+    const char* status;
+  } cases[] = {
+      {plat::Language::cs, "← → kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed ESC=konec"},
+      {plat::Language::en, "← → cursor   [^H] print [^P] Protocol  [^R] Ref.dB  [^F] FormFeed ESC=end"},
+  };
+  struct BackToCzech {
+    ~BackToCzech() { plat::setLanguage(plat::Language::cs); }
+  } backToCzech;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(plat::setLanguage(c.language, locale));
+    auto run = open();
+    ASSERT_FALSE(run->ended());
+    EXPECT_EQ(merak_test::graphTextOnRow(plat::getMaxY() - 9), c.status);
+    std::vector<int> frequencyRows, phaseBottom;
+    for (const plat::ShownText& t : plat::framebufferTexts()) {
+      if (t.text == "500") frequencyRows.push_back(t.y);
+      if (t.text == "-180") phaseBottom.push_back(t.y);
+    }
+    EXPECT_EQ(phaseBottom.size(), 1u);
+    ASSERT_EQ(frequencyRows.size(), 2u) << "amplitude and phase plot";
+    for (int y : frequencyRows) EXPECT_EQ(merak_test::graphTextOnRow(y), "0 100 200 300 400 500") << y;
+    run->type("{Esc}");
+    EXPECT_TRUE(run->ended());
+    run.reset();
+  }
 }
 
 TEST_F(SpectrumRun, ThePhaseItemOnlyForASingleSpectrum) {
