@@ -50,7 +50,7 @@ void hardcopyToNull(benchmark::State& state) {
     requestPrinterReset();
     hardcopyScreen();
   }
-  state.SetLabel(printerReady ? "" : "printer not ready");
+  state.SetLabel(hardcopyState.printerReady ? "" : "printer not ready");
 }
 
 // The bytes of one image of the type, found by printing it to a file once.

@@ -20,13 +20,7 @@
 
 namespace merak {
 
-bool meterPhysical = true;
-bool meterCyclic = false;
-int16_t meterItem = 1;
-std::array<double, kMaxAdChannels + 1> meterSums{};
-std::array<double, kMaxAdChannels + 1> meterValues{};
-int16_t meterReadings = 0;
-bool meterAverageReady = false;
+DigitalMeterState meterState;
 
 const std::string kMeterBarText = " Hladiny/hodnoty  Cyklicky  Jednotlive  Protokol  Vyhlazeni ";
 const std::string kMeterHotLetters = "HCJPV";
@@ -46,44 +40,38 @@ const std::string& meterHelpText(int item) {
 
 std::string meterBarText() { return plat::tr(kMeterBarText) + realText(task.meterAveraging, 1, 0) + "x"; }
 
-void resetDigitalMeter() {
-  meterPhysical = true;
-  meterCyclic = false;
-  meterItem = 1;
-  meterSums.fill(0);
-  meterValues.fill(0);
-  meterReadings = 0;
-  meterAverageReady = false;
-}
+void resetDigitalMeter() { meterState = {}; }
 
 void meterResetSums() {
-  for (int i = 1; i <= task.adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] = 0;
-  meterReadings = 0;
-  meterAverageReady = false;
+  for (int i = 1; i <= task.adChannelCount; ++i)
+    meterState.meterSums[static_cast<std::size_t>(i)] = 0;
+  meterState.meterReadings = 0;
+  meterState.meterAverageReady = false;
 }
 
 void meterAccumulate() {
-  if (meterReadings >= task.meterAveraging) return;
-  for (int i = 1; i <= task.adChannelCount; ++i) meterSums[static_cast<std::size_t>(i)] += readChannelSample(i);
-  ++meterReadings;
+  if (meterState.meterReadings >= task.meterAveraging) return;
+  for (int i = 1; i <= task.adChannelCount; ++i)
+    meterState.meterSums[static_cast<std::size_t>(i)] += readChannelSample(i);
+  ++meterState.meterReadings;
 }
 
 void meterAverage() {
-  if (meterReadings <= 0 || meterReadings < task.meterAveraging) return;
+  if (meterState.meterReadings <= 0 || meterState.meterReadings < task.meterAveraging) return;
   for (int i = 1; i <= task.adChannelCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    meterSums[k] /= meterReadings;
-    meterValues[k] = std::clamp(meterSums[k], -32768.0, 32767.0);
+    meterState.meterSums[k] /= meterState.meterReadings;
+    meterState.meterValues[k] = std::clamp(meterState.meterSums[k], -32768.0, 32767.0);
   }
-  meterAverageReady = true;
+  meterState.meterAverageReady = true;
 }
 
 std::string meterRowText(int e) {
   std::string t = channelRowText(e);
   if (e < 1 || e > task.adChannelCount) return t;
-  const double level = meterValues[static_cast<std::size_t>(e)];
-  const double value = meterPhysical ? levelToPhysical(e, level) : level;
-  const std::string unit = meterPhysical ? unitText(e) : "hl. AD";
+  const double level = meterState.meterValues[static_cast<std::size_t>(e)];
+  const double value = meterState.meterPhysical ? levelToPhysical(e, level) : level;
+  const std::string unit = meterState.meterPhysical ? unitText(e) : "hl. AD";
   std::string hw;
   describeChannel(hw, 1, e);
   return t.substr(0, 39) + numTextPadded(roundToDigits(value, 5), 10) + " " + padRight(unit, 10) + hw;
@@ -124,8 +112,8 @@ constexpr int kRowsTop = 13;
 constexpr int kRows = 8;
 
 void drawMeterBar() {
-  drawMenuBarRow(meterBarText(), meterItem);
-  statusLine(meterHelpText(meterItem), attr::window);
+  drawMenuBarRow(meterBarText(), meterState.meterItem);
+  statusLine(meterHelpText(meterState.meterItem), attr::window);
 }
 
 void drawMeterRows(int s) {
@@ -164,21 +152,22 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
     drawMeterBar();
     bool firstDraw = true;
     while (!keyPressed()) {
-      const int16_t before = meterReadings;
+      const int16_t before = meterState.meterReadings;
       meterAccumulate();
-      if (meterCyclic || singleRequested) meterAverage();
-      if (firstDraw || meterAverageReady) {
+      if (meterState.meterCyclic || singleRequested) meterAverage();
+      if (firstDraw || meterState.meterAverageReady) {
         gotoXY(1, 1);
         drawMeterRows(channel);
-        if (meterAverageReady) {
+        if (meterState.meterAverageReady) {
           singleRequested = false;
-          if (meterCyclic) meterResetSums();
+          if (meterState.meterCyclic) meterResetSums();
         }
-        meterAverageReady = false;
+        meterState.meterAverageReady = false;
         firstDraw = false;
       }
       // Conversions set the pace; with nothing left to convert the meter only waits for a key.
-      if (meterReadings != before) conversionPause(task.adChannelCount);
+      if (meterState.meterReadings != before)
+        conversionPause(task.adChannelCount);
       else plat::delayMs(10);
     }
     k = readCommandKey();
@@ -186,30 +175,38 @@ void runDigitalMeter(int& channel, uint8_t& lastKey, const std::string& exitKeys
     lastKey = k;
     if (exits.find(static_cast<char>(k)) != std::string::npos) break;
     switch (k) {
-      case key::enter: k = static_cast<uint8_t>(hot[static_cast<std::size_t>(meterItem - 1)]); break;
+      case key::enter:
+        k = static_cast<uint8_t>(hot[static_cast<std::size_t>(meterState.meterItem - 1)]);
+        break;
       case key::up: channel = std::max(channel - 1, 1 - task.daChannelCount); break;
       case key::down: channel = std::min<int>(channel + 1, task.adChannelCount); break;
       case key::home: channel = 1 - task.daChannelCount; break;
       case key::end: channel = task.adChannelCount; break;
-      case key::left: meterItem = static_cast<int16_t>(std::max(meterItem - 1, 1)); break;
-      case key::right: meterItem = static_cast<int16_t>(std::min(meterItem + 1, 5)); break;
+      case key::left:
+        meterState.meterItem = static_cast<int16_t>(std::max(meterState.meterItem - 1, 1));
+        break;
+      case key::right:
+        meterState.meterItem = static_cast<int16_t>(std::min(meterState.meterItem + 1, 5));
+        break;
       default: break;
     }
     const std::size_t at = k == 0 ? std::string::npos : hot.find(static_cast<char>(k));
     if (at == std::string::npos) continue;
     const int p = static_cast<int>(at) + 1;
-    if (p != meterItem) {
-      meterItem = static_cast<int16_t>(p);
+    if (p != meterState.meterItem) {
+      meterState.meterItem = static_cast<int16_t>(p);
       drawMeterBar();
     }
     switch (p) {
-      case 1: meterPhysical = !meterPhysical; break;
+      case 1:
+        meterState.meterPhysical = !meterState.meterPhysical;
+        break;
       case 2:
-        meterCyclic = true;
+        meterState.meterCyclic = true;
         meterResetSums();
         break;
       case 3:
-        meterCyclic = false;
+        meterState.meterCyclic = false;
         singleRequested = true;
         meterResetSums();
         break;

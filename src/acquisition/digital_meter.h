@@ -12,15 +12,18 @@
 namespace merak {
 
 // meterAveraging (the readings averaged for one value) is a task setting (task/task_settings.h).
-extern bool meterPhysical;  // physical values with the unit; false: levels, "hl. AD"
-extern bool meterCyclic;    // cyclic measuring; false: single
-extern int16_t meterItem;   // highlighted item of the bar, 1..5
+struct DigitalMeterState {
+  bool meterPhysical = true;  // physical values with the unit; false: levels, "hl. AD"
+  bool meterCyclic = false;   // cyclic measuring; false: single
+  int16_t meterItem = 1;      // highlighted item of the bar, 1..5
 
-// Indexed by AD channel 1..32 (entry 0 unused).
-extern std::array<double, kMaxAdChannels + 1> meterSums;
-extern std::array<double, kMaxAdChannels + 1> meterValues;  // kept between uses of the meter
-extern int16_t meterReadings;
-extern bool meterAverageReady;
+  // Indexed by AD channel 1..32 (entry 0 unused).
+  std::array<double, kMaxAdChannels + 1> meterSums{};
+  std::array<double, kMaxAdChannels + 1> meterValues{};  // kept between uses of the meter
+  int16_t meterReadings = 0;
+  bool meterAverageReady = false;
+};
+extern DigitalMeterState meterState;
 
 // The bar, its hot letters and the help line of each item.
 extern const std::string kMeterBarText;

@@ -585,8 +585,8 @@ void saveRound(SeriesMode mode, Round& round, bool& confirmed, int& remaining) {
 // The statistics log line of the whole record, when the log asks for one after this round.
 void logRound(SeriesMode mode) {
   const bool series = mode != SeriesMode::single;
-  if ((series && statLogMode == kLogAfterSeriesMeasurements) ||
-      statLogMode == kLogAfterEveryMeasurement) {
+  if ((series && statLogSettings.statLogMode == kLogAfterSeriesMeasurements) ||
+      statLogSettings.statLogMode == kLogAfterEveryMeasurement) {
     task.blockStart = 0;
     task.blockEnd = std::max(task.sampleCount - 1, 0);
     writeStatisticsLog();

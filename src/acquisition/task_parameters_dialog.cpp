@@ -123,7 +123,8 @@ std::string rowText(int row, const TaskDialogState& st) {
     case 12: return padRight(std::to_string(task.graphTopMargin), w);
     case 13: return padRight(pickWord(kCursorPick, task.keepGraphCursor + 1), w);
     case 14: return padRight(pickWord(kPrinterPick, st.printerType + 1), w);
-    case 15: return padRight(pickWord(kPortPick, printerPort + 1), w);
+    case 15:
+      return padRight(pickWord(kPortPick, hardcopyState.printerPort + 1), w);
     default: return {};
   }
 }
@@ -243,7 +244,8 @@ uint8_t editRow(int row, TaskDialogState& st, const std::string& keys) {
     case 12: return editNumber(task.graphTopMargin, 0, 99, p, "Pocet radku odsazeni grafu shora...", keys);
     case 13: return pickValue(kCursorPick, p, task.keepGraphCursor, 1, keys);
     case 14: return pickValue(kPrinterPick, p, st.printerType, 1, keys);
-    default: return pickValue(kPortPick, p, printerPort, 1, keys);
+    default:
+      return pickValue(kPortPick, p, hardcopyState.printerPort, 1, keys);
   }
 }
 
@@ -282,7 +284,8 @@ bool acceptableSeriesFileName(std::string_view name) {
 void taskParameterDialog() {
   TaskDialogState st;
   st.printerType = getPrinterType();
-  const int16_t port = printerPort, left = task.graphLeftMargin, top = task.graphTopMargin;
+  const int16_t port = hardcopyState.printerPort, left = task.graphLeftMargin,
+                top = task.graphTopMargin;
   CellBuffer row25;
   saveRow(kStatusRow, row25);
   openWindow(1, kTop, kScreenColumns, kBottom, attr::window, taskDialogTitle());
@@ -300,7 +303,9 @@ void taskParameterDialog() {
   restoreRow(kStatusRow, row25);
   setPrinterType(st.printerType);
   // A new port or new margins need the page set-up sent again.
-  if (printerPort != port || task.graphLeftMargin != left || task.graphTopMargin != top) requestPrinterReset();
+  if (hardcopyState.printerPort != port || task.graphLeftMargin != left ||
+      task.graphTopMargin != top)
+    requestPrinterReset();
 }
 
 }  // namespace merak

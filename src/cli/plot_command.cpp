@@ -62,7 +62,7 @@ std::string plotTask(const Options& o, PageFormat format) {
   task.blockEnd = to;
   // The page goes where the printer goes: the file named on the command line.
   if (std::string e = plat::setDeviceTarget("LPT1", o.out); !e.empty()) return e;
-  printerPort = 0;
+  hardcopyState.printerPort = 0;
   setPrinterType(format == PageFormat::png ? printer::png : format == PageFormat::pdf ? printer::pdf : printer::svg);
   hardcopyService = hardcopyScreen;
   PageTaker taker;

@@ -11,10 +11,7 @@
 
 namespace merak {
 
-HistogramSettings histogramSettings;
 Histogram histogram;
-
-void resetHistogramSettings() { histogramSettings = HistogramSettings{}; }
 
 namespace {
 

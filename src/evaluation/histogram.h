@@ -8,29 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "task/analysis_settings.h"
+
 namespace merak {
 
 class LevelToPhysicalTable;
-
-// Settings kept with the task.
-struct HistogramSettings {
-  int16_t histAxesUser = 0;    // 0 automatic interval, 1 user limits
-  int16_t histSmoothing = 0;   // passes after counting, 0..99
-  int16_t histBarCount = 100;  // n, 10..1024; n + 1 classes
-  double histLowerLimit = -100.0;
-  double histUpperLimit = 100.0;
-  // The "Vyber hodnot" listing and the screen, kept until the program ends.
-  double histListFrom = -20000.0;
-  double histListTo = 20000.0;
-  double histListCountAbove = 0.0;
-  int16_t histProtocolChoice = 1;
-  int16_t histBoxX = 494, histBoxY = 14;
-};
-extern HistogramSettings histogramSettings;
-void resetHistogramSettings();
-
-inline constexpr int kMinHistBars = 10;
-inline constexpr int kMaxHistBars = 1024;
 
 struct HistogramInterval {
   double from = 0.0, to = 0.0;

@@ -101,7 +101,8 @@ struct HistogramRun {
     const ChannelRecord& r = task.channelTable[channel];
     plotViewport(false);
     plat::setFillStyle(plat::solidFill, plat::getBkColor());
-    plat::bar(-60, 11 - T, W + 5, H + 45);
+    // Down to the frame line and no further: the status line lies just below it.
+    plat::bar(-60, 11 - T, W + 5, H + 44);
     plat::setColor(plat::getMaxColor());
     int y = 11 - T;
     if (task.remarkDisplay & 1)

@@ -21,17 +21,9 @@
 namespace merak {
 
 std::function<void()> hardcopyService = [] {};
-int16_t printerPort = 0;
-bool printerReady = true;
-bool pclResetPending = true;
-int16_t pclTopMargin = 1;
-int16_t pclLeftMargin = 1;
+HardcopyState hardcopyState;
 
 namespace {
-
-int16_t printerType = printer::epson9;
-std::function<uint8_t(int)> statusSource;
-std::string lastPageFile;
 
 // PCL page set-up and raster constants.
 constexpr int kPageSizeA4 = 26;
@@ -111,18 +103,18 @@ int rasterResolution(int requested) {
 }
 
 void sendPageSetUp() {
-  pclTopMargin = task.graphTopMargin > 0 ? task.graphTopMargin : int16_t{1};
-  pclLeftMargin = task.graphLeftMargin > 0 ? task.graphLeftMargin : int16_t{1};
+  hardcopyState.pclTopMargin = task.graphTopMargin > 0 ? task.graphTopMargin : int16_t{1};
+  hardcopyState.pclLeftMargin = task.graphLeftMargin > 0 ? task.graphLeftMargin : int16_t{1};
   sendBytes("\033E");
   sendCommand("\033&l", kPageSizeA4, 'A');
   sendCommand("\033&l", kPortrait, 'O');
   sendCommand("\033&l", kLinesPerInch, 'D');
-  sendCommand("\033&l", pclTopMargin, 'E');
+  sendCommand("\033&l", hardcopyState.pclTopMargin, 'E');
   sendCommand("\033&l", kTextLength, 'F');
-  sendCommand("\033&a", pclLeftMargin, 'L');
+  sendCommand("\033&a", hardcopyState.pclLeftMargin, 'L');
   sendCommand("\033&a", kRightMarginColumn, 'M');
   // Sent again with the next image when the printer stopped taking bytes on the way.
-  if (printerReady) pclResetPending = false;
+  if (hardcopyState.printerReady) hardcopyState.pclResetPending = false;
 }
 
 void sendPlane(std::span<const uint8_t> data, bool last, std::vector<uint8_t>& packed) {
@@ -161,9 +153,9 @@ void sendPclRow(std::span<const uint8_t> pixels, int background, bool colour) {
 void sendPclImage(int x1, int y1, int x2, int y2, int background, bool colour) {
   const int w = x2 - x1 + 1;
   if (w <= 0) return;
-  if (pclResetPending) sendPageSetUp();
+  if (hardcopyState.pclResetPending) sendPageSetUp();
   const int r = rasterResolution(kRequestedResolution);
-  const int32_t limit = int32_t{r} * (5760 - int32_t{pclLeftMargin} * 72) / 720;
+  const int32_t limit = int32_t{r} * (5760 - int32_t{hardcopyState.pclLeftMargin} * 72) / 720;
   // A left margin at or past the right edge of the page leaves no room; the printer still
   // needs a positive width.
   const int32_t width = std::max<int32_t>(std::min<int32_t>(w, limit), 1);
@@ -190,12 +182,12 @@ void showPageNotice(const std::string& text) {
 }
 
 void writePageFile(PageFormat format) {
-  const plat::Device device = plat::printerDevice(printerPort);
+  const plat::Device device = plat::printerDevice(hardcopyState.printerPort);
   const plat::DeviceTarget target = plat::deviceTarget(device);
   const bool named = plat::deviceTargetGiven(device) && !target.pipe;
   const std::string path = named ? target.path : nextGraphPageName(format);
   const int error = writeGraphPage(format, path);
-  lastPageFile = error ? "" : path;
+  hardcopyState.lastPageFile = error ? "" : path;
   if (error) {
     errorBeep();
     showPageNotice(plat::tr("Graf nelze zapsat do ") + path + " (IO Error " + std::to_string(error) + ")");
@@ -206,58 +198,64 @@ void writePageFile(PageFormat format) {
 
 }  // namespace
 
-const std::string& lastHardcopyFile() { return lastPageFile; }
+const std::string& lastHardcopyFile() { return hardcopyState.lastPageFile; }
 
 void setPrinterType(int16_t type) {
-  if (type == printerType) return;
+  if (type == hardcopyState.printerType) return;
   switch (type) {
     case printer::epson9:
-    case printer::bj230: printerType = type; break;
+    case printer::bj230:
+      hardcopyState.printerType = type;
+      break;
     case printer::hp560c:
     case printer::hpLaser:
-      printerType = type;
-      pclResetPending = true;
+      hardcopyState.printerType = type;
+      hardcopyState.pclResetPending = true;
       break;
     case printer::png:
     case printer::pdf:
-    case printer::svg: printerType = type; break;
+    case printer::svg:
+      hardcopyState.printerType = type;
+      break;
     default: break;
   }
 }
 
-int16_t getPrinterType() { return printerType; }
+int16_t getPrinterType() { return hardcopyState.printerType; }
 
-void requestPrinterReset() { pclResetPending = true; }
+void requestPrinterReset() { hardcopyState.pclResetPending = true; }
 
 bool checkPrinter(int16_t port) {
-  printerReady = true;
-  uint8_t status = statusSource ? statusSource(port) : plat::printerStatus(port);
-  if (!(status & plat::lpt::kSelected) || (status & plat::lpt::kOutOfPaper)) printerReady = false;
-  if (!printerReady) errorBeep();
-  return printerReady;
+  hardcopyState.printerReady = true;
+  uint8_t status =
+      hardcopyState.statusSource ? hardcopyState.statusSource(port) : plat::printerStatus(port);
+  if (!(status & plat::lpt::kSelected) || (status & plat::lpt::kOutOfPaper))
+    hardcopyState.printerReady = false;
+  if (!hardcopyState.printerReady) errorBeep();
+  return hardcopyState.printerReady;
 }
 
 void sendPrinterByte(uint8_t byte) {
-  if (!printerReady) return;
-  if (plat::printerPrintByte(printerPort, byte) & plat::lpt::kTimeOut) {
+  if (!hardcopyState.printerReady) return;
+  if (plat::printerPrintByte(hardcopyState.printerPort, byte) & plat::lpt::kTimeOut) {
     errorBeep();
-    printerReady = false;
+    hardcopyState.printerReady = false;
   }
 }
 
 void sendPrinterText(std::string_view text) {
   if (text.empty()) return;
   sendBytes(text);
-  plat::printerEndJob(printerPort);
+  plat::printerEndJob(hardcopyState.printerPort);
 }
 
 void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background) {
   static constexpr PageFormat kPageFormats[] = {PageFormat::png, PageFormat::pdf, PageFormat::svg};
-  if (printerType >= printer::png && printerType <= printer::svg) {
-    writePageFile(kPageFormats[printerType - printer::png]);
+  if (hardcopyState.printerType >= printer::png && hardcopyState.printerType <= printer::svg) {
+    writePageFile(kPageFormats[hardcopyState.printerType - printer::png]);
     return;
   }
-  if (!checkPrinter(printerPort)) return;
+  if (!checkPrinter(hardcopyState.printerPort)) return;
   plat::ViewPortType kept;
   plat::getViewSettings(kept);
   const int keptX = plat::getX(), keptY = plat::getY();
@@ -271,7 +269,7 @@ void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background) {
   y2 = std::clamp(y2, 0, maxY);
   if (y2 < y1) std::swap(y1, y2);
 
-  switch (printerType) {
+  switch (hardcopyState.printerType) {
     case printer::epson9: sendBitImage(x1, y1, x2, y2, background, 6); break;
     case printer::bj230: sendBitImage(x1, y1, x2, y2, background, 4); break;
     case printer::hp560c: sendPclImage(x1, y1, x2, y2, background, true); break;
@@ -281,7 +279,7 @@ void hardcopyArea(int x1, int y1, int x2, int y2, int16_t background) {
 
   plat::setViewPort(kept.x1, kept.y1, kept.x2, kept.y2, kept.clip);
   plat::moveTo(keptX, keptY);  // setting the viewport moved the current position
-  plat::printerEndJob(printerPort);
+  plat::printerEndJob(hardcopyState.printerPort);
 }
 
 void hardcopyScreen() {
@@ -289,19 +287,10 @@ void hardcopyScreen() {
 }
 
 void setPrinterStatusSource(std::function<uint8_t(int port)> source) {
-  statusSource = std::move(source);
+  hardcopyState.statusSource = std::move(source);
 }
 
-void resetHardcopy() {
-  printerType = printer::epson9;
-  printerPort = 0;
-  printerReady = true;
-  pclResetPending = true;
-  pclTopMargin = 1;
-  pclLeftMargin = 1;
-  statusSource = nullptr;
-  lastPageFile.clear();
-}
+void resetHardcopy() { hardcopyState = {}; }
 
 void bindHardcopyService() {
   hardcopyService = hardcopyScreen;

@@ -23,16 +23,21 @@ constexpr int16_t svg = 6;
 constexpr int16_t lastType = svg;
 }  // namespace printer
 
-// 0 LPT1, 1 LPT2, 2 LPT3: the printer of every status request and every byte.
-extern int16_t printerPort;
-
-// Result of the last status check; cleared by a time-out. While false every byte is dropped.
-extern bool printerReady;
-// A PCL page set-up goes before the next PCL image.
-extern bool pclResetPending;
-// The margins (at least 1) of the last PCL page set-up; the left one also limits the raster.
-extern int16_t pclTopMargin;
-extern int16_t pclLeftMargin;
+struct HardcopyState {
+  // 0 LPT1, 1 LPT2, 2 LPT3: the printer of every status request and every byte.
+  int16_t printerPort = 0;
+  // Result of the last status check; cleared by a time-out. While false every byte is dropped.
+  bool printerReady = true;
+  // A PCL page set-up goes before the next PCL image.
+  bool pclResetPending = true;
+  // The margins (at least 1) of the last PCL page set-up; the left one also limits the raster.
+  int16_t pclTopMargin = 1;
+  int16_t pclLeftMargin = 1;
+  int16_t printerType = printer::epson9;  // set through setPrinterType
+  std::function<uint8_t(int)> statusSource;
+  std::string lastPageFile;
+};
+extern HardcopyState hardcopyState;
 
 // A type equal to the current one changes nothing; an HP type requests a new page set-up;
 // values other than 0..lastType are ignored.

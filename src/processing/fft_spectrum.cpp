@@ -13,10 +13,7 @@
 
 namespace merak {
 
-SpectrumSettings spectrumSettings;
 SpectrumResult spectrumResult;
-
-void initSpectrumSettings() { spectrumSettings = SpectrumSettings{}; }
 
 namespace {
 

@@ -10,21 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace merak {
+#include "task/analysis_settings.h"
 
-// The spectrum options that live in the task file and for the run (the others are task
-// parameters: spectrumWindow, amplitudeAxis, rmsSpectrum, windowGainCorrection, weightingFilter).
-struct SpectrumSettings {
-  int16_t spectrumKind = 0;         // 0 amplitude, 1 power, 2 power spectral density
-  int16_t segmentLengthChoice = 4;  // 1 automatic, 2..6: N = 256 .. 4096
-  int16_t segmentStep = 512;        // start-to-start distance of averaged segments
-  int16_t centreSegments = 1;       // 1 no, 2 yes
-  int16_t smoothingPasses = 0;
-  uint8_t averaged = 1;
-  uint8_t showPhase = 1;
-};
-extern SpectrumSettings spectrumSettings;
-void initSpectrumSettings();
+namespace merak {
 
 struct SpectrumResult {
   int16_t segmentLength = 0;  // N

@@ -13,19 +13,9 @@
 
 namespace merak {
 
-SpectrumRange spectrumRange;
-double listFrom = 0.0, listTo = 20000.0, listAbove = 0.0;
-int16_t listDialogRow = 1;
-int16_t protocolChoice = 1;
+SpectrumListingState spectrumListing;
 
-void initSpectrumScreenSettings() {
-  spectrumRange = SpectrumRange{};
-  listFrom = 0.0;
-  listTo = 20000.0;
-  listAbove = 0.0;
-  listDialogRow = 1;
-  protocolChoice = 1;
-}
+void initSpectrumScreenSettings() { spectrumListing = {}; }
 
 namespace {
 
@@ -39,10 +29,10 @@ double topFrequency() { return lineFrequency(result().lineCount); }
 }  // namespace
 
 void setFullFrequencyRange() {
-  spectrumRange.frequencyFrom = task.frequencyAxisLog ? lineFrequency(1) : 0.0;
-  spectrumRange.frequencyTo = topFrequency();
-  if (!(spectrumRange.frequencyTo > spectrumRange.frequencyFrom))
-    spectrumRange.frequencyTo = spectrumRange.frequencyFrom + 1;
+  spectrumListing.spectrumRange.frequencyFrom = task.frequencyAxisLog ? lineFrequency(1) : 0.0;
+  spectrumListing.spectrumRange.frequencyTo = topFrequency();
+  if (!(spectrumListing.spectrumRange.frequencyTo > spectrumListing.spectrumRange.frequencyFrom))
+    spectrumListing.spectrumRange.frequencyTo = spectrumListing.spectrumRange.frequencyFrom + 1;
 }
 
 void setNormRange() {
@@ -65,10 +55,10 @@ void setNormRange() {
   // A spectrum of zeros still needs a range to draw in.
   if (!(to > from)) to = task.amplitudeAxis == 1 ? from * 10 : from + 1;
   if (!(to > from)) to = from + 1;
-  spectrumRange.valueFrom = from;
-  spectrumRange.valueTo = to;
-  spectrumRange.phaseFrom = -180;
-  spectrumRange.phaseTo = 180;
+  spectrumListing.spectrumRange.valueFrom = from;
+  spectrumListing.spectrumRange.valueTo = to;
+  spectrumListing.spectrumRange.phaseFrom = -180;
+  spectrumListing.spectrumRange.phaseTo = 180;
 }
 
 double linearSpectrumValue(double amplitude) {
@@ -177,11 +167,13 @@ std::vector<std::string> spectrumFixedListing() {
 
 void normaliseListLimits() {
   const double fmax = topFrequency();
-  if (!(listFrom >= 0 && listFrom <= fmax)) listFrom = 0;
-  if (!(listTo <= fmax)) listTo = fmax;
-  if (listFrom > listTo) listFrom = listTo;
+  if (!(spectrumListing.listFrom >= 0 && spectrumListing.listFrom <= fmax))
+    spectrumListing.listFrom = 0;
+  if (!(spectrumListing.listTo <= fmax)) spectrumListing.listTo = fmax;
+  if (spectrumListing.listFrom > spectrumListing.listTo)
+    spectrumListing.listFrom = spectrumListing.listTo;
   const double floor = spectrumValue(0);
-  if (!(listAbove >= floor)) listAbove = floor;
+  if (!(spectrumListing.listAbove >= floor)) spectrumListing.listAbove = floor;
 }
 
 std::vector<std::string> spectrumSelectedListing() {
@@ -191,7 +183,8 @@ std::vector<std::string> spectrumSelectedListing() {
   for (int k = 0; k < r.lineCount; ++k) {
     const double f = lineFrequency(k);
     const double v = spectrumValue(r.lineAmplitude[static_cast<std::size_t>(k)]);
-    if (listFrom <= f && f <= listTo && v > listAbove)
+    if (spectrumListing.listFrom <= f && f <= spectrumListing.listTo &&
+        v > spectrumListing.listAbove)
       lines.push_back(numTextPadded(f, 10) + ",[hz]," + numTextPadded(v, 10) + "," + unit);
   }
   return lines;

@@ -15,12 +15,15 @@ struct SpectrumRange {
   double valueFrom = 0, valueTo = 1;
   double phaseFrom = -180, phaseTo = 180;
 };
-extern SpectrumRange spectrumRange;
 
-// Limits of the selective listing, and the dialog rows and menu item last used (for the run).
-extern double listFrom, listTo, listAbove;
-extern int16_t listDialogRow;
-extern int16_t protocolChoice;
+struct SpectrumListingState {
+  SpectrumRange spectrumRange;
+  // Limits of the selective listing, and the dialog rows and menu item last used (for the run).
+  double listFrom = 0.0, listTo = 20000.0, listAbove = 0.0;
+  int16_t listDialogRow = 1;
+  int16_t protocolChoice = 1;
+};
+extern SpectrumListingState spectrumListing;
 void initSpectrumScreenSettings();
 
 // From 0 (from fs/N on a logarithmic axis) to M fs / N.

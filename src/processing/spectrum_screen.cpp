@@ -79,12 +79,12 @@ struct SpectrumScreen {
   void amplitudeView(bool clip) { plat::setViewPort(60, top, 60 + W, top + amplitudeHeight, clip); }
   void phaseView(bool clip) { plat::setViewPort(60, phaseTop, 60 + W, phaseTop + phaseHeight, clip); }
   void amplitudeScale() {
-    const SpectrumRange& s = spectrumRange;
+    const SpectrumRange& s = spectrumListing.spectrumRange;
     setScale(s.frequencyFrom, s.valueFrom, s.frequencyTo, s.valueTo, W, amplitudeHeight, task.frequencyAxisLog != 0,
              task.amplitudeAxis == 1);
   }
   void phaseScale() {
-    const SpectrumRange& s = spectrumRange;
+    const SpectrumRange& s = spectrumListing.spectrumRange;
     setScale(s.frequencyFrom, s.phaseFrom, s.frequencyTo, s.phaseTo, W, phaseHeight, task.frequencyAxisLog != 0, false);
   }
 
@@ -95,7 +95,8 @@ struct SpectrumScreen {
   void drawStatus() {
     const std::string help =
         std::string(" ") + '\x1b' + " " + '\x1a' + plat::tr(" kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed");
-    drawGraphStatusLine(padRight(help, screenColumns() - 9) + plat::tr("ESC=konec  "), graphMenuColour);
+    // The last cell is only partly on the screen, so the end text keeps clear of it.
+    drawGraphStatusLine(padRight(help, screenColumns() - 10) + plat::tr("ESC=konec  "), graphMenuColour);
   }
 
   void drawFrame() {
@@ -141,7 +142,8 @@ struct SpectrumScreen {
       const int py = yToPixel(v);
       plat::line(0, py, W, py);
       if (labelled) {
-        setGrid(1, ref, 0, 0, 0, v, 0, v, pixelToX(-3), 0);
+        // One column short of the frequency labels, whose first one is centred on the frame.
+        setGrid(1, ref, 0, 0, 0, v, 0, v, pixelToX(-4), 0);
         plat::setTextJustify(plat::rightText, plat::centerText);
         drawYLabels(v, 8, 3);
       }
@@ -182,7 +184,7 @@ struct SpectrumScreen {
       amplitudeView(false);
       amplitudeScale();
     }
-    const SpectrumRange& s = spectrumRange;
+    const SpectrumRange& s = spectrumListing.spectrumRange;
     plat::setColor(plat::getMaxColor());
     plat::setLineStyle(plat::userBitLn, 0x5555, plat::normWidth);
     plat::rectangle(0, 0, W, height);
@@ -200,7 +202,7 @@ struct SpectrumScreen {
   }
 
   void drawCurve(bool phase) {
-    const SpectrumRange& s = spectrumRange;
+    const SpectrumRange& s = spectrumListing.spectrumRange;
     if (phase) {
       phaseView(true);
       phaseScale();
@@ -286,7 +288,7 @@ struct SpectrumScreen {
 
   // The lines whose frequency lies in the shown range.
   void keepCursorVisible() {
-    const SpectrumRange& s = spectrumRange;
+    const SpectrumRange& s = spectrumListing.spectrumRange;
     int lo = std::max(0, lineOfFrequency(s.frequencyFrom));
     int hi = std::min(M() - 1, lineOfFrequency(s.frequencyTo));
     while (lo < hi && lineFrequency(lo) < s.frequencyFrom) ++lo;
@@ -362,10 +364,10 @@ void SpectrumScreen::zoom() {
   const int y1 = std::min(cy[0], cy[1]), y2 = std::max(cy[0], cy[1]);
   const double f1 = pixelToX(x1), f2 = pixelToX(x2 > x1 ? x2 : x1 + 1);
   const double v1 = pixelToY(y2 > y1 ? y2 : y1 + 1), v2 = pixelToY(y1);
-  spectrumRange.frequencyFrom = f1;
-  spectrumRange.frequencyTo = f2;
-  spectrumRange.valueFrom = v1;
-  spectrumRange.valueTo = v2;
+  spectrumListing.spectrumRange.frequencyFrom = f1;
+  spectrumListing.spectrumRange.frequencyTo = f2;
+  spectrumListing.spectrumRange.valueFrom = v1;
+  spectrumListing.spectrumRange.valueTo = v2;
   redraw();
 }
 
@@ -408,24 +410,29 @@ void listingDialog() {
   const std::string unit = spectrumUnitText();
   openWindow(18, 8, 62, 12, attr::window, " Parametry vypisu ");
   static const char* const kLabels[3] = {" Od frekvence   : ", " Do frekvence   : ", " Hodnoty pres   : "};
-  double* values[3] = {&listFrom, &listTo, &listAbove};
+  double* values[3] = {&spectrumListing.listFrom, &spectrumListing.listTo,
+                       &spectrumListing.listAbove};
   const std::string exits = "\x05\x18\x0d\x1b";
-  if (listDialogRow < 1 || listDialogRow > 3) listDialogRow = 1;
+  if (spectrumListing.listDialogRow < 1 || spectrumListing.listDialogRow > 3)
+    spectrumListing.listDialogRow = 1;
   for (;;) {
     for (int i = 0; i < 3; ++i) {
       gotoXY(1, i + 1);
       writeText(kLabels[i] + numTextPadded(*values[i], 10) + (i < 2 ? " [Hz]" : " " + unit));
       clearToLineEnd();
     }
-    const int row = listDialogRow;
+    const int row = spectrumListing.listDialogRow;
     const double lo = row < 3 ? 0 : spectrumValue(0), hi = row < 3 ? fmax : 1e30;
     rangeHint(lo, hi);
     uint8_t k = 0;
     editReal(*values[row - 1], lo, hi, 10, 19, row, exits, k);
-    if (row == 1 && listTo < listFrom) listTo = listFrom;
-    if (row == 2 && listFrom > listTo) listFrom = listTo;
+    if (row == 1 && spectrumListing.listTo < spectrumListing.listFrom)
+      spectrumListing.listTo = spectrumListing.listFrom;
+    if (row == 2 && spectrumListing.listFrom > spectrumListing.listTo)
+      spectrumListing.listFrom = spectrumListing.listTo;
     if (k == key::esc) break;
-    listDialogRow = static_cast<int16_t>(k == key::up ? (row == 1 ? 3 : row - 1) : (row == 3 ? 1 : row + 1));
+    spectrumListing.listDialogRow =
+        static_cast<int16_t>(k == key::up ? (row == 1 ? 3 : row - 1) : (row == 3 ? 1 : row + 1));
   }
   closeWindow();
 }
@@ -437,12 +444,12 @@ void SpectrumScreen::protocolMenu() {
   fillRect(1, 1, kScreenColumns, kScreenRows, attr::screen);
   putText(1, 1, padRight(" Protokol ", kScreenColumns), attr::window);
   pickListFrame(4, 4, 14, 3, "", "", attr::window);
-  int position = std::clamp<int>(protocolChoice, 1, 3);
+  int position = std::clamp<int>(spectrumListing.protocolChoice, 1, 3);
   for (;;) {
     statusLine("Vyber formy protokolu spektra");
     pickList(4, 4, kProtocolItems, 14, attr::window, attr::selected, attr::hot, position);
     if (position < 1) break;
-    protocolChoice = static_cast<int16_t>(position);
+    spectrumListing.protocolChoice = static_cast<int16_t>(position);
     if (position == 2) listingDialog();
     plat::TextFile file;
     if (!openListingDevice(file)) continue;

@@ -9,24 +9,14 @@
 
 namespace merak {
 
-int16_t statLogMode = kLogNever;
-int16_t statLogValue = 0;
-int16_t statLogWidth = 8;
-int16_t statLogDecimals = 3;
-int16_t statLogCopyToFile = 0;
+StatisticsLogSettings statLogSettings;
 
-void initStatisticsLogSettings() {
-  statLogMode = kLogNever;
-  statLogValue = 0;
-  statLogWidth = 8;
-  statLogDecimals = 3;
-  statLogCopyToFile = 0;
-}
+void initStatisticsLogSettings() { statLogSettings = {}; }
 
 namespace {
 
 double loggedValue(const StatisticsResult& r) {
-  switch (statLogValue) {
+  switch (statLogSettings.statLogValue) {
     case 1: return r.minimum;
     case 2: return r.maximum;
     case 3: return r.range;
@@ -44,8 +34,8 @@ std::string statisticsLogLine() {
   task.currentChannel = 1;
   selectViewChannel(1);
   clampBlock(1);
-  const int width = std::clamp<int>(statLogWidth, 1, 48);
-  const int decimals = std::clamp<int>(statLogDecimals, 0, 30);
+  const int width = std::clamp<int>(statLogSettings.statLogWidth, 1, 48);
+  const int decimals = std::clamp<int>(statLogSettings.statLogDecimals, 0, 30);
   if (int64_t{task.blockEnd} - task.blockStart > 1) {
     for (int ch = 1; ch <= task.adChannelCount; ++ch) {
       task.currentChannel = static_cast<int16_t>(ch);
@@ -78,7 +68,7 @@ void writeStatisticsLog() {
   std::string name = normaliseDeviceName(task.protocolDevice);
   if (!name.empty() && name.back() == ':') name.pop_back();
   if (name.empty()) name = "PRN";
-  if (name == "PRN" && statLogCopyToFile != 0) {
+  if (name == "PRN" && statLogSettings.statLogCopyToFile != 0) {
     plat::TextFile copy;
     if (copy.appendOrCreate(kPrinterLogFile, plat::Target::plainFile) == 0) {
       copy.writeLine(line);

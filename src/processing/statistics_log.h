@@ -14,13 +14,16 @@ enum StatLogMode : int16_t {
   kLogAfterEveryMeasurement = 2,
   kLogAfterImport = 3,  // each import or merge of the disk menu
 };
-extern int16_t statLogMode;  // a StatLogMode
-// 0 mean, 1 minimum, 2 maximum, 3 range.
-extern int16_t statLogValue;
-extern int16_t statLogWidth;
-extern int16_t statLogDecimals;
-// Also append the line to PRNLOG.TXT when the standard device is the printer.
-extern int16_t statLogCopyToFile;
+struct StatisticsLogSettings {
+  int16_t statLogMode = kLogNever;  // a StatLogMode
+  // 0 mean, 1 minimum, 2 maximum, 3 range.
+  int16_t statLogValue = 0;
+  int16_t statLogWidth = 8;
+  int16_t statLogDecimals = 3;
+  // Also append the line to PRNLOG.TXT when the standard device is the printer.
+  int16_t statLogCopyToFile = 0;
+};
+extern StatisticsLogSettings statLogSettings;
 void initStatisticsLogSettings();
 
 inline const std::string kPrinterLogFile = "PRNLOG.TXT";

@@ -37,7 +37,7 @@ enum DiskItem {
 int importAndLog(int mode) {
   int error = 0;
   importData(mode, error);
-  if (error == 0 && statLogMode == kLogAfterImport) writeStatisticsLog();
+  if (error == 0 && statLogSettings.statLogMode == kLogAfterImport) writeStatisticsLog();
   return error;
 }
 
@@ -106,7 +106,7 @@ bool diskMenu() {
       case kFormatExport: formatExportDialog(); break;
       case kFormatImport:
         if (!askSaveModified() && formatImportDialog() == 0) {
-          if (statLogMode == kLogAfterImport) writeStatisticsLog();
+          if (statLogSettings.statLogMode == kLogAfterImport) writeStatisticsLog();
           leave = true;
         }
         break;

@@ -116,14 +116,14 @@ void parsePrinterLine(const std::string& line) {
   std::string text = withoutKey(line, kPrinterKey);
   if (text.empty()) {
     setPrinterType(0);
-    printerPort = 0;
+    hardcopyState.printerPort = 0;
     task.graphLeftMargin = 0;
     task.graphTopMargin = 0;
     task.keepGraphCursor = 0;
     return;
   }
   setPrinterType(clamped(digitAt(text, 2), printer::epson9, printer::lastType));
-  printerPort = clamped(digitAt(text, 4), 0, 2);
+  hardcopyState.printerPort = clamped(digitAt(text, 4), 0, 2);
   task.graphLeftMargin = clamped(columnNumber(text, 5, 7), 0, 99);
   task.graphTopMargin = clamped(columnNumber(text, 8, 10), 0, 99);
   task.keepGraphCursor = clamped(columnNumber(text, 11, 13), 0, 1);
@@ -132,21 +132,25 @@ void parsePrinterLine(const std::string& line) {
 void parseStatisticsLine(const std::string& line) {
   std::string text = withoutKey(line, kStatisticsKey);
   if (text.empty()) return;
-  statLogMode = clamped(columnNumber(text, 1, 2), kLogNever, kLogAfterImport);
-  statLogValue = clamped(columnNumber(text, 3, 4), 0, 3);
-  statLogWidth = clamped(columnNumber(text, 5, 7), 1, 48);
-  statLogDecimals = clamped(columnNumber(text, 8, 10), 0, 30);
-  statLogCopyToFile = clamped(columnNumber(text, 11, 12), 0, 1);
+  statLogSettings.statLogMode = clamped(columnNumber(text, 1, 2), kLogNever, kLogAfterImport);
+  statLogSettings.statLogValue = clamped(columnNumber(text, 3, 4), 0, 3);
+  statLogSettings.statLogWidth = clamped(columnNumber(text, 5, 7), 1, 48);
+  statLogSettings.statLogDecimals = clamped(columnNumber(text, 8, 10), 0, 30);
+  statLogSettings.statLogCopyToFile = clamped(columnNumber(text, 11, 12), 0, 1);
 }
 
 std::string printerLine() {
-  return kPrinterKey + rightAligned(getPrinterType(), 2) + rightAligned(printerPort, 2) +
-         rightAligned(task.graphLeftMargin, 3) + rightAligned(task.graphTopMargin, 3) + rightAligned(task.keepGraphCursor, 3);
+  return kPrinterKey + rightAligned(getPrinterType(), 2) +
+         rightAligned(hardcopyState.printerPort, 2) + rightAligned(task.graphLeftMargin, 3) +
+         rightAligned(task.graphTopMargin, 3) + rightAligned(task.keepGraphCursor, 3);
 }
 
 std::string statisticsLine() {
-  return kStatisticsKey + rightAligned(statLogMode, 2) + rightAligned(statLogValue, 2) +
-         rightAligned(statLogWidth, 3) + rightAligned(statLogDecimals, 3) + rightAligned(statLogCopyToFile, 2);
+  return kStatisticsKey + rightAligned(statLogSettings.statLogMode, 2) +
+         rightAligned(statLogSettings.statLogValue, 2) +
+         rightAligned(statLogSettings.statLogWidth, 3) +
+         rightAligned(statLogSettings.statLogDecimals, 3) +
+         rightAligned(statLogSettings.statLogCopyToFile, 2);
 }
 
 void directTaskCall(const std::string& path, bool commandLineHasParameters) {

@@ -5,9 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "evaluation/histogram.h"
 #include "platform/dos/io_result.h"
-#include "processing/fft_spectrum.h"
 #include "task/task_settings.h"
 #include "text/number_text.h"
 

@@ -18,8 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "evaluation/histogram.h"
-#include "processing/fft_spectrum.h"
+#include "task/analysis_settings.h"
 #include "task/task.h"
 
 namespace merak {

@@ -58,28 +58,28 @@ TEST_F(DigitalMeter, AveragesTheChosenNumberOfReadingsAndThenConvertsNoMore) {
   meterResetSums();
   for (int i = 0; i < 6; ++i) meterAccumulate();
   EXPECT_EQ(conversions_, 8);  // 4 readings of both channels
-  EXPECT_EQ(meterReadings, 4);
+  EXPECT_EQ(meterState.meterReadings, 4);
   meterAverage();
-  EXPECT_TRUE(meterAverageReady);
-  EXPECT_DOUBLE_EQ(meterValues[1], 1001.5);
-  EXPECT_DOUBLE_EQ(meterValues[2], 2001.5);
-  EXPECT_EQ(meterReadings, 4);
+  EXPECT_TRUE(meterState.meterAverageReady);
+  EXPECT_DOUBLE_EQ(meterState.meterValues[1], 1001.5);
+  EXPECT_DOUBLE_EQ(meterState.meterValues[2], 2001.5);
+  EXPECT_EQ(meterState.meterReadings, 4);
 
   meterResetSums();
   meterAccumulate();
   meterAverage();  // 1 of 4: no mean yet
-  EXPECT_FALSE(meterAverageReady);
-  EXPECT_DOUBLE_EQ(meterValues[1], 1001.5);
+  EXPECT_FALSE(meterState.meterAverageReady);
+  EXPECT_DOUBLE_EQ(meterState.meterValues[1], 1001.5);
 
   struct Case {
     double sum, value;
   } cases[] = {{4.0 * 40000, 32767}, {4.0 * 32767, 32767}, {4.0 * -32768, -32768}, {-4.0 * 50000, -32768}, {-6, -1.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sum);
-    meterSums[1] = c.sum;
-    meterReadings = 4;
+    meterState.meterSums[1] = c.sum;
+    meterState.meterReadings = 4;
     meterAverage();
-    EXPECT_DOUBLE_EQ(meterValues[1], c.value);
+    EXPECT_DOUBLE_EQ(meterState.meterValues[1], c.value);
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DigitalMeter, TheAveragingCountStepsThroughThePowersOfTwo) {
     run().type("V");
     EXPECT_EQ(task.meterAveraging, expected);
     EXPECT_NE(run().row(1).find("Vyhlazeni " + std::to_string(expected) + "x"), std::string::npos);
-    EXPECT_LT(meterReadings, 2) << "the accumulation starts again";
+    EXPECT_LT(meterState.meterReadings, 2) << "the accumulation starts again";
   }
   EXPECT_NE(run().row(25).find("Vyhlazeni=zobrazovat vazeny prumer z n mereni"), std::string::npos);
   run().type("{Esc}");
@@ -136,7 +136,7 @@ TEST_F(DigitalMeter, UpFromTheFirstChannelMovesOntoTheExcitationChannels) {
 
 TEST_F(DigitalMeter, ASingleMeanStaysUntilAskedForAgain) {
   task.meterAveraging = 2;
-  meterPhysical = false;
+  meterState.meterPhysical = false;
   openMeter(1);
   run().advance(20);
   EXPECT_TRUE(rowShows(13, 1000.5));
@@ -163,27 +163,27 @@ TEST_F(DigitalMeter, ASingleMeanStaysUntilAskedForAgain) {
 TEST_F(DigitalMeter, EnterPerformsTheHighlightedItemAndTheBarDoesNotWrap) {
   openMeter(1);
   run().type("{Left}");
-  EXPECT_EQ(meterItem, 1);
+  EXPECT_EQ(meterState.meterItem, 1);
   run().type("{Enter}");
-  EXPECT_FALSE(meterPhysical);
+  EXPECT_FALSE(meterState.meterPhysical);
   for (int i = 0; i < 6; ++i) run().type("{Right}");
-  EXPECT_EQ(meterItem, 5);
+  EXPECT_EQ(meterState.meterItem, 5);
   run().type("{Enter}");
   EXPECT_EQ(task.meterAveraging, 2);
   run().type("C");
-  EXPECT_EQ(meterItem, 2);
-  EXPECT_TRUE(meterCyclic);
+  EXPECT_EQ(meterState.meterItem, 2);
+  EXPECT_TRUE(meterState.meterCyclic);
   EXPECT_NE(run().row(25).find("Prepina na cyklicke mereni a zobrazovani hodnot"), std::string::npos);
   run().type("{Esc}");
   ASSERT_TRUE(run().ended());
-  EXPECT_FALSE(meterPhysical);  // the settings outlive the meter
-  EXPECT_EQ(meterItem, 2);
+  EXPECT_FALSE(meterState.meterPhysical);  // the settings outlive the meter
+  EXPECT_EQ(meterState.meterItem, 2);
 }
 
 TEST_F(DigitalMeter, OnEntryTheKeptMeansShowUntilTheFirstNewOne) {
-  meterValues[1] = 1234;
+  meterState.meterValues[1] = 1234;
   task.meterAveraging = 256;
-  meterPhysical = false;
+  meterState.meterPhysical = false;
   openMeter(1);
   EXPECT_TRUE(rowShows(13, 1234));
   run().advance(100);
@@ -199,7 +199,7 @@ TEST_F(DigitalMeter, TheProtocolListsTheMeansOnTheScreen) {
   protocolDeviceFromUser();
   task.taskName = "zkouska";
   task.taskRemarks[1] = "druha";
-  meterPhysical = false;
+  meterState.meterPhysical = false;
   openMeter(1);
   run().advance(20);
   const int converted = conversions_;

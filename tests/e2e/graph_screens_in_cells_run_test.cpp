@@ -177,8 +177,8 @@ TEST_F(SpectrumInCells, EveryTextReadsBackAtItsPlace) {
     EXPECT_LT(rowOfText(s, "0 MPa"), rowOfText(s, "0.000 deg.")) << s.dump();
     // value axes down the left, frequency axes under both graphs
     expectAxis(s, {"2000", "1600", "1200", "800", "400", "0"}, false, rowOfPixel(24, rows), rowOfPixel(206, rows));
-    expectAxis(s, {"180", "135", "90", "45", "0", "-45", "-90", "-135"}, false, rowOfPixel(238, rows),
-               rowOfPixel(401, rows));
+    expectAxis(s, {"180", "135", "90", "45", "0", "-45", "-90", "-135", "-180"}, false, rowOfPixel(238, rows),
+               rowOfPixel(424, rows));
     expectAxis(s, {"100", "200", "300", "400", "500"}, true, rowOfPixel(231, rows), rowOfPixel(231, rows));
     int lower = rowOfPixel(431, rows);
     bool lowerAxis = false;

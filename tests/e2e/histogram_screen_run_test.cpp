@@ -3,9 +3,12 @@
 // listings, hardcopy and form feed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "evaluation/histogram.h"
 #include "evaluation/histogram_screen.h"
 #include "evaluation_run_fixture.h"
+#include "platform/language.h"
 #include "support/shown_text.h"
 
 namespace merak::testing {
@@ -58,9 +61,35 @@ TEST_F(HistogramRun, DrawsTheOutlineInTheChannelColourAndEscLeavesToTextMode) {
   EXPECT_EQ(merak_test::graphTextOnRow(maxY - 24),
             "Histogram 10 car, oblast: vzorky  # 0 az 65, vyhlazeno 0x");
   EXPECT_GT(pixelsOf(7, 0, maxY - 9, maxX, maxY), 1000);
+  // Nothing of the frame may reach the status line, or it is no longer read as text.
+  EXPECT_EQ(merak_test::graphTextOnRow(maxY - 9),
+            "← → kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed ESC=konec");
   run->type("{Esc}");
   EXPECT_TRUE(run->ended());
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
+}
+
+TEST_F(HistogramRun, StatusLineReadsWholeInBothLanguages) {
+  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const struct {
+    plat::Language language;
+    const char* status;
+  } cases[] = {
+      {plat::Language::cs, "← → kurzor   [^H] Hardcopy  [^P] Protokol [^F] FormFeed ESC=konec"},
+      {plat::Language::en, "← → cursor   [^H] Hardcopy  [^P] Protocol [^F] FormFeed ESC=end"},
+  };
+  struct BackToCzech {
+    ~BackToCzech() { plat::setLanguage(plat::Language::cs); }
+  } backToCzech;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(plat::setLanguage(c.language, locale));
+    auto run = open();
+    ASSERT_FALSE(run->ended());
+    EXPECT_EQ(merak_test::graphTextOnRow(plat::getMaxY() - 9), c.status);
+    run->type("{Esc}");
+    EXPECT_TRUE(run->ended());
+  }
 }
 
 TEST_F(HistogramRun, TooShortOrEmptyChannelsShowNothing) {

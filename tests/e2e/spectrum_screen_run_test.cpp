@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "evaluation_run_fixture.h"
 #include "processing/channel_spectrum.h"
@@ -10,6 +11,8 @@
 #include "processing/spectrum_listing.h"
 #include "processing/spectrum_parameters.h"
 #include "processing/spectrum_screen.h"
+#include "platform/language.h"
+#include "support/shown_text.h"
 #include "ui/menu_positions.h"
 
 namespace merak::testing {
@@ -82,6 +85,40 @@ TEST_F(SpectrumRun, DrawsTheCurveAndTheTonePeakIsPrintedAtItsLine) {
   EXPECT_EQ(plat::video().mode, plat::VideoMode::text);
 }
 
+// The status line's end and the axis labels at the plots' lower left corners stay readable, in
+// both languages: nothing is cut at the screen's edge or overlapped by a neighbouring label.
+TEST_F(SpectrumRun, StatusLineAndCornerLabelsReadWholeInBothLanguages) {
+  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const struct {
+    plat::Language language;
+    const char* status;
+  } cases[] = {
+      {plat::Language::cs, "← → kurzor   [^H] tisk  [^P] Protokol  [^R] Ref.dB  [^F] FormFeed ESC=konec"},
+      {plat::Language::en, "← → cursor   [^H] print [^P] Protocol  [^R] Ref.dB  [^F] FormFeed ESC=end"},
+  };
+  struct BackToCzech {
+    ~BackToCzech() { plat::setLanguage(plat::Language::cs); }
+  } backToCzech;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(plat::setLanguage(c.language, locale));
+    auto run = open();
+    ASSERT_FALSE(run->ended());
+    EXPECT_EQ(merak_test::graphTextOnRow(plat::getMaxY() - 9), c.status);
+    std::vector<int> frequencyRows, phaseBottom;
+    for (const plat::ShownText& t : plat::framebufferTexts()) {
+      if (t.text == "500") frequencyRows.push_back(t.y);
+      if (t.text == "-180") phaseBottom.push_back(t.y);
+    }
+    EXPECT_EQ(phaseBottom.size(), 1u);
+    ASSERT_EQ(frequencyRows.size(), 2u) << "amplitude and phase plot";
+    for (int y : frequencyRows) EXPECT_EQ(merak_test::graphTextOnRow(y), "0 100 200 300 400 500") << y;
+    run->type("{Esc}");
+    EXPECT_TRUE(run->ended());
+    run.reset();
+  }
+}
+
 TEST_F(SpectrumRun, ThePhaseItemOnlyForASingleSpectrum) {
   auto run = open();
   std::string text;
@@ -110,14 +147,14 @@ TEST_F(SpectrumRun, OCyclesTheValueAxisAndTheSpectrumKindKeys) {
   for (int16_t axis : axes) {
     run->type("o");
     EXPECT_EQ(task.amplitudeAxis, axis);
-    EXPECT_LT(spectrumRange.valueFrom, spectrumRange.valueTo);
+    EXPECT_LT(spectrumListing.spectrumRange.valueFrom, spectrumListing.spectrumRange.valueTo);
   }
   run->type("v");
   EXPECT_EQ(spectrumSettings.spectrumKind, 1);
   // Norm on the linear axis: -0.2 .. 2 times the largest value (power a^2 / 2).
   const double top = spectrumResult.maxAmplitude * spectrumResult.maxAmplitude * 0.5;
-  EXPECT_NEAR(spectrumRange.valueTo, 2 * top, 1e-6 * top);
-  EXPECT_NEAR(spectrumRange.valueFrom, -0.2 * top, 1e-6 * top);
+  EXPECT_NEAR(spectrumListing.spectrumRange.valueTo, 2 * top, 1e-6 * top);
+  EXPECT_NEAR(spectrumListing.spectrumRange.valueFrom, -0.2 * top, 1e-6 * top);
   run->type("a{Esc}");
   EXPECT_EQ(spectrumSettings.spectrumKind, 0);
 }
@@ -162,9 +199,9 @@ TEST_F(SpectrumRun, FixedListingHasEveryLineAndSelectedListingOnlyThePeak) {
 TEST_F(SpectrumRun, SelectedListingThresholdIsRaisedToTheFloorOfTheDecibelAxis) {
   task.amplitudeAxis = 2;
   auto run = open();
-  listAbove = -1e9;
+  spectrumListing.listAbove = -1e9;
   normaliseListLimits();
-  EXPECT_DOUBLE_EQ(listAbove, spectrumValue(0));
+  EXPECT_DOUBLE_EQ(spectrumListing.listAbove, spectrumValue(0));
   for (const std::string& line : spectrumSelectedListing()) {
     const double v = std::stod(line.substr(16, 10));
     EXPECT_GT(v, spectrumValue(0)) << line;
@@ -174,16 +211,17 @@ TEST_F(SpectrumRun, SelectedListingThresholdIsRaisedToTheFloorOfTheDecibelAxis) 
 
 TEST_F(SpectrumRun, ZoomNarrowsTheFrequencyRangeAndReDrawRestoresIt) {
   auto run = open();
-  const double fullTo = spectrumRange.frequencyTo;
+  const double fullTo = spectrumListing.spectrumRange.frequencyTo;
   EXPECT_DOUBLE_EQ(fullTo, 512);
   run->type("z{Enter}{Right}{Right}{Right}{Right}{Right}{Right}{Enter}");
-  EXPECT_LT(spectrumRange.frequencyTo, fullTo);
-  EXPECT_GT(spectrumRange.frequencyFrom, 0);
+  EXPECT_LT(spectrumListing.spectrumRange.frequencyTo, fullTo);
+  EXPECT_GT(spectrumListing.spectrumRange.frequencyFrom, 0);
   run->type("d");
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 0);
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyTo, fullTo);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 0);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyTo, fullTo);
   run->type("f");
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 1) << "the log axis starts at line 1";
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 1)
+      << "the log axis starts at line 1";
   run->type("{Esc}");
 }
 

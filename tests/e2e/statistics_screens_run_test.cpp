@@ -142,9 +142,9 @@ TEST_F(StatisticsLog, LineHoldsTheStampAndTheChosenValueOfEveryChannel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    statLogValue = c.value;
-    statLogWidth = c.width;
-    statLogDecimals = c.decimals;
+    statLogSettings.statLogValue = c.value;
+    statLogSettings.statLogWidth = c.width;
+    statLogSettings.statLogDecimals = c.decimals;
     task.currentChannel = 2;
     task.blockStart = task.blockEnd = 0;  // the whole record
     EXPECT_EQ(statisticsLogLine(), c.expected);
@@ -165,7 +165,7 @@ TEST_F(StatisticsLog, ShortRemarkIsPaddedAndTooFewSamplesSayNoData) {
 
 TEST_F(StatisticsLog, PrinterLogCopyGoesToARegularFileOnly) {
   task.protocolDevice = "prn";
-  statLogCopyToFile = 1;
+  statLogSettings.statLogCopyToFile = 1;
   writeStatisticsLog();
   writeStatisticsLog();
   EXPECT_EQ(task.protocolDevice, "prn") << "the stored name keeps its case";

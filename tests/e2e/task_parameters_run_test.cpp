@@ -158,7 +158,7 @@ TEST_F(TaskParametersRun, EveryRowEditsItsSetting) {
   // the printer type is applied when the dialog is left
   EXPECT_EQ(getPrinterType(), printer::epson9);
   run.type("3");
-  EXPECT_EQ(printerPort, 2);
+  EXPECT_EQ(hardcopyState.printerPort, 2);
   EXPECT_NE(run.row(screenRow(16)).find(" Tiskarna             : HPLaser "), std::string::npos);
   EXPECT_NE(run.row(screenRow(17)).find(" Rozhrani pro tiskarnu: LPT3 "), std::string::npos);
   run.type("{Esc}");
@@ -181,14 +181,14 @@ TEST_F(TaskParametersRun, NewPortOrMarginsAskForANewPageSetUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     SetUp();
-    pclResetPending = false;
+    hardcopyState.pclResetPending = false;
     plat::ScriptedRun run([] {
       taskParameterDialog();
       return 0;
     });
     run.type(c.keys);
     ASSERT_TRUE(run.ended());
-    EXPECT_EQ(pclResetPending, c.pending);
+    EXPECT_EQ(hardcopyState.pclResetPending, c.pending);
   }
 }
 

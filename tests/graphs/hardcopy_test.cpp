@@ -389,7 +389,7 @@ TEST_F(Hardcopy, EveryPrinterAndAdapterModePrintsTheScreenAsItIs) {
                                   std::vector<std::string>{"*rbC"});
         EXPECT_EQ(d.tail, "\r\n");
         expectPclMatches(d, 0, 0, mx, my, bg, colour);
-        EXPECT_FALSE(pclResetPending);
+        EXPECT_FALSE(hardcopyState.pclResetPending);
       }
     }
   }
@@ -497,8 +497,8 @@ TEST_F(Hardcopy, PclPageSetUpCarriesTheMarginsAndLimitsTheRaster) {
     EXPECT_EQ(d.commands, setUpCommands(c.setUpTop, c.setUpLeft) +
                               rasterCommands(false, c.width) + std::vector<std::string>{"*rbC"});
     expectPclMatches(d, 0, 0, 639, 479, 0, false);
-    EXPECT_EQ(pclLeftMargin, c.setUpLeft);
-    EXPECT_EQ(pclTopMargin, c.setUpTop);
+    EXPECT_EQ(hardcopyState.pclLeftMargin, c.setUpLeft);
+    EXPECT_EQ(hardcopyState.pclTopMargin, c.setUpTop);
   }
 }
 
@@ -602,10 +602,10 @@ TEST_F(Hardcopy, SetPrinterTypeTable) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
     resetHardcopy();
     setPrinterType(c.from);
-    pclResetPending = false;
+    hardcopyState.pclResetPending = false;
     setPrinterType(c.to);
     EXPECT_EQ(getPrinterType(), c.type);
-    EXPECT_EQ(pclResetPending, c.pending);
+    EXPECT_EQ(hardcopyState.pclResetPending, c.pending);
   }
 }
 
@@ -634,8 +634,9 @@ TEST_F(Hardcopy, AnOffLinePrinterOnlyBeepsAndKeepsTheFormFeedBack) {
       plat::setViewPort(10, 10, 20, 20, true);
       hardcopyScreen();
       sendPrinterText("\f");  // the form feed key
-      EXPECT_FALSE(printerReady);
-      EXPECT_TRUE(pclResetPending);  // nothing was sent, so the set-up is still to come
+      EXPECT_FALSE(hardcopyState.printerReady);
+      EXPECT_TRUE(
+          hardcopyState.pclResetPending);  // nothing was sent, so the set-up is still to come
       EXPECT_EQ(errorBeeps(), 1);
       EXPECT_FALSE(std::filesystem::exists("lpt1.prn"));
       plat::ViewPortType v;
@@ -658,10 +659,10 @@ TEST_F(Hardcopy, AnOffLinePrinterOnlyBeepsAndKeepsTheFormFeedBack) {
 
 TEST_F(Hardcopy, APrintCommandThatCannotStartIsAPrinterNotSelected) {
   ASSERT_EQ(plat::setDeviceTarget("LPT2", "|no-such-print-command-here"), "");
-  printerPort = 1;
+  hardcopyState.printerPort = 1;
   drawScene(0);
   hardcopyScreen();
-  EXPECT_FALSE(printerReady);
+  EXPECT_FALSE(hardcopyState.printerReady);
   EXPECT_EQ(errorBeeps(), 1);
 }
 
@@ -670,8 +671,8 @@ TEST_F(Hardcopy, ATimeOutDropsTheRestAndRepeatsThePageSetUpNextTime) {
   setPrinterType(printer::hp560c);
   ASSERT_EQ(plat::setDeviceTarget("LPT1", "/dev/full"), "");
   hardcopyScreen();
-  EXPECT_FALSE(printerReady);
-  EXPECT_TRUE(pclResetPending);
+  EXPECT_FALSE(hardcopyState.printerReady);
+  EXPECT_TRUE(hardcopyState.pclResetPending);
   EXPECT_EQ(errorBeeps(), 1);  // once, not for every byte dropped
   sendPrinterText("\f");
   EXPECT_EQ(errorBeeps(), 1);
@@ -680,20 +681,20 @@ TEST_F(Hardcopy, ATimeOutDropsTheRestAndRepeatsThePageSetUpNextTime) {
   sendPrinterText("\f");
   EXPECT_FALSE(std::filesystem::exists("lpt1.prn"));  // not ready until the next check
   hardcopyScreen();
-  EXPECT_TRUE(printerReady);
+  EXPECT_TRUE(hardcopyState.printerReady);
   PclImage d = decodePcl(printed());
   ASSERT_FALSE(d.commands.empty());
   EXPECT_EQ(d.commands.front(), "E");
   expectPclMatches(d, 0, 0, 639, 479, 0, true);
-  EXPECT_FALSE(pclResetPending);
+  EXPECT_FALSE(hardcopyState.pclResetPending);
 }
 
 TEST_F(Hardcopy, TheStartUpBindingPrintsTheScreenAndAsksForAPageSetUp) {
   drawScene(2);
   setPrinterType(printer::hpLaser);
-  pclResetPending = false;
+  hardcopyState.pclResetPending = false;
   bindHardcopyService();
-  EXPECT_TRUE(pclResetPending);
+  EXPECT_TRUE(hardcopyState.pclResetPending);
   hardcopyService();
   PclImage d = decodePcl(printed());
   ASSERT_FALSE(d.commands.empty());

@@ -198,11 +198,15 @@ TEST_F(LanguageTest, EnglishMenusKeepTheirItemsWidthsAndUniqueCapitals) {
     EXPECT_NE(english, m.czech) << m.name << " is not translated";
     std::vector<std::string> cs = m.width ? listItems(m.czech, m.width) : barItems(m.czech);
     std::vector<std::string> en = m.width ? listItems(english, m.width) : barItems(english);
-    if (m.width) EXPECT_EQ(english.size(), m.czech.size()) << m.name;
+    if (m.width) {
+      EXPECT_EQ(english.size(), m.czech.size()) << m.name;
+    }
     ASSERT_EQ(en.size(), cs.size()) << m.name << ": \"" << english << "\"";
     std::map<char, size_t> owner;
     for (size_t i = 0; i < en.size(); ++i) {
-      if (!capitals(cs[i]).empty()) EXPECT_FALSE(capitals(en[i]).empty()) << m.name << ": " << en[i];
+      if (!capitals(cs[i]).empty()) {
+        EXPECT_FALSE(capitals(en[i]).empty()) << m.name << ": " << en[i];
+      }
       for (char c : capitals(en[i])) {
         auto [it, fresh] = owner.emplace(c, i);
         EXPECT_TRUE(fresh || it->second == i) << m.name << ": " << c << " in \"" << en[it->second]

@@ -84,25 +84,25 @@ TEST_F(SpectrumNorm, ValueRangeOfEachAxis) {
     SCOPED_TRACE(c.axis);
     task.amplitudeAxis = c.axis;
     setNormRange();
-    EXPECT_NEAR(spectrumRange.valueFrom, c.from, 1e-9);
-    EXPECT_NEAR(spectrumRange.valueTo, c.to, 1e-9);
-    EXPECT_EQ(spectrumRange.phaseFrom, -180);
+    EXPECT_NEAR(spectrumListing.spectrumRange.valueFrom, c.from, 1e-9);
+    EXPECT_NEAR(spectrumListing.spectrumRange.valueTo, c.to, 1e-9);
+    EXPECT_EQ(spectrumListing.spectrumRange.phaseFrom, -180);
   }
   // A spectrum of zeros still gets a range to draw in.
   task.amplitudeAxis = 0;
   spectrumResult.maxAmplitude = 0;
   setNormRange();
-  EXPECT_LT(spectrumRange.valueFrom, spectrumRange.valueTo);
+  EXPECT_LT(spectrumListing.spectrumRange.valueFrom, spectrumListing.spectrumRange.valueTo);
 }
 
 TEST_F(SpectrumNorm, FullFrequencyRangeStartsAtTheFirstLineOnALogAxis) {
   task.frequencyAxisLog = 0;
   setFullFrequencyRange();
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 0);
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyTo, 500);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 0);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyTo, 500);
   task.frequencyAxisLog = 1;
   setFullFrequencyRange();
-  EXPECT_DOUBLE_EQ(spectrumRange.frequencyFrom, 1000.0 / 256);
+  EXPECT_DOUBLE_EQ(spectrumListing.spectrumRange.frequencyFrom, 1000.0 / 256);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class SettingsFile : public plat::testing_dos::TempDirTest {
     resetTask();
     initStatisticsLogSettings();
     setPrinterType(printer::epson9);
-    printerPort = 0;
+    hardcopyState.printerPort = 0;
     task.protocolDevice = "PRN";
   }
   // Runs f as a program, answering every box with Enter; returns what was on the screen.
@@ -94,15 +94,15 @@ TEST_F(SettingsFile, WrittenLinesReadBackIntoAFreshProgram) {
   task.taskFileName = "MESS1";
   task.protocolDevice = "LOG.TXT";
   setPrinterType(printer::bj230);
-  printerPort = 2;
+  hardcopyState.printerPort = 2;
   task.graphLeftMargin = 12;
   task.graphTopMargin = 34;
   task.keepGraphCursor = 1;
-  statLogMode = 2;
-  statLogValue = 3;
-  statLogWidth = 10;
-  statLogDecimals = 4;
-  statLogCopyToFile = 1;
+  statLogSettings.statLogMode = 2;
+  statLogSettings.statLogValue = 3;
+  statLogSettings.statLogWidth = 10;
+  statLogSettings.statLogDecimals = 4;
+  statLogSettings.statLogCopyToFile = 1;
   int error = -1;
   runAnsweringBoxes([&] { error = writeSettingsFile(dir() + "S.PCK"); });
   ASSERT_EQ(error, 0);
@@ -120,15 +120,15 @@ TEST_F(SettingsFile, WrittenLinesReadBackIntoAFreshProgram) {
   EXPECT_TRUE(read({kNoTaskWord}));
   EXPECT_EQ(task.protocolDevice, "LOG.TXT");
   EXPECT_EQ(getPrinterType(), printer::bj230);
-  EXPECT_EQ(printerPort, 2);
+  EXPECT_EQ(hardcopyState.printerPort, 2);
   EXPECT_EQ(task.graphLeftMargin, 12);
   EXPECT_EQ(task.graphTopMargin, 34);
   EXPECT_EQ(task.keepGraphCursor, 1);
-  EXPECT_EQ(statLogMode, 2);
-  EXPECT_EQ(statLogValue, 3);
-  EXPECT_EQ(statLogWidth, 10);
-  EXPECT_EQ(statLogDecimals, 4);
-  EXPECT_EQ(statLogCopyToFile, 1);
+  EXPECT_EQ(statLogSettings.statLogMode, 2);
+  EXPECT_EQ(statLogSettings.statLogValue, 3);
+  EXPECT_EQ(statLogSettings.statLogWidth, 10);
+  EXPECT_EQ(statLogSettings.statLogDecimals, 4);
+  EXPECT_EQ(statLogSettings.statLogCopyToFile, 1);
   EXPECT_FALSE(converter.emulation);
 }
 
@@ -176,11 +176,11 @@ TEST_F(SettingsFile, PrinterLineColumnsShortAndBadLines) {
   };
   for (const Case& c : cases) {
     setPrinterType(printer::hpLaser);
-    printerPort = 1;
+    hardcopyState.printerPort = 1;
     task.graphLeftMargin = task.graphTopMargin = task.keepGraphCursor = 7;
     parsePrinterLine(c.line);
     EXPECT_EQ(getPrinterType(), c.type) << c.line;
-    EXPECT_EQ(printerPort, c.port) << c.line;
+    EXPECT_EQ(hardcopyState.printerPort, c.port) << c.line;
     EXPECT_EQ(task.graphLeftMargin, c.left) << c.line;
     EXPECT_EQ(task.graphTopMargin, c.top) << c.line;
     EXPECT_EQ(task.keepGraphCursor, c.keep) << c.line;
@@ -199,13 +199,14 @@ TEST_F(SettingsFile, StatisticsLineColumnsAndEmptyLine) {
       {"STAT :99991000999", 3, 3, 48, 30, 1},
   };
   for (const Case& c : cases) {
-    statLogMode = statLogValue = statLogWidth = statLogDecimals = statLogCopyToFile = 9;
+    statLogSettings.statLogMode = statLogSettings.statLogValue = statLogSettings.statLogWidth =
+        statLogSettings.statLogDecimals = statLogSettings.statLogCopyToFile = 9;
     parseStatisticsLine(c.line);
-    EXPECT_EQ(statLogMode, c.mode) << c.line;
-    EXPECT_EQ(statLogValue, c.value) << c.line;
-    EXPECT_EQ(statLogWidth, c.width) << c.line;
-    EXPECT_EQ(statLogDecimals, c.decimals) << c.line;
-    EXPECT_EQ(statLogCopyToFile, c.copy) << c.line;
+    EXPECT_EQ(statLogSettings.statLogMode, c.mode) << c.line;
+    EXPECT_EQ(statLogSettings.statLogValue, c.value) << c.line;
+    EXPECT_EQ(statLogSettings.statLogWidth, c.width) << c.line;
+    EXPECT_EQ(statLogSettings.statLogDecimals, c.decimals) << c.line;
+    EXPECT_EQ(statLogSettings.statLogCopyToFile, c.copy) << c.line;
   }
 }
 

@@ -215,12 +215,22 @@ TextPlacement placeText(const std::vector<FoundText>& texts, const CellGrid& gri
   // sentences moved off the edges keep their order: rows [above, below) lie between the last
   // ones moved up and down
   int above = rows, below = 0;
+  // labels keep their order down each column: an axis pushed down by a line above it is not
+  // passed by its own next number
+  std::vector<int> labelBottom(static_cast<size_t>(cols), -1);
+  auto belowLabels = [&](const TextLine& line, int top) {
+    for (size_t k = 0; k < line.words.size(); ++k)
+      for (int c = line.start[k]; c < line.start[k] + line.words[k].count; ++c)
+        if (top + line.piece(k) <= labelBottom[static_cast<size_t>(c)]) return false;
+    return true;
+  };
 
   for (const TextLine& line : textLines(texts, grid)) {
     int top = -1;
     for (int d = 0; d < rows && top < 0; ++d)
       for (int r : {line.row + (line.upFirst ? -d : d), line.row + (line.upFirst ? d : -d)}) {
-        bool outOfOrder = line.order == 2 && (line.upFirst ? r + line.rowsNeeded() > above : r < below);
+        bool outOfOrder = line.order == 2 ? (line.upFirst ? r + line.rowsNeeded() > above : r < below)
+                                          : line.order == 1 && !belowLabels(line, r);
         if (top < 0 && !outOfOrder && fitsAt(line, r)) top = r;
       }
     if (top < 0) continue;
@@ -233,6 +243,8 @@ TextPlacement placeText(const std::vector<FoundText>& texts, const CellGrid& gri
     for (size_t k = 0; k < words.size(); ++k) {
       int r = top + line.piece(k);
       showWord(words[k], r, line.start[k]);
+      if (line.order == 1)
+        std::fill_n(labelBottom.begin() + line.start[k], words[k].count, r);
       // the blanks between two words of one text keep its colour
       if (k + 1 < words.size() && line.piece(k + 1) == line.piece(k) && words[k + 1].text == words[k].text) {
         const FoundCell& blank = words[k].text->cells[static_cast<size_t>(words[k].first + words[k].count)];
