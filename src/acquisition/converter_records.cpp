@@ -119,7 +119,7 @@ int converterRecords(ConfigText& file, int op) {
       converter.measureMode = static_cast<uint8_t>(mode >= 0 && mode <= top ? mode : 0);
       int64_t start = integer(a[1]);
       const bool known = start >= kStartOnKey && start <= kStartFromOscilloscope;
-      startMode = static_cast<uint8_t>(known ? start : kStartOnKey);
+      startMode = static_cast<uint8_t>(known ? start : int64_t{kStartOnKey});
       int64_t samples = integer(a[2]);
       samplesPerChannel = static_cast<int32_t>(samples >= 1 && samples <= 200000 ? samples : 1024);
       channelSync = flag(b[1]) ? 1 : 0;
