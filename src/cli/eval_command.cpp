@@ -30,6 +30,18 @@ std::string prepareOutDirectory(const std::string& dir) {
   return "";
 }
 
+bool prepareSubcommand(const std::string& outDir, Failures& failures) {
+  if (std::string e = prepareOutDirectory(outDir); !e.empty()) {
+    failures.report(outDir, e);
+    return false;
+  }
+  if (std::string e = prepareHeadlessRun(); !e.empty()) {
+    failures.report("start", e);
+    return false;
+  }
+  return true;
+}
+
 namespace {
 
 struct EvalRun {
@@ -92,14 +104,7 @@ int runEval(const Options& o) {
   if (run.format == "csv" && o.out.empty() && run.what.size() > 1)
     throw UsageError("--format csv on standard output takes one analysis (--what), or give --out DIR");
   if (o.tasks.empty()) throw UsageError("no TASK given");
-  if (std::string e = prepareOutDirectory(o.out); !e.empty()) {
-    run.failures.report(o.out, e);
-    return 1;
-  }
-  if (std::string e = prepareHeadlessRun(); !e.empty()) {
-    run.failures.report("start", e);
-    return 1;
-  }
+  if (!prepareSubcommand(o.out, run.failures)) return 1;
   for (const std::string& argument : o.tasks) run.evaluateTask(argument);
   if (!o.summary.empty()) {
     const std::string path = o.summary == "-" ? "" : o.summary;

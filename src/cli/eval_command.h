@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "cli/failures.h"
 
 namespace merak::cli {
 
@@ -14,5 +15,8 @@ int runPlot(const Options& o);
 std::string selectedChannels(const Options& o, std::vector<int>& channels);
 // Makes the --out directory when it is not there. "" or the reason.
 std::string prepareOutDirectory(const std::string& dir);
+// The start every subcommand makes: the --out directory, then the program without a screen.
+// False when either failed (reported).
+bool prepareSubcommand(const std::string& outDir, Failures& failures);
 
 }  // namespace merak::cli

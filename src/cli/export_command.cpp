@@ -67,14 +67,7 @@ int runExport(const Options& o) {
     throw UsageError("--format " + o.format + " takes one channel or all");
   if (o.out.empty() && o.format != "asc") throw UsageError("--format " + o.format + " needs --out DIR");
   if (o.tasks.empty()) throw UsageError("no TASK given");
-  if (std::string e = prepareOutDirectory(o.out); !e.empty()) {
-    failures.report(o.out, e);
-    return 1;
-  }
-  if (std::string e = prepareHeadlessRun(); !e.empty()) {
-    failures.report("start", e);
-    return 1;
-  }
+  if (!prepareSubcommand(o.out, failures)) return 1;
   for (const std::string& argument : o.tasks) {
     TaskFile t;
     std::string e = loadTask(argument, t);

@@ -72,14 +72,7 @@ int runInfo(const Options& o) {
   const std::string format = o.format.empty() ? "text" : o.format;
   if (format != "text" && format != "json") throw UsageError("--format needs text or json");
   if (o.tasks.empty()) throw UsageError("no TASK given");
-  if (std::string e = prepareOutDirectory(o.out); !e.empty()) {
-    failures.report(o.out, e);
-    return 1;
-  }
-  if (std::string e = prepareHeadlessRun(); !e.empty()) {
-    failures.report("start", e);
-    return 1;
-  }
+  if (!prepareSubcommand(o.out, failures)) return 1;
   for (const std::string& argument : o.tasks) {
     TaskFile t;
     if (std::string e = loadTask(argument, t); !e.empty()) {

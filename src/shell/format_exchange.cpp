@@ -23,25 +23,8 @@ namespace merak {
 
 namespace {
 
-constexpr int kFieldWidth = 52;
 constexpr int kItemWidth = 13;
 const char* const kExportItems = "Csv vse dat  csv Blok     Wav vse dat  wav bLok     ";
-
-struct NameWindow {
-  explicit NameWindow(const std::string& bottom) {
-    openWindow(10, 5, 71, 9, true, attr::window, true, attr::window, " Adresar a jmeno souboru dat ", attr::window,
-               bottom, attr::window);
-  }
-  ~NameWindow() { closeWindow(); }
-  NameWindow(const NameWindow&) = delete;
-  NameWindow& operator=(const NameWindow&) = delete;
-};
-
-bool editName(std::string& text) {
-  uint8_t key = 0;
-  editLine(text, kFieldWidth, 2, 2, "", "\x0d\x1b", key, kTaskDirLength + kTaskFileNameLength);
-  return key == key::enter;
-}
 
 // The remembered name with the extension of the chosen form.
 std::string proposedName(const char* extension) {
@@ -77,26 +60,20 @@ void formatExportDialog() {
   request.channel = chooseExportChannel();
   if (request.channel < 0) return;
 
-  NameWindow window("");
+  DataFileWindow window("");
   statusLine(wav ? "Zapisuje data do zvukoveho souboru WAV ..." : "Zapisuje data do tabulky CSV ...");
   std::string text = proposedName(wav ? ".WAV" : ".CSV");
-  if (!editName(text)) return;
-  rememberedDataFileName() = text;
-  if (text.empty() || plat::hasWildcards(text)) {
-    errorBox(text + plat::tr(" ... chybne jmeno"));
-    return;
-  }
-  if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
+  if (!askFileToWrite(text)) return;
   const int error = wav ? writeWavExport(request, text) : writeCsvExport(request, text);
   if (error) showIoError(error);
   else timedBox(plat::tr("Zapsano do souboru ") + text, attr::info, 2);
 }
 
 int formatImportDialog() {
-  NameWindow window(" CSV, WAV, FLAC ...; ve jmene lze pouzit i znaky *, ? ");
+  DataFileWindow window(" CSV, WAV, FLAC ...; ve jmene lze pouzit i znaky *, ? ");
   statusLine("Cteni dat z tabulky CSV nebo zvukoveho souboru ...");
   std::string text = "*.*";
-  if (!editName(text)) return -1;
+  if (!editDataFileName(text)) return -1;
   std::string chosen = text;
   if (!plat::fileExists(text)) {
     browseDirectory(chosen, text, 0, attr::window, attr::selected);

@@ -23,23 +23,6 @@ namespace {
 constexpr int kFieldWidth = 52;
 constexpr size_t kPathLength = kTaskDirLength + kTaskFileNameLength;
 
-struct DialogWindow {
-  explicit DialogWindow(const std::string& bottom) {
-    openWindow(10, 5, 71, 9, true, attr::window, true, attr::window,
-               " Adresar a jmeno souboru dat ", attr::window, bottom, attr::window);
-  }
-  ~DialogWindow() { closeWindow(); }
-  DialogWindow(const DialogWindow&) = delete;
-  DialogWindow& operator=(const DialogWindow&) = delete;
-};
-
-// The name field of both dialogs; false unless left with Enter.
-bool editName(std::string& text) {
-  uint8_t key = 0;
-  editLine(text, kFieldWidth, 2, 2, "", "\x0d\x1b", key, kPathLength);
-  return key == key::enter;
-}
-
 }  // namespace
 
 std::string& rememberedDataFileName() {
@@ -47,19 +30,35 @@ std::string& rememberedDataFileName() {
   return name;
 }
 
-void exportData(int mode, int& error) {
-  error = -1;
-  if (task.sampleCount <= 0) return;
-  DialogWindow window("");
-  statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
-  std::string text = rememberedDataFileName();
-  if (!editName(text)) return;
+DataFileWindow::DataFileWindow(const std::string& bottom) {
+  openWindow(10, 5, 71, 9, true, attr::window, true, attr::window, " Adresar a jmeno souboru dat ",
+             attr::window, bottom, attr::window);
+}
+DataFileWindow::~DataFileWindow() { closeWindow(); }
+
+bool editDataFileName(std::string& text) {
+  uint8_t key = 0;
+  editLine(text, kFieldWidth, 2, 2, "", "\x0d\x1b", key, kPathLength);
+  return key == key::enter;
+}
+
+bool askFileToWrite(std::string& text) {
+  if (!editDataFileName(text)) return false;
   rememberedDataFileName() = text;
   if (text.empty() || plat::hasWildcards(text)) {
     errorBox(text + plat::tr(" ... chybne jmeno"));
-    return;
+    return false;
   }
-  if (plat::fileExists(text) && askYesNo("Soubor jiz existuje. Prepsat? [a/n]") != 'A') return;
+  return !plat::fileExists(text) || askYesNo("Soubor jiz existuje. Prepsat? [a/n]") == 'A';
+}
+
+void exportData(int mode, int& error) {
+  error = -1;
+  if (task.sampleCount <= 0) return;
+  DataFileWindow window("");
+  statusLine("Zapisuje soucasny blok dat do diskoveho souboru ...");
+  std::string text = rememberedDataFileName();
+  if (!askFileToWrite(text)) return;
   syncClock();
   error = writeDataFile(text, mode);
   if (error) showIoError(error);
@@ -67,11 +66,11 @@ void exportData(int mode, int& error) {
 
 void importData(int mode, int& error) {
   error = -1;
-  DialogWindow window(" ve jmene lze pouzit i znaky *, ? ");
+  DataFileWindow window(" ve jmene lze pouzit i znaky *, ? ");
   statusLine("Cteni dat z diskoveho souboru ...");
   std::string text = rememberedDataFileName();
   if (text.empty()) text = "*.*";
-  if (!editName(text)) return;
+  if (!editDataFileName(text)) return;
   std::string chosen = text;
   if (!plat::fileExists(text)) {
     browseDirectory(chosen, text, 0, attr::window, attr::selected);

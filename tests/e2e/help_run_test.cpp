@@ -1,38 +1,18 @@
 // F1 opens the help of the screen the user is on, in text and in graphics screens; Esc puts
 // back exactly what was there and the screen goes on as if F1 had never come.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/graph_view_fixture.h"
-#include "platform/display/tty/tty_text_cells.h"
+#include "support/merak_run.h"
+#include "support/shown_text.h"
 #include "ui/help.h"
 
 namespace merak::testing {
 namespace {
 
-// The text screen merak shows after `keys`, every run in the same empty directory (its name is
-// on the screen).
-std::string screenAfter(const std::string& keys) {
-  std::string dir = ::testing::TempDir() + "merak_help_" + std::to_string(getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string cmd = "cd '" + dir + "' && " + MERAK_BINARY + " --display headless --keys '" + keys +
-                    "' --dump '" + dir + "/out' >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << keys;
-  std::ifstream in(dir + "/out.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::filesystem::remove_all(dir);
-  return ss.str();
-}
+std::string screenAfter(const std::string& keys) { return merak_test::screenAfter("", "", keys); }
 
 TEST(HelpRun, F1ExplainsTheScreenAndEscPutsItBack) {
   struct Case {
@@ -62,17 +42,6 @@ TEST(HelpRun, TheScreenGoesOnAfterTheHelpAsIfF1HadNotCome) {
 
 class HelpGraphRun : public GraphViewRun {};
 
-std::string framebufferTexts() {
-  std::array<uint8_t, 16> shownAs{};
-  for (int i = 0; i < 16; ++i) shownAs[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  std::string all;
-  for (const plat::FoundText& t : plat::findFramebufferText(plat::video().framebuffer, shownAs)) {
-    for (const plat::FoundCell& c : t.cells) all += c.ch < 0x80 ? static_cast<char>(c.ch) : '?';
-    all += '\n';
-  }
-  return all;
-}
-
 TEST_F(HelpGraphRun, F1InTheGraphEditorDrawsTheHelpAndPutsThePictureBack) {
   setChannels(2, 500, [](int ch, int32_t i) { return static_cast<int16_t>(ch * 100 + i % 50); });
   openEditor();
@@ -80,7 +49,7 @@ TEST_F(HelpGraphRun, F1InTheGraphEditorDrawsTheHelpAndPutsThePictureBack) {
   std::vector<uint8_t> picture = plat::video().framebuffer.pixels;
   run().type("{F1}");
   ASSERT_FALSE(run().ended());
-  std::string texts = framebufferTexts();
+  std::string texts = merak_test::graphTexts();
   EXPECT_NE(texts.find("Grafeditor"), std::string::npos) << texts;
   EXPECT_NE(texts.find("Esc=zpet"), std::string::npos) << texts;
   run().type("{Esc}");

@@ -1,40 +1,19 @@
 // The program in English: menus, dialogs, message boxes and graph menu lines come from the
 // catalogue, while the Czech default stays exactly as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/graph_view_fixture.h"
 #include "platform/language.h"
-#include "platform/display/tty/tty_text_cells.h"
+#include "support/merak_run.h"
+#include "support/shown_text.h"
 
 namespace merak::testing {
 namespace {
 
-// The text screen after `keys`, run with `setup` before the program (options or variables),
-// always in the same empty directory.
-std::string screenAfter(const std::string& env, const std::string& options, const std::string& keys) {
-  std::string dir = ::testing::TempDir() + "merak_lang_" + std::to_string(getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string cmd = "cd '" + dir + "' && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE " + env + " " +
-                    MERAK_BINARY + " " + options + " --display headless --keys '" + keys + "' --dump '" +
-                    dir + "/out' >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-  std::ifstream in(dir + "/out.txt", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::filesystem::remove_all(dir);
-  return ss.str();
-}
+using merak_test::screenAfter;
 
 TEST(LanguageRun, EnglishShowsMenusDialogsAndErrorBoxes) {
   struct Case {
@@ -81,24 +60,13 @@ class LanguageGraphRun : public GraphViewRun {
   }
 };
 
-std::string framebufferTexts() {
-  std::array<uint8_t, 16> shownAs{};
-  for (int i = 0; i < 16; ++i) shownAs[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  std::string all;
-  for (const plat::FoundText& t : plat::findFramebufferText(plat::video().framebuffer, shownAs)) {
-    for (const plat::FoundCell& c : t.cells) all += c.ch < 0x80 ? static_cast<char>(c.ch) : '?';
-    all += '\n';
-  }
-  return all;
-}
-
 TEST_F(LanguageGraphRun, TheGraphEditorsMenuLineIsEnglish) {
   const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
   ASSERT_TRUE(plat::setLanguage(plat::Language::en, locale));
   setChannels(2, 500, [](int ch, int32_t i) { return static_cast<int16_t>(ch * 100 + i % 50); });
   openEditor();
   ASSERT_FALSE(run().ended());
-  const std::string texts = framebufferTexts();
+  const std::string texts = merak_test::graphTexts();
   EXPECT_NE(texts.find("L_left P_rgt K_chan Norm All M_scale"), std::string::npos) << texts;
   EXPECT_EQ(texts.find("Meritko"), std::string::npos) << texts;
   run().type("{Esc}");

@@ -8,6 +8,13 @@
 
 namespace merak_test {
 
+// Every graph-font text of the framebuffer, one per line, top to bottom.
+inline std::string graphTexts() {
+  std::string out;
+  for (const plat::ShownText& t : plat::framebufferTexts()) out += t.text + "\n";
+  return out;
+}
+
 inline std::string graphTextOnRow(int y) {
   std::string out;
   for (const plat::ShownText& t : plat::framebufferTexts())
