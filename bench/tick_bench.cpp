@@ -101,7 +101,8 @@ void BM_RealTimeTick(benchmark::State& state) {
   std::vector<uint64_t> lateness;
   for (auto _ : state) {
     lateness.clear();
-    lateness.reserve(static_cast<std::size_t>(actual * runSeconds() * 1.1) + 16);
+    lateness.assign(static_cast<std::size_t>(actual * runSeconds() * 1.1) + 16, 1);
+    std::size_t latenessCount = 0;
     plat::timerTick().reset();
     merak::resetRunState();
     merak::runState.targetCount = INT32_MAX;
@@ -118,7 +119,7 @@ void BM_RealTimeTick(benchmark::State& state) {
       uint64_t t = nowNs(CLOCK_MONOTONIC);
       if (ticks++ == 0) first = t;
       uint64_t due = first + (ticks - 1) * periodNs;
-      lateness.push_back(t > due ? t - due : 0);
+      if (latenessCount < lateness.size()) lateness[latenessCount++] = t > due ? t - due : 0;
       merak::runState.runCount = 0;  // keep storing at the first cell: the pool is not the point
       merak::tickHandler();
     });
@@ -126,6 +127,7 @@ void BM_RealTimeTick(benchmark::State& state) {
     plat::timerTick().remove();
     uint64_t wall = nowNs(CLOCK_MONOTONIC) - start;
     uint64_t cpu = nowNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    lateness.resize(latenessCount);
     std::sort(lateness.begin(), lateness.end());
     auto pick = [&](double q) {
       return lateness.empty() ? 0.0 : lateness[std::min(lateness.size() - 1, static_cast<std::size_t>(q * lateness.size()))] / 1000.0;

@@ -93,9 +93,14 @@ std::string tickTimingNote() {
 // (at once upwards, slowly downwards), within 2 us .. 1/1024 of a period (at most 200 us), so that
 // spinning never costs more than 0.1 % of a core above 2 us a tick. A wake-up that
 // comes late delivers every tick that fell due meanwhile, in order, so no sample is skipped. A
-// collision is a tick whose handler work outlasted one period (the next tick would have found
-// it still running), or a tick so late (a stall of the whole machine) that its time no longer
-// means anything; then the schedule starts again from now.
+// collision is a handler that cannot keep up: its work outlasted one period on two ticks in a
+// row, so the ticks would pile up behind it. One long tick alone is not: this kernel charges
+// the interrupt work done on the thread's processor to the thread (it keeps no interrupt time
+// apart), and on a virtual machine such a stretch of 50-300 us comes now and then whatever
+// the handler does; the ticks it delays are delivered late, in order. A tick so late (a stall
+// of the whole machine) that its time no longer means anything is a collision too, and so,
+// with a real card, is any tick a period late. After a collision the schedule starts again
+// from now.
 class TickThread {
  public:
   static constexpr uint64_t kStallNs = 10000000;  // 10 ms
@@ -106,13 +111,14 @@ class TickThread {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // wake at the deadline, not up to 50 us later
     uint64_t deadline = monotonicNs();
     uint64_t spinNs = 20000;
+    bool overran = false;  // the last tick's work outlasted its period
     while (!stop.stop_requested()) {
       const uint64_t periodNs = static_cast<uint64_t>(t->period()) * 1000000000ull / kPitHz;
       deadline += periodNs;
       const uint64_t longest = std::clamp(periodNs / 1024, kMinSpinNs, kMaxSpinNs);
       waitUntil(deadline, std::clamp(spinNs, kMinSpinNs, longest), spinNs);
       if (stop.stop_requested()) break;
-      if (!deliver(t, deadline, periodNs)) break;
+      if (!deliver(t, deadline, periodNs, overran)) break;
     }
   }
 
@@ -131,9 +137,10 @@ class TickThread {
   }
 
   // One tick; false once the tick is removed. A collision restarts the schedule. The handler's
-  // own work is its thread's processor time: time the machine gave to others meanwhile (another
-  // guest, an interrupt elsewhere) is lateness, which the schedule absorbs.
-  static bool deliver(TimerTick* t, uint64_t& deadline, uint64_t periodNs) {
+  // work is measured both as elapsed and as its thread's processor time, so that time the
+  // machine gave to others meanwhile (another guest, another thread) is lateness, which the
+  // schedule absorbs. `overran` carries the last tick's verdict to the next.
+  static bool deliver(TimerTick* t, uint64_t& deadline, uint64_t periodNs, bool& overran) {
     const uint64_t start = monotonicNs(), startWork = threadCpuNs();
     bool collided = false;
     {
@@ -143,9 +150,10 @@ class TickThread {
       ++t->delivered_;
       const uint64_t end = monotonicNs();
       const uint64_t late = start - deadline;
+      const bool overranNow = end - start >= periodNs && threadCpuNs() - startWork >= periodNs;
       // with a real card a tick later than one period has sampled at the wrong moment
-      collided = (end - start >= periodNs && threadCpuNs() - startWork >= periodNs) ||
-                 late >= kStallNs || (t->lateTicksCollide_ && late >= periodNs);
+      collided = (overranNow && overran) || late >= kStallNs || (t->lateTicksCollide_ && late >= periodNs);
+      overran = overranNow && !collided;
       if (collided) {
         ++t->collisions_;
         if (t->collisionHandler_) t->collisionHandler_();

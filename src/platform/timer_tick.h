@@ -52,7 +52,8 @@ class TimerTick {
   void program(uint16_t divisor);
   uint32_t period() const;  // in timer input clocks
 
-  // Called (from the tick context) when a tick fell due while the previous one still ran.
+  // Called (from the tick context) when the ticks cannot keep up: the handler still ran when
+  // the next tick fell due, on two ticks in a row.
   void setCollisionHandler(Handler handler);
   // A tick that runs one period or more after its time is a collision too. Real ports want
   // this: the card sampled at the wrong moment (or overran). Emulated and simulated cards

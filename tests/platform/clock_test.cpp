@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -104,6 +109,48 @@ TEST_F(VirtualTime, LateTicksCatchUpOrCollide) {
     EXPECT_EQ(collisions, collide ? 3 : 0);
     timerTick().remove();
   }
+}
+
+// The real tick thread: a handler whose work outlasts the period once falls behind and catches
+// up; one that outlasts it on two ticks in a row cannot keep up, which is a collision.
+TEST(RealTimeTick, AHandlerCollidesOnlyWhenItOutlastsThePeriodTwiceInARow) {
+  struct Case {
+    const char* name;
+    std::vector<int> longTicks;  // 1-based tick numbers whose work outlasts the period
+    uint64_t collisions;
+  };
+  const std::vector<Case> cases = {
+      {"never", {}, 0},
+      {"once", {3}, 0},
+      {"apart", {3, 5}, 0},
+      {"twice in a row", {3, 4}, 1},
+  };
+  constexpr uint16_t kDivisor = 23864;  // 20 ms
+  const uint64_t periodNs = uint64_t{kDivisor} * 1000000000ull / kPitHz;
+  auto threadCpuNs = [] {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetPlatformForScript();
+    useRealClock();
+    std::atomic<int> ticks{0};
+    timerTick().program(kDivisor);
+    timerTick().install([&] {
+      const int n = ++ticks;
+      if (std::find(c.longTicks.begin(), c.longTicks.end(), n) == c.longTicks.end()) return;
+      // a little over one period of the thread's own work
+      const uint64_t until = threadCpuNs() + periodNs + periodNs / 10;
+      while (threadCpuNs() < until) {
+      }
+    });
+    while (ticks < 8) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    timerTick().remove();
+    EXPECT_EQ(timerTick().collisions(), c.collisions);
+  }
+  resetPlatformForScript();
 }
 
 TEST_F(VirtualTime, ReprogrammingTakesEffectAtTheNextTick) {
