@@ -13,6 +13,7 @@ void resetEvaluationState() {
   histogram = {};
   resetLevelGrid();
   rainflowTables = {};
+  rainflowThreads = {};
   extremeSelector = {};
   rainflowChannel = 1;
   lastHypothesis = 1;

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <system_error>
+#include <optional>
+#include <thread>
+#include <utility>
 
 #include "evaluation/rainflow_kernels.h"
+#include "evaluation/rainflow_pair_cells.h"
 #include "task/task.h"
 
 namespace merak {
 
 RainflowTables rainflowTables;
+RainflowThreads rainflowThreads;
 ExtremeSelector extremeSelector;
 
 RainflowParameters rainflowParametersOf(const ChannelRecord& rec) {
@@ -223,6 +229,95 @@ RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowPa
   return t;
 }
 
+// Takes the cycles inside one chunk of signed turning points out before the stack sees them
+// (removeInnerCycles), pass after pass while a pass still takes a good part of them, and counts
+// them: the buffers and the classes of one counting thread.
+class ChunkCycles {
+ public:
+  static constexpr std::size_t kChunk = 4096;
+  // A row of points with room before it and after it for the vector kernels.
+  static constexpr std::size_t kRowRoom = kChunk + 64, kRowStart = 16;
+
+  ChunkCycles(const CycleCells& cells, double rangeSlack, int32_t countedFrom)
+      : pairCells_(cells, rangeSlack, countedFrom), rows_(2 * kRowRoom, 0), sums_(kChunk / 2 + 32, 0), differences_(kChunk / 2 + 32, 0) {}
+
+  // points (at most kChunk, signed firstSign first, levels lowest..highest) with the room
+  // removeInnerCycles needs; counts the cycles into `cells` and returns the points left
+  // (`count` of them).
+  const int32_t* remove(const int32_t* points, int& count, int32_t firstSign, int32_t lowest, int32_t highest,
+                        uint32_t* cells) {
+    pairCells_.cover(lowest, highest);
+    const int32_t* in = points;
+    int32_t* out = rows_.data() + kRowStart;
+    int32_t* spare = rows_.data() + kRowRoom + kRowStart;
+    std::size_t pairs = 0;
+    for (;;) {
+      int taken = 0;
+      const int kept = removeInnerCycles(in, count, firstSign, out, sums_.data() + pairs, differences_.data() + pairs, taken);
+      pairs += static_cast<std::size_t>(taken);
+      const bool worthAnother = taken * 16 >= count && kept >= 8;
+      count = kept;
+      in = out;
+      std::swap(out, spare);
+      if (!worthAnother) break;
+    }
+    pairCells_.count(sums_.data(), differences_.data(), pairs, cells);
+    return in;
+  }
+
+ private:
+  LevelPairCells pairCells_;
+  std::vector<int32_t> rows_;  // two rows of kRowRoom
+  std::vector<int32_t> sums_, differences_;  // the pairs taken out
+};
+
+// Maxima and minima by converter level, over the levels met so far.
+class LevelCounts {
+ public:
+  // Makes levels lowest..highest countable; the range grows by half at least.
+  void cover(int32_t lowest, int32_t highest) {
+    if (!counts_.empty() && lowest >= from_ && highest < from_ + size()) return;
+    const int32_t margin = size() / 2;
+    const int32_t from = std::max(-32768, counts_.empty() ? lowest : std::min(lowest, lowest < from_ ? from_ - margin : from_));
+    const int32_t to = std::min(32767, counts_.empty() ? highest : std::max(highest, highest >= from_ + size() ? from_ + size() - 1 + margin : from_ + size() - 1));
+    std::vector<uint32_t> counts(2 * static_cast<std::size_t>(to - from + 1), 0);
+    for (int32_t level = from_; level < from_ + size(); ++level) {
+      counts[static_cast<std::size_t>(level - from)] = maxima()[level];
+      counts[static_cast<std::size_t>(to - from + 1 + level - from)] = minima()[level];
+    }
+    counts_ = std::move(counts);
+    from_ = from;
+  }
+  uint32_t* maxima() { return counts_.data() - from_; }  // indexed by level
+  uint32_t* minima() { return counts_.data() + size() - from_; }
+  int32_t from() const { return from_; }
+  int32_t size() const { return static_cast<int32_t>(counts_.size() / 2); }
+
+ private:
+  std::vector<uint32_t> counts_;  // maxima, then minima
+  int32_t from_ = 0;
+};
+
+// Runs fn(0) .. fn(n - 1), each in a thread of its own; what no thread could be started for runs
+// in this one.
+template <class Fn>
+void runInThreads(int n, const Fn& fn) {
+  std::vector<std::jthread> helpers;
+  int started = 1;
+  try {
+    for (; started < n; ++started) helpers.emplace_back(fn, started);
+  } catch (const std::system_error&) {
+  }
+  fn(0);
+  for (int w = started; w < n; ++w) fn(w);
+}
+
+int threadsFor(int64_t samples) {
+  const RainflowThreads& t = rainflowThreads;
+  const int64_t wanted = t.threads > 0 ? t.threads : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::clamp<int64_t>(samples / std::max<int64_t>(t.samplesPerThread, 1), 1, wanted));
+}
+
 // The counting of countWith over converter levels, chunk by chunk in stages that each run without
 // a branch per element wherever the data allow:
 //   1. the turns of the signal (the selector's changes of slope direction), found on keys that
@@ -230,7 +325,9 @@ RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowPa
 //   2. the selector's hysteresis over the turns, accepting turning points;
 //   3. the maxima and minima, counted per converter level and put on the grid at the end;
 //   4. the three-point rule on a flat stack, comparing level differences where the calibration is
-//      linear and they differ (see LevelToPhysicalTable::linear), else the physical ranges;
+//      linear and they differ (see LevelToPhysicalTable::linear), else the physical ranges; with a
+//      linear calibration the cycles inside the chunk's own points go first, many at a time
+//      (removeInnerCycles), and the stack sees only the points left;
 //   5. the classes of the closed cycles.
 // Every decision is the one countWith makes on the same doubles, so the tables come out identical.
 template <class KeyOf>
@@ -255,8 +352,12 @@ class TurnCounter {
         columns_(grid.gridHalfLevels + 1),
         extremesAt_(2 * 65536, 0),
         cellCounts_((cells_.copyMask + 1) * cells_.copyStride, 0),
-        stackStore_(4096) {
-    if (linear_) findSureDifferences(toPhysical);
+        stackStore_(4096),
+        rangeSlack_(toPhysical.rangeSlack()) {
+    if (linear_) {
+      findSureDifferences(toPhysical);
+      chunkCycles_.emplace(cells_, rangeSlack_, surelyAcceptedFrom_);
+    }
     maximaAt_ = extremesAt_.data() + 32768;
     minimaAt_ = maximaAt_ + 65536;
     stackStore_[4] = kTopCode;
@@ -269,14 +370,15 @@ class TurnCounter {
     candidate_ = data[0];
     candidateKey_ = keyOf_(candidate_);
     lastExtremeKey_ = previousKey_ = candidateKey_;
-    for (int64_t begin = 1; begin < count; begin += kChunk) {
+    const int threads = threadsFor(count);
+    int64_t begin = 1;
+    while (begin < count) {
       const int64_t end = std::min(count, begin + kChunk);
-      const int firstTurnKind = slope_;
-      const int turnCount = findTurns(data, begin, end);
-      const int acceptedCount = acceptTurns(turnCount, firstTurnKind);
-      countExtremes(acceptedCount);
-      classifyCycles(linear_ ? closeCyclesByLevels(acceptedCount) : closeCycles(acceptedCount));
+      countChunk(data, begin, end);
+      begin = end;
+      if (threads > 1 && everyTurnFromHereOn()) break;
     }
+    if (begin < count) countInThreads(data, begin, count, threadsFor(count - begin));
     addCellCounts();
     closeResidue();
     putExtremesOnTheGrid();
@@ -285,7 +387,8 @@ class TurnCounter {
  private:
   // Stack entries are levels; the grid top at the bottom is kTopCode, one above every level.
   static constexpr int32_t kTopCode = CycleCells::kTopCode;
-  static constexpr int64_t kChunk = 4096;
+  static constexpr int64_t kChunk = ChunkCycles::kChunk;
+  static constexpr std::size_t kRowRoom = ChunkCycles::kRowRoom, kRowStart = ChunkCycles::kRowStart;
   using Cycle = RainflowCycle;
   // Tables up to this many cells are counted in four copies (see countCycleCells).
   static constexpr std::size_t kCopiedCells = 1 << 16;
@@ -481,12 +584,11 @@ class TurnCounter {
   // whole stack in memory and a loop per incoming point that closes as long as the entry below the
   // newest is not above it. Each incoming point ends the loop once, so the only hard-to-predict
   // branch is that exit; the masked form pays a store and two loads a step instead.
-  std::size_t closeCyclesByLevels(int acceptedCount) {
+  std::size_t closeCyclesByLevels(const int32_t* __restrict points, int acceptedCount) {
     if (stackStore_.size() < depth_ + acceptedCount + 8) stackStore_.resize(2 * (depth_ + acceptedCount + 8));
     int32_t* __restrict stack = stackStore_.data() + 4;
     cycles_.resize((depth_ + static_cast<std::size_t>(acceptedCount)) / 2 + 1);
     Cycle* __restrict closed = cycles_.data();
-    const int32_t* __restrict points = signedPoints_;
     std::size_t closedCount = 0, depth = depth_;
     int32_t newestSign = newestSign_, incomingSign = incomingSign_;
     if (depth >= 2) stack[depth - 2] = second_;
@@ -515,6 +617,188 @@ class TurnCounter {
     newestSign_ = newestSign;
     incomingSign_ = incomingSign;
     return closedCount;
+  }
+
+  // One chunk of samples through every stage.
+  void countChunk(const int16_t* data, int64_t begin, int64_t end) {
+    const int firstTurnKind = slope_;
+    const int turnCount = findTurns(data, begin, end);
+    const int acceptedCount = acceptTurns(turnCount, firstTurnKind);
+    countExtremes(acceptedCount);
+    if (!linear_) {
+      classifyCycles(closeCycles(acceptedCount));
+      return;
+    }
+    int pointCount = acceptedCount;
+    const int32_t* points = signedPoints_;
+    if (acceptedCount >= 8) {
+      auto [lowest, highest] = levelRange(accepted_, acceptedCount);
+      if (bottomIsPoint() || gridTopStaysApart(lowest, highest, valleyOnGridTop()))
+        points = chunkCycles_->remove(signedPoints_, pointCount, incomingSign_, lowest, highest, cellCounts_.data());
+    }
+    classifyCycles(closeCyclesByLevels(points, pointCount));
+  }
+
+  static std::pair<int32_t, int32_t> levelRange(const int32_t* levels, int count) {
+    int32_t lowest = levels[0], highest = levels[0];
+    for (int n = 1; n < count; ++n) {
+      lowest = std::min(lowest, levels[n]);
+      highest = std::max(highest, levels[n]);
+    }
+    return {lowest, highest};
+  }
+
+  // 4, first part: may a chunk's own cycles go before the stack sees it? Taking a pair out early
+  // gives what the stack would give unless the pair's first point could land on the stack's
+  // bottom and close against it. A turning point at the bottom never lets that happen (the
+  // entries above it lie within its range), and the grid top does not either where a valley sits
+  // on it and no point of the chunk lies above it, or where it lies farther from the chunk's
+  // points than their whole span.
+  bool bottomIsPoint() const { return stackStore_[4] != kTopCode; }
+  // While the grid top is the bottom, the entry on it keeps its kind.
+  bool valleyOnGridTop() const {
+    const int32_t signAbove = depth_ == 1 ? incomingSign_ : ((depth_ - 2) % 2 == 0 ? newestSign_ : -newestSign_);
+    return signAbove * keySign_ < 0;
+  }
+  bool gridTopStaysApart(int32_t lowest, int32_t highest, bool valleyOnTop) const {
+    const double low = physical_[keySign_ > 0 ? lowest : highest], high = physical_[keySign_ > 0 ? highest : lowest];
+    return (valleyOnTop && top_ >= high) || top_ - high > high - low || low - top_ > high - low;
+  }
+
+  // ---- The same counting in several threads -------------------------------------------------
+  // Once every turn is accepted (no hysteresis to speak of: a difference of one level is beyond
+  // the ignored range) the accepted points are the turns themselves, one behind, and their kinds
+  // alternate. Then each thread finds the turns of its own stretch of samples, and after all
+  // have, takes its share of the points: their maxima and minima, and the cycles inside each
+  // chunk of them. The stack then sees only the points left, stretch after stretch, in order.
+  bool everyTurnFromHereOn() const {
+    return linear_ && levelKeys_ && surelyAcceptedFrom_ <= 1 && incomingSign_ != 0 && slope_ != candidateKind_;
+  }
+
+  struct Stretch {
+    int64_t begin = 0, end = 0;  // samples
+    int slope = 1;               // the direction of the last change before begin, then at end
+    int pointCount = 0;          // with the pending candidate before the first stretch's turns
+    int16_t lastPoints[2] = {0, 0};  // the last two of them
+    int32_t lastSign = 0;            // and the sign of the last
+    std::vector<int32_t> left;  // the points the stack is to see
+    std::vector<uint32_t> cells;  // the cycles it counted, in the layout of cellCounts_
+    LevelCounts extremes;
+  };
+
+  // The direction of the last change of level before sample `at`, looking back no further than
+  // `from` (before which the direction is `known`).
+  int slopeBefore(const int16_t* data, int64_t from, int64_t at, int known) const {
+    for (int64_t i = at - 1; i >= from; --i)
+      if (data[i] != data[i - 1]) return ((data[i] > data[i - 1]) != keysFall_) ? 1 : -1;
+    return known;
+  }
+
+  void countInThreads(const int16_t* data, int64_t from, int64_t count, int threads) {
+    std::vector<Stretch> stretches(static_cast<std::size_t>(threads));
+    const int64_t length = count - from;
+    for (int w = 0; w < threads; ++w) {
+      Stretch& s = stretches[static_cast<std::size_t>(w)];
+      s.begin = from + length * w / threads;
+      s.end = from + length * (w + 1) / threads;
+    }
+    const bool pointAtBottom = bottomIsPoint(), valleyOnTop = valleyOnGridTop();
+    const int16_t firstPoint = candidate_;
+    const int32_t firstSign = incomingSign_;
+    runInThreads(threads, [&](int w) {
+      Stretch& s = stretches[static_cast<std::size_t>(w)];
+      s.slope = w == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
+      // the first turn is of the kind the slope before it says
+      if (w == 0) countStretch(data, s, firstPoint, firstSign, pointAtBottom, valleyOnTop);
+      else countStretch(data, s, std::nullopt, s.slope * keySign_, pointAtBottom, valleyOnTop);
+    });
+    keepLastPointPending(stretches);
+    for (Stretch& s : stretches) {
+      if (!s.left.empty()) classifyCycles(closeCyclesByLevels(s.left.data(), static_cast<int>(s.left.size())));
+      addStretchCounts(s);
+    }
+    slope_ = stretches.back().slope;
+    previousKey_ = keyOf_(data[count - 1]);
+  }
+
+  // Its points, a chunk of samples at a time: their maxima and minima, the cycles inside the
+  // chunk, and the points left for the stack. `sign` is the first point's.
+  void countStretch(const int16_t* data, Stretch& s, std::optional<int16_t> first, int32_t sign,
+                    bool pointAtBottom, bool valleyOnTop) const {
+    ChunkCycles chunkCycles(cells_, rangeSlack_, surelyAcceptedFrom_);
+    s.cells.assign(cellCounts_.size(), 0);
+    std::vector<int32_t> store(kRowRoom, 0);
+    int32_t* __restrict points = store.data() + kRowStart;
+    auto take = [&](const int16_t* __restrict turns, int n) {
+      if (n <= 0) return;
+      int32_t lowest = turns[0], highest = turns[0];
+      for (int k = 0; k < n; ++k) {
+        points[k] = ((k & 1) ? -sign : sign) * turns[k];
+        lowest = std::min<int32_t>(lowest, turns[k]);
+        highest = std::max<int32_t>(highest, turns[k]);
+      }
+      // kinds alternate, and each point differs from the one before: a peak is a maximum
+      s.extremes.cover(lowest, highest);
+      uint32_t* __restrict maxima = s.extremes.maxima();
+      uint32_t* __restrict minima = s.extremes.minima();
+      const int firstPeak = sign * keySign_ > 0 ? 0 : 1;
+      for (int k = firstPeak; k < n; k += 2) ++maxima[turns[k]];
+      for (int k = 1 - firstPeak; k < n; k += 2) ++minima[turns[k]];
+      s.lastPoints[0] = n >= 2 ? turns[n - 2] : s.lastPoints[1];
+      s.lastPoints[1] = turns[n - 1];
+      s.lastSign = (n & 1) ? sign : -sign;
+      s.pointCount += n;
+      int pointCount = n;
+      const int32_t* kept = points;
+      if (n >= 8 && (pointAtBottom || gridTopStaysApart(lowest, highest, valleyOnTop)))
+        kept = chunkCycles.remove(points, pointCount, sign, lowest, highest, s.cells.data());
+      s.left.insert(s.left.end(), kept, kept + pointCount);
+      if (n & 1) sign = -sign;
+    };
+    int16_t turns[kChunk + 40];
+    int offset = 0;  // the first stretch's points begin with the pending candidate
+    if (first) turns[offset++] = *first;
+    int slope = s.slope;
+    for (int64_t b = s.begin; b < s.end; b += kChunk) {
+      const int n = findLevelTurns(data, b, std::min(s.end, b + kChunk), keysFall_, slope, turns + offset);
+      take(turns, offset + n);
+      offset = 0;
+    }
+    if (offset > 0) take(turns, offset);
+    s.slope = slope;
+  }
+
+  // The last point of all is not accepted yet: it stays the pending candidate, as the
+  // chunk-by-chunk counting leaves it. A chunk's last point is never taken out with a cycle, so
+  // it is the last one its stretch left for the stack.
+  void keepLastPointPending(std::vector<Stretch>& stretches) {
+    int64_t all = 0;
+    for (const Stretch& s : stretches) all += s.pointCount;
+    if (all == 0) return;
+    auto last = std::find_if(stretches.rbegin(), stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
+    const int16_t level = last->lastPoints[1];
+    last->left.pop_back();
+    --(last->lastSign * keySign_ > 0 ? last->extremes.maxima() : last->extremes.minima())[level];
+    candidate_ = level;
+    candidateKey_ = keyOf_(level);
+    candidateKind_ = last->lastSign * keySign_;
+    if (all == 1) return;
+    // the point before it was the last accepted one
+    int16_t before = last->lastPoints[0];
+    if (last->pointCount == 1) {
+      auto earlier = std::find_if(last + 1, stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
+      before = earlier->lastPoints[1];
+    }
+    lastExtremeKey_ = keyOf_(before);
+  }
+
+  void addStretchCounts(Stretch& s) {
+    for (std::size_t i = 0; i < s.cells.size(); ++i) cellCounts_[i] += s.cells[i];
+    LevelCounts& e = s.extremes;
+    for (int32_t level = e.from(); level < e.from() + e.size(); ++level) {
+      maximaAt_[level] += e.maxima()[level];
+      minimaAt_[level] += e.minima()[level];
+    }
   }
 
   // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
@@ -592,9 +876,13 @@ class TurnCounter {
   int32_t candidateKey_ = 0, lastExtremeKey_ = 0, previousKey_ = 0;
   int candidateKind_ = 1;
   int slope_ = 1;  // the selector's slopeDirection: the sign of the last change of key
+  const double rangeSlack_;
+  std::optional<ChunkCycles> chunkCycles_;  // with a linear calibration
   int16_t turns_[kChunk + 32];  // room for whole vectors
   int32_t accepted_[kChunk];
-  int32_t signedPoints_[kChunk + 2];
+  // The signed points, with room for the vector kernels on either side.
+  int32_t signedPointStore_[kRowRoom] = {};
+  int32_t* const signedPoints_ = signedPointStore_ + kRowStart;
 };
 
 template <class KeyOf>

@@ -103,6 +103,13 @@ class LevelToPhysicalTable {
   double levelStep_ = 0.0, rangeSlack_ = 0.0;
 };
 
+// How many threads a long count of converter levels may use, and from how many samples each.
+struct RainflowThreads {
+  int threads = 0;  // 0: one per processor, at most 8
+  int64_t samplesPerThread = int64_t{1} << 19;
+};
+extern RainflowThreads rainflowThreads;
+
 // ---- Engines over plain data -----------------------------------------------------------------
 
 // The grid a counting run uses: automatic over lo..hi (the physical values of the channel's

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 
 #include "evaluation/level_grid.h"
 
@@ -51,7 +52,63 @@ void cellsPortable(const RainflowCycle* cycles, std::size_t count, const CycleCe
   }
 }
 
+int innerCyclesPortable(const int32_t* points, int count, int32_t firstSign, int32_t* kept, int32_t* sums,
+                        int32_t* differences, int& pairs) {
+  int keptCount = 0, pairCount = 0;
+  bool removedBefore = false;
+  for (int i = 0; i < count; ++i) {
+    const bool removed = i >= 1 && i + 2 < count && points[i - 1] > points[i + 1] && points[i] <= points[i + 2];
+    kept[keptCount] = points[i];
+    keptCount += !(removed || removedBefore);
+    const int32_t sign = (i & 1) ? -firstSign : firstSign;
+    sums[pairCount] = sign * (points[i] - points[i + 1]);
+    differences[pairCount] = std::abs(points[i] + points[i + 1]);
+    pairCount += removed;
+    removedBefore = removed;
+  }
+  pairs = pairCount;
+  return keptCount;
+}
+
 #ifdef MERAK_X86_TURNS
+
+// Sixteen points a step; the pairs are marked by two comparisons of shifted rows, and both the
+// points kept and the pairs taken out are compressed in registers and stored whole.
+__attribute__((target("avx512f"))) int innerCyclesAvx512(const int32_t* points, int count, int32_t firstSign,
+                                                          int32_t* kept, int32_t* sums, int32_t* differences,
+                                                          int& pairs) {
+  const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Lanes whose sign is -firstSign: the odd ones (every step starts at an even index).
+  const __mmask16 odd = 0xAAAA;
+  const __mmask16 negated = firstSign > 0 ? odd : static_cast<__mmask16>(~odd);
+  int keptCount = 0, pairCount = 0;
+  unsigned carry = 0;  // a pair taken out at the last lane of the step before
+  for (int i = 0; i < count; i += 16) {
+    const __m512i before = _mm512_loadu_si512(points + i - 1);
+    const __m512i point = _mm512_loadu_si512(points + i);
+    const __m512i next = _mm512_loadu_si512(points + i + 1);
+    const __m512i afterNext = _mm512_loadu_si512(points + i + 2);
+    const __m512i index = _mm512_add_epi32(lanes, _mm512_set1_epi32(i));
+    const __mmask16 inner = _mm512_cmpge_epi32_mask(index, _mm512_set1_epi32(1)) &
+                            _mm512_cmplt_epi32_mask(index, _mm512_set1_epi32(count - 2));
+    const __mmask16 present = _mm512_cmplt_epi32_mask(index, _mm512_set1_epi32(count));
+    const __mmask16 removed = inner & _mm512_cmpgt_epi32_mask(before, next) & _mm512_cmple_epi32_mask(point, afterNext);
+    const unsigned removedBits = removed;
+    const __mmask16 keep = present & static_cast<__mmask16>(~(removedBits | (removedBits << 1) | carry));
+    carry = removedBits >> 15;
+    _mm512_storeu_si512(kept + keptCount, _mm512_maskz_compress_epi32(keep, point));
+    keptCount += std::popcount(static_cast<unsigned>(keep));
+    if (removedBits == 0) continue;
+    const __m512i difference = _mm512_sub_epi32(point, next);
+    const __m512i sum = _mm512_mask_sub_epi32(difference, negated, _mm512_setzero_si512(), difference);
+    const __m512i range = _mm512_abs_epi32(_mm512_add_epi32(point, next));
+    _mm512_storeu_si512(sums + pairCount, _mm512_maskz_compress_epi32(removed, sum));
+    _mm512_storeu_si512(differences + pairCount, _mm512_maskz_compress_epi32(removed, range));
+    pairCount += std::popcount(removedBits);
+  }
+  pairs = pairCount;
+  return keptCount;
+}
 
 // The vector kernels work on bit masks of the changes. Squeezing the rising bits down to the
 // changing samples only (pext) puts the direction of the previous change in the neighbouring
@@ -193,6 +250,16 @@ CellKernel cellKernelFor(RainflowKernel k) {
   return cellsPortable;
 }
 
+using InnerCycleKernel = int (*)(const int32_t*, int, int32_t, int32_t*, int32_t*, int32_t*, int&);
+
+InnerCycleKernel innerCycleKernelFor(RainflowKernel k) {
+#ifdef MERAK_X86_TURNS
+  if (k == RainflowKernel::avx512) return innerCyclesAvx512;
+#endif
+  (void)k;
+  return innerCyclesPortable;
+}
+
 using TurnKernel = int (*)(const int16_t*, int64_t, int64_t, bool, int&, int16_t*);
 
 TurnKernel kernelFor(RainflowKernel k) {
@@ -218,6 +285,11 @@ std::atomic<TurnKernel>& currentKernel() {
 
 std::atomic<CellKernel>& currentCellKernel() {
   static std::atomic<CellKernel> k{cellKernelFor(bestKernel())};
+  return k;
+}
+
+std::atomic<InnerCycleKernel>& currentInnerCycleKernel() {
+  static std::atomic<InnerCycleKernel> k{innerCycleKernelFor(bestKernel())};
   return k;
 }
 
@@ -252,6 +324,13 @@ void setRainflowKernel(RainflowKernel k) {
   currentKind().store(chosen, std::memory_order_relaxed);
   currentKernel().store(kernelFor(chosen), std::memory_order_relaxed);
   currentCellKernel().store(cellKernelFor(chosen), std::memory_order_relaxed);
+  currentInnerCycleKernel().store(innerCycleKernelFor(chosen), std::memory_order_relaxed);
+}
+
+int removeInnerCycles(const int32_t* points, int count, int32_t firstSign, int32_t* kept, int32_t* sums,
+                      int32_t* differences, int& pairs) {
+  return currentInnerCycleKernel().load(std::memory_order_relaxed)(points, count, firstSign, kept, sums, differences,
+                                                                   pairs);
 }
 
 void countCycleCells(const RainflowCycle* cycles, std::size_t count, const CycleCells& c, uint32_t* cells) {

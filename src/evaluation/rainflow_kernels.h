@@ -39,6 +39,20 @@ struct CycleCells {
 // a busy cell need not wait for the one before.
 void countCycleCells(const RainflowCycle* cycles, std::size_t count, const CycleCells& c, uint32_t* cells);
 
+// The four-point rule inside one row of turning points. Points are signed entries: a level times
+// +1 or -1 so that peaks and valleys compare alike, the signs alternating along the row and
+// points[0] signed `firstSign` (so that a point times its sign is its level). A pair of
+// neighbours p[i], p[i+1] with both neighbours of its own in the row is a closed cycle when its
+// range is below the one before it and not above the one after it:
+//     p[i-1] > p[i+1]  and  p[i] <= p[i+2].
+// No two such pairs overlap, and taking one out leaves every other one closed, so one pass takes
+// them all out at once. Writes the points that stay to `kept` and, for each pair taken out, the
+// sum of its two levels to `sums` and the (positive) difference to `differences`, and returns the
+// number kept (`pairs` is the number taken out). points[-1] .. points[count + 16] must be
+// readable; kept must hold count + 16 entries, sums and differences count / 2 + 16.
+int removeInnerCycles(const int32_t* points, int count, int32_t firstSign, int32_t* kept, int32_t* sums,
+                      int32_t* differences, int& pairs);
+
 // The instruction sets it can use; the best one the CPU has is taken at start.
 enum class RainflowKernel { portable, avx2, avx512 };
 bool rainflowKernelAvailable(RainflowKernel k);

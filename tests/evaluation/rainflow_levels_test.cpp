@@ -175,6 +175,52 @@ TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
   }
 }
 
+// Long histories counted in several threads, each thread's stretch short enough that chunks,
+// stretches and the parts counted before the threads end anywhere: the same tables as the plain
+// count. Walks of whole levels give every reversal as a point (the case the threads take).
+TEST(RainflowLevels, ThreadsGiveTheTablesOfThePlainCount) {
+  KernelGuard guard;
+  std::mt19937 gen(4711);
+  std::uniform_int_distribution<int> lengthOf(20000, 90000), threadsOf(2, 6), stepOf(-3, 3), unit(0, 1);
+  const Calibration linear[] = {kCalibrations[0], kCalibrations[1]};
+  for (RainflowKernel kernel : rainflowKernels()) {
+    setRainflowKernel(kernel);
+    for (int round = 0; round < 12; ++round) {
+      const int shape = round % 4;
+      std::vector<int16_t> levels(static_cast<std::size_t>(lengthOf(gen)));
+      int walk = round * 900 - 5000;
+      for (std::size_t i = 0; i < levels.size(); ++i) {
+        // steps of -3..3, steps of one level, a walk with plateaus between two levels, a noisy sine
+        if (shape == 0) walk += stepOf(gen);
+        else if (shape == 1) walk += unit(gen) ? 1 : -1;
+        else if (shape == 2) walk = unit(gen) ? 7 : (stepOf(gen) > 0 ? -7 : walk);
+        else walk = static_cast<int>(9000 * std::sin(static_cast<double>(i) / 500)) + stepOf(gen) * 40;
+        levels[i] = static_cast<int16_t>(std::clamp(walk, -32768, 32767));
+      }
+      for (const Calibration& c : linear) {
+        LevelToPhysicalTable table(recordOf(c));
+        std::vector<double> values(levels.size());
+        std::transform(levels.begin(), levels.end(), values.begin(), [&](int16_t l) { return table(l); });
+        const double lo = *std::min_element(values.begin(), values.end());
+        const double hi = *std::max_element(values.begin(), values.end());
+        // automatic, a user grid whose top lies inside the data, one far above it
+        RainflowParameters automatic{0.0, 0, -1, 1};
+        RainflowParameters inside{0.0, 64, lo, lo + (hi - lo) / 2};
+        RainflowParameters above{0.0, 40, lo, hi + 10 * (hi - lo)};
+        for (const RainflowParameters& p : {automatic, inside, above}) {
+          LevelGrid grid = rainflowGridFor(p, lo, hi);
+          rainflowThreads = {threadsOf(gen), 3000};
+          RainflowTables threaded = countRainflowLevels(levels, table, p, grid);
+          rainflowThreads = {};
+          expectSameTables(threaded, countRainflowValues(values, p, grid),
+                           kernelName(kernel) + ", " + c.name + ", shape " + std::to_string(shape) + ", " +
+                               std::to_string(levels.size()) + " samples, grid top " + std::to_string(grid.gridHigh));
+        }
+      }
+    }
+  }
+}
+
 TEST(RainflowLevels, ShortAndExtremeHistories) {
   std::vector<std::vector<int16_t>> histories = {
       {},
