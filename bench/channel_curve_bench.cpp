@@ -38,8 +38,8 @@ void prepare() {
   task.blockEnd = kSamples - 1;
   int driver = plat::vgaDriver, mode = plat::vgaHi;
   plat::initGraph(driver, mode);
-  plotWidth = static_cast<int16_t>(plat::getMaxX() - 16);
-  plotHeight = static_cast<int16_t>(plat::getMaxY() - 47);
+  editorState.plotWidth = static_cast<int16_t>(plat::getMaxX() - 16);
+  editorState.plotHeight = static_cast<int16_t>(plat::getMaxY() - 47);
   ready = true;
 }
 
@@ -53,11 +53,11 @@ BENCHMARK(BM_EditorCurve)->Unit(benchmark::kMillisecond);
 void BM_PlainPolylineReference(benchmark::State& state) {
   prepare();
   auto s = channelSamples(1);
-  const double f = plotHeight / 4096.0;
+  const double f = editorState.plotHeight / 4096.0;
   for (auto _ : state) {
     plat::moveTo(0, static_cast<int>(std::nearbyint((4096 - s[0]) * f)));
     for (int32_t i = 1; i < kSamples; ++i)
-      plat::lineTo(static_cast<int>(int64_t{i} * plotWidth / (kSamples - 1)),
+      plat::lineTo(static_cast<int>(int64_t{i} * editorState.plotWidth / (kSamples - 1)),
                    static_cast<int>(std::nearbyint((4096 - s[static_cast<std::size_t>(i)]) * f)));
   }
   state.SetItemsProcessed(state.iterations() * kSamples);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/task_archive.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 
 extern char** environ;
 

@@ -16,7 +16,7 @@
 #include "processing/fft_spectrum.h"
 #include "processing/spectrum_kernels.h"
 #include "processing/spectrum_screen.h"
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 
 namespace {

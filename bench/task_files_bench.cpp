@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/services.h"
+#include "task/acquisition_services.h"
 #include "task/task.h"
 #include "task/task_files.h"
 

@@ -8,8 +8,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev
   libsdl2-dev console-setup-linux libcap-dev gettext libcairo2-dev libsndfile1-dev)
 # and those the tests run besides (terminal and X displays, GNU parallel over task archives,
-# Python, poppler and rsvg to read what merak writes).
-TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin)
+# Python, poppler and rsvg to read what merak writes; Google Benchmark and FFTW so that the
+# tests also build the benchmarks, which must not fall behind the code they time).
+TEST_PACKAGES=(tmux xvfb xauth parallel python3 poppler-utils librsvg2-bin libbenchmark-dev libfftw3-dev)
 # The benchmarks (scripts/bench): Google Benchmark, FFTW as the spectrum's yardstick, numpy
 # and scipy for bench/compare_numpy.py, GNU parallel for cli_bench.
 BENCH_PACKAGES=(libbenchmark-dev libfftw3-dev python3-numpy python3-scipy parallel)
