@@ -1,15 +1,16 @@
 #include "evaluation/rainflow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
-#include <system_error>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "evaluation/rainflow_kernels.h"
 #include "evaluation/rainflow_pair_cells.h"
+#include "platform/worker_threads.h"
 #include "task/task.h"
 
 namespace merak {
@@ -297,20 +298,6 @@ class LevelCounts {
   std::vector<uint32_t> counts_;  // maxima, then minima
   int32_t from_ = 0;
 };
-
-// Runs fn(0) .. fn(n - 1), each in a thread of its own; what no thread could be started for runs
-// in this one.
-template <class Fn>
-void runInThreads(int n, const Fn& fn) {
-  std::vector<std::jthread> helpers;
-  int started = 1;
-  try {
-    for (; started < n; ++started) helpers.emplace_back(fn, started);
-  } catch (const std::system_error&) {
-  }
-  fn(0);
-  for (int w = started; w < n; ++w) fn(w);
-}
 
 int threadsFor(int64_t samples) {
   const RainflowThreads& t = rainflowThreads;
@@ -681,9 +668,14 @@ class TurnCounter {
     int pointCount = 0;          // with the pending candidate before the first stretch's turns
     int16_t lastPoints[2] = {0, 0};  // the last two of them
     int32_t lastSign = 0;            // and the sign of the last
-    std::vector<int32_t> left;  // the points the stack is to see
-    std::vector<uint32_t> cells;  // the cycles it counted, in the layout of cellCounts_
+    std::vector<int32_t> left;       // the points the stack is to see
+  };
+
+  // What one thread counts, over all the stretches it takes.
+  struct Tally {
+    std::vector<uint32_t> cells;  // the cycles, in the layout of cellCounts_
     LevelCounts extremes;
+    std::optional<ChunkCycles> chunkCycles;
   };
 
   // The direction of the last change of level before sample `at`, looking back no further than
@@ -694,41 +686,51 @@ class TurnCounter {
     return known;
   }
 
+  // The stretches are several a thread and go to whichever thread is free, so that a thread
+  // the machine keeps waiting holds up little.
   void countInThreads(const int16_t* data, int64_t from, int64_t count, int threads) {
-    std::vector<Stretch> stretches(static_cast<std::size_t>(threads));
+    const int stretchCount = 4 * threads;
+    std::vector<Stretch> stretches(static_cast<std::size_t>(stretchCount));
     const int64_t length = count - from;
-    for (int w = 0; w < threads; ++w) {
-      Stretch& s = stretches[static_cast<std::size_t>(w)];
-      s.begin = from + length * w / threads;
-      s.end = from + length * (w + 1) / threads;
+    for (int k = 0; k < stretchCount; ++k) {
+      Stretch& s = stretches[static_cast<std::size_t>(k)];
+      s.begin = from + length * k / stretchCount;
+      s.end = from + length * (k + 1) / stretchCount;
     }
-    const bool pointAtBottom = bottomIsPoint(), valleyOnTop = valleyOnGridTop();
-    const int16_t firstPoint = candidate_;
-    const int32_t firstSign = incomingSign_;
-    runInThreads(threads, [&](int w) {
-      Stretch& s = stretches[static_cast<std::size_t>(w)];
-      s.slope = w == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
-      // the first turn is of the kind the slope before it says
-      if (w == 0) countStretch(data, s, firstPoint, firstSign, pointAtBottom, valleyOnTop);
-      else countStretch(data, s, std::nullopt, s.slope * keySign_, pointAtBottom, valleyOnTop);
+    const StretchStart start{bottomIsPoint(), valleyOnGridTop(), candidate_, incomingSign_};
+    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    std::atomic<int> next{0};
+    plat::runInParts(threads, [&](int w) {
+      Tally& t = tallies[static_cast<std::size_t>(w)];
+      t.cells.assign(cellCounts_.size(), 0);
+      t.chunkCycles.emplace(cells_, rangeSlack_, surelyAcceptedFrom_);
+      for (int k; (k = next.fetch_add(1)) < stretchCount;) {
+        Stretch& s = stretches[static_cast<std::size_t>(k)];
+        s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
+        countStretch(data, s, t, k == 0, start);
+      }
     });
+    for (Tally& t : tallies) addTally(t);
     keepLastPointPending(stretches);
-    for (Stretch& s : stretches) {
+    for (Stretch& s : stretches)
       if (!s.left.empty()) classifyCycles(closeCyclesByLevels(s.left.data(), static_cast<int>(s.left.size())));
-      addStretchCounts(s);
-    }
     slope_ = stretches.back().slope;
     previousKey_ = keyOf_(data[count - 1]);
   }
 
+  struct StretchStart {
+    bool pointAtBottom, valleyOnTop;  // see gridTopStaysApart
+    int16_t candidate;                // the first point of the first stretch
+    int32_t candidateSign;
+  };
+
   // Its points, a chunk of samples at a time: their maxima and minima, the cycles inside the
-  // chunk, and the points left for the stack. `sign` is the first point's.
-  void countStretch(const int16_t* data, Stretch& s, std::optional<int16_t> first, int32_t sign,
-                    bool pointAtBottom, bool valleyOnTop) const {
-    ChunkCycles chunkCycles(cells_, rangeSlack_, surelyAcceptedFrom_);
-    s.cells.assign(cellCounts_.size(), 0);
-    std::vector<int32_t> store(kRowRoom, 0);
-    int32_t* __restrict points = store.data() + kRowStart;
+  // chunk, and the points left for the stack. The first turn is of the kind the slope before
+  // it says; the first stretch begins with the pending candidate.
+  void countStretch(const int16_t* data, Stretch& s, Tally& t, bool first, const StretchStart& start) const {
+    int32_t sign = first ? start.candidateSign : s.slope * keySign_;  // of the next point
+    int32_t store[kRowRoom] = {};
+    int32_t* __restrict points = store + kRowStart;
     auto take = [&](const int16_t* __restrict turns, int n) {
       if (n <= 0) return;
       int32_t lowest = turns[0], highest = turns[0];
@@ -738,9 +740,9 @@ class TurnCounter {
         highest = std::max<int32_t>(highest, turns[k]);
       }
       // kinds alternate, and each point differs from the one before: a peak is a maximum
-      s.extremes.cover(lowest, highest);
-      uint32_t* __restrict maxima = s.extremes.maxima();
-      uint32_t* __restrict minima = s.extremes.minima();
+      t.extremes.cover(lowest, highest);
+      uint32_t* __restrict maxima = t.extremes.maxima();
+      uint32_t* __restrict minima = t.extremes.minima();
       const int firstPeak = sign * keySign_ > 0 ? 0 : 1;
       for (int k = firstPeak; k < n; k += 2) ++maxima[turns[k]];
       for (int k = 1 - firstPeak; k < n; k += 2) ++minima[turns[k]];
@@ -750,14 +752,14 @@ class TurnCounter {
       s.pointCount += n;
       int pointCount = n;
       const int32_t* kept = points;
-      if (n >= 8 && (pointAtBottom || gridTopStaysApart(lowest, highest, valleyOnTop)))
-        kept = chunkCycles.remove(points, pointCount, sign, lowest, highest, s.cells.data());
+      if (n >= 8 && (start.pointAtBottom || gridTopStaysApart(lowest, highest, start.valleyOnTop)))
+        kept = t.chunkCycles->remove(points, pointCount, sign, lowest, highest, t.cells.data());
       s.left.insert(s.left.end(), kept, kept + pointCount);
       if (n & 1) sign = -sign;
     };
     int16_t turns[kChunk + 40];
-    int offset = 0;  // the first stretch's points begin with the pending candidate
-    if (first) turns[offset++] = *first;
+    int offset = 0;
+    if (first) turns[offset++] = start.candidate;
     int slope = s.slope;
     for (int64_t b = s.begin; b < s.end; b += kChunk) {
       const int n = findLevelTurns(data, b, std::min(s.end, b + kChunk), keysFall_, slope, turns + offset);
@@ -768,37 +770,34 @@ class TurnCounter {
     s.slope = slope;
   }
 
-  // The last point of all is not accepted yet: it stays the pending candidate, as the
-  // chunk-by-chunk counting leaves it. A chunk's last point is never taken out with a cycle, so
-  // it is the last one its stretch left for the stack.
-  void keepLastPointPending(std::vector<Stretch>& stretches) {
-    int64_t all = 0;
-    for (const Stretch& s : stretches) all += s.pointCount;
-    if (all == 0) return;
-    auto last = std::find_if(stretches.rbegin(), stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
-    const int16_t level = last->lastPoints[1];
-    last->left.pop_back();
-    --(last->lastSign * keySign_ > 0 ? last->extremes.maxima() : last->extremes.minima())[level];
-    candidate_ = level;
-    candidateKey_ = keyOf_(level);
-    candidateKind_ = last->lastSign * keySign_;
-    if (all == 1) return;
-    // the point before it was the last accepted one
-    int16_t before = last->lastPoints[0];
-    if (last->pointCount == 1) {
-      auto earlier = std::find_if(last + 1, stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
-      before = earlier->lastPoints[1];
-    }
-    lastExtremeKey_ = keyOf_(before);
-  }
-
-  void addStretchCounts(Stretch& s) {
-    for (std::size_t i = 0; i < s.cells.size(); ++i) cellCounts_[i] += s.cells[i];
-    LevelCounts& e = s.extremes;
+  void addTally(Tally& t) {
+    for (std::size_t i = 0; i < t.cells.size(); ++i) cellCounts_[i] += t.cells[i];
+    LevelCounts& e = t.extremes;
     for (int32_t level = e.from(); level < e.from() + e.size(); ++level) {
       maximaAt_[level] += e.maxima()[level];
       minimaAt_[level] += e.minima()[level];
     }
+  }
+
+  // The last point of all is not accepted yet: it stays the pending candidate, as the
+  // chunk-by-chunk counting leaves it (its maximum or minimum is taken back). A chunk's last
+  // point is never taken out with a cycle, so it is the last one its stretch left for the stack.
+  void keepLastPointPending(std::vector<Stretch>& stretches) {
+    auto last = std::find_if(stretches.rbegin(), stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
+    if (last == stretches.rend()) return;
+    const int16_t level = last->lastPoints[1];
+    last->left.pop_back();
+    --(last->lastSign * keySign_ > 0 ? maximaAt_ : minimaAt_)[level];
+    candidate_ = level;
+    candidateKey_ = keyOf_(level);
+    candidateKind_ = last->lastSign * keySign_;
+    // the point before it was the last accepted one
+    if (last->pointCount >= 2) {
+      lastExtremeKey_ = keyOf_(last->lastPoints[0]);
+      return;
+    }
+    auto earlier = std::find_if(last + 1, stretches.rend(), [](const Stretch& s) { return s.pointCount > 0; });
+    if (earlier != stretches.rend()) lastExtremeKey_ = keyOf_(earlier->lastPoints[1]);
   }
 
   // 5. The classes of the closed cycles, counted apart and added to the tables at the end.
