@@ -110,6 +110,63 @@ __attribute__((target("avx512f"))) int innerCyclesAvx512(const int32_t* points, 
   return keptCount;
 }
 
+// For each mask of eight 32-bit lanes, the lane order that moves the marked lanes to the front.
+struct LaneOrders {
+  alignas(32) std::array<std::array<int32_t, 8>, 256> lanes{};
+  constexpr LaneOrders() {
+    for (int m = 0; m < 256; ++m) {
+      int out = 0;
+      for (int lane = 0; lane < 8; ++lane)
+        if (m & (1 << lane)) lanes[m][out++] = lane;
+      for (; out < 8; ++out) lanes[m][out] = 0;
+    }
+  }
+};
+constexpr LaneOrders kLaneOrders;
+
+__attribute__((target("avx2"))) inline __m256i packMarkedLanes(__m256i values, unsigned mask) {
+  return _mm256_permutevar8x32_epi32(values, _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneOrders.lanes[mask].data())));
+}
+
+// innerCyclesAvx512 with eight points a step.
+__attribute__((target("avx2,popcnt"))) int innerCyclesAvx2(const int32_t* points, int count, int32_t firstSign,
+                                                           int32_t* kept, int32_t* sums, int32_t* differences,
+                                                           int& pairs) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // lanes whose sign is -firstSign: the odd ones (every step starts at an even index)
+  const __m256i odd = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
+  const __m256i negated = firstSign > 0 ? odd : _mm256_xor_si256(odd, _mm256_set1_epi32(-1));
+  int keptCount = 0, pairCount = 0;
+  unsigned carry = 0;
+  for (int i = 0; i < count; i += 8) {
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i - 1));
+    const __m256i point = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i + 1));
+    const __m256i afterNext = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + i + 2));
+    const __m256i index = _mm256_add_epi32(lanes, _mm256_set1_epi32(i));
+    const __m256i inner = _mm256_and_si256(_mm256_cmpgt_epi32(index, _mm256_setzero_si256()),
+                                           _mm256_cmpgt_epi32(_mm256_set1_epi32(count - 2), index));
+    const unsigned present =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(count), index))));
+    const __m256i removed = _mm256_andnot_si256(_mm256_cmpgt_epi32(point, afterNext),
+                                                _mm256_and_si256(inner, _mm256_cmpgt_epi32(before, next)));
+    const unsigned removedBits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(removed)));
+    const unsigned keep = present & ~(removedBits | (removedBits << 1) | carry) & 0xFFu;
+    carry = removedBits >> 7;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + keptCount), packMarkedLanes(point, keep));
+    keptCount += std::popcount(keep);
+    if (removedBits == 0) continue;
+    const __m256i difference = _mm256_sub_epi32(point, next);
+    const __m256i sum = _mm256_blendv_epi8(difference, _mm256_sub_epi32(_mm256_setzero_si256(), difference), negated);
+    const __m256i range = _mm256_abs_epi32(_mm256_add_epi32(point, next));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + pairCount), packMarkedLanes(sum, removedBits));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(differences + pairCount), packMarkedLanes(range, removedBits));
+    pairCount += std::popcount(removedBits);
+  }
+  pairs = pairCount;
+  return keptCount;
+}
+
 // The vector kernels work on bit masks of the changes. Squeezing the rising bits down to the
 // changing samples only (pext) puts the direction of the previous change in the neighbouring
 // bit, through any flat stretch; a turn is a bit that differs from its neighbour, and pdep puts
@@ -255,6 +312,7 @@ using InnerCycleKernel = int (*)(const int32_t*, int, int32_t, int32_t*, int32_t
 InnerCycleKernel innerCycleKernelFor(RainflowKernel k) {
 #ifdef MERAK_X86_TURNS
   if (k == RainflowKernel::avx512) return innerCyclesAvx512;
+  if (k == RainflowKernel::avx2) return innerCyclesAvx2;
 #endif
   (void)k;
   return innerCyclesPortable;
