@@ -42,8 +42,15 @@ void RainflowTables::clear(const LevelGrid& grid) {
 }
 
 LevelToPhysicalTable::LevelToPhysicalTable(const ChannelRecord& rec) : values_(65536) {
-  for (int level = -32768; level <= 32767; ++level)
-    values_[static_cast<std::size_t>(level + 32768)] = levelToPhysical(rec, level);
+  if (rec.decibels == 0) {
+    // levelToPhysical's own expression for a linear scale, many levels at a time
+    const double zero = rec.zeroLevel, sensitivity = rec.sensitivity;
+    for (int level = -32768; level <= 32767; ++level)
+      values_[static_cast<std::size_t>(level + 32768)] = (static_cast<double>(level) - zero) * sensitivity;
+  } else {
+    for (int level = -32768; level <= 32767; ++level)
+      values_[static_cast<std::size_t>(level + 32768)] = levelToPhysical(rec, level);
+  }
   bool rising = true, falling = true, strictlyRising = true, strictlyFalling = true;
   for (std::size_t i = 1; i < values_.size(); ++i) {
     double a = values_[i - 1], b = values_[i];

@@ -121,6 +121,14 @@ TEST(RainflowLevels, TableKnowsHowItsValuesOrderTheLevels) {
   for (const Calibration& c : kCalibrations) {
     LevelToPhysicalTable table(recordOf(c));
     EXPECT_EQ(table.order(), c.order) << c.name;
+    // the values are the channel's own, bit for bit (NaN where it gives NaN)
+    int differing = 0;
+    const ChannelRecord rec = recordOf(c);
+    for (int level = -32768; level <= 32767; ++level) {
+      const double mine = table(static_cast<int16_t>(level)), its = levelToPhysical(rec, level);
+      differing += !(mine == its || (std::isnan(mine) && std::isnan(its)));
+    }
+    EXPECT_EQ(differing, 0) << c.name;
     if (c.order != Order::ranked) continue;
     // Ranks compare as the values do, equal values alike.
     std::mt19937 gen(5);
