@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "evaluation/rainflow_cycles.h"
-#include "evaluation/rainflow_levels.h"
 #include "task/task.h"
 
 namespace merak {
@@ -33,6 +31,20 @@ void RainflowTables::clear(const LevelGrid& grid) {
   countsValid = false;
   status = RainflowStatus::counted;
   cyclesCounted = 0;
+}
+
+bool RainflowTables::start(const RainflowParameters& p, const LevelGrid& grid) {
+  clear(grid);
+  countsValid = true;
+  if (!grid.usable()) {
+    status = RainflowStatus::gridWithoutWidth;
+    return false;
+  }
+  if (grid.gridHigh - grid.gridLow < p.ignoredRange) {
+    status = RainflowStatus::gridNarrowerThanIgnoredRange;
+    return false;
+  }
+  return true;
 }
 
 LevelToPhysicalTable::LevelToPhysicalTable(const ChannelRecord& rec) : values_(65536) {
@@ -146,27 +158,12 @@ bool selectNext(ExtremeSelector& s, const ValueAt& valueAt, double ignoredRange,
   return found;
 }
 
-// Empty tables for `grid`, valid; false (with the status set) when the grid refuses counting.
-bool startTables(RainflowTables& t, const RainflowParameters& p, const LevelGrid& grid) {
-  t.clear(grid);
-  t.countsValid = true;
-  if (!grid.usable()) {
-    t.status = RainflowStatus::gridWithoutWidth;
-    return false;
-  }
-  if (grid.gridHigh - grid.gridLow < p.ignoredRange) {
-    t.status = RainflowStatus::gridNarrowerThanIgnoredRange;
-    return false;
-  }
-  return true;
-}
-
 template <class ValueAt>
 RainflowTables countWith(const ValueAt& valueAt, int32_t count, const RainflowParameters& p,
                          const LevelGrid& grid, ExtremeSelector& selector) {
   RainflowTables t;
   startSelector(selector, 0, count - 1, count > 0 ? valueAt(0) : 0.0);
-  if (!startTables(t, p, grid)) return t;
+  if (!t.start(p, grid)) return t;
   CycleCounter cycles(t, p, grid);
 
   // The pending turning points; it grows as far as the ranges keep shrinking.
@@ -228,21 +225,6 @@ RainflowTables countRainflowValues(std::span<const double> values, const Rainflo
   ExtremeSelector s;
   auto at = [values](int32_t i) { return values[static_cast<std::size_t>(i)]; };
   return countWith(at, static_cast<int32_t>(values.size()), p, grid, s);
-}
-
-RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
-                                   const RainflowParameters& p, const LevelGrid& grid) {
-  using Order = LevelToPhysicalTable::Order;
-  if (!levels.empty() && !toPhysical.empty() && toPhysical.order() != Order::none) {
-    RainflowTables t;
-    if (!startTables(t, p, grid)) return t;
-    countLevelsInOrder(levels, toPhysical, p, grid, t);
-    return t;
-  }
-  ExtremeSelector s;
-  const int16_t* data = levels.data();
-  auto at = [data, &toPhysical](int32_t i) { return toPhysical(data[i]); };
-  return countWith(at, static_cast<int32_t>(levels.size()), p, grid, s);
 }
 
 std::vector<double> turningPointsOf(std::span<const double> values, double ignoredRange) {

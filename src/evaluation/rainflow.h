@@ -3,6 +3,8 @@
 // and amplitude class on the level grid. The history is closed by the grid top at both ends.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -57,6 +59,8 @@ struct RainflowTables {
 
   // Empties every table, sized for `grid`.
   void clear(const LevelGrid& grid);
+  // Empty tables for `grid`, valid; false (with the status set) when the grid refuses counting.
+  bool start(const RainflowParameters& p, const LevelGrid& grid);
 };
 
 extern RainflowTables rainflowTables;
@@ -110,6 +114,43 @@ struct RainflowThreads {
 };
 extern RainflowThreads rainflowThreads;
 
+// Enters closed cycles into the tables, classed by mean level and amplitude on the grid: the one
+// classing every way of counting uses.
+class CycleCounter {
+ public:
+  CycleCounter(RainflowTables& t, const RainflowParameters& p, const LevelGrid& grid)
+      : t_(t),
+        ignoredRange_(p.ignoredRange),
+        low_(grid.gridLow),
+        scale_(grid.gridLevels / (grid.gridHigh - grid.gridLow)),
+        levels_(grid.gridLevels),
+        half_(grid.gridHalfLevels) {}
+
+  // The cell of a cycle; false when its range is not above the ignored range (not counted).
+  bool classify(double older, double newer, int& m, int& j) const {
+    double range = std::fabs(newer - older);
+    double mean = (newer + older) / 2;
+    // One class for both tables, so that the amplitude table is the column sum of the other.
+    j = clampRound(range * scale_ * 0.5, 0, half_);
+    m = clampRound((mean - low_) * scale_, 0, levels_);
+    return range > ignoredRange_;
+  }
+
+  void close(double older, double newer) {
+    int m = 0, j = 0;
+    if (!classify(older, newer, m, j)) return;
+    ++t_.meanAmplitudeCounts(m, j);
+    ++t_.amplitudeCounts[static_cast<std::size_t>(j)];
+    ++t_.cyclesCounted;
+  }
+
+ private:
+  RainflowTables& t_;
+  double ignoredRange_, low_, scale_;
+  int levels_, half_;
+};
+
+
 // ---- Engines over plain data -----------------------------------------------------------------
 
 // The grid a counting run uses: automatic over lo..hi (the physical values of the channel's
@@ -121,7 +162,7 @@ RainflowTables countRainflowValues(std::span<const double> values, const Rainflo
                                    const LevelGrid& grid);
 // Counts converter levels converted by `toPhysical`. Gives exactly what countRainflowValues gives
 // for the converted values, but finds the turns on the levels themselves wherever the table keeps
-// their order, and converts only the turning points.
+// their order, and converts only the turning points (rainflow_levels.cpp).
 RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
                                    const RainflowParameters& p, const LevelGrid& grid);
 

@@ -1,4 +1,8 @@
-#include "evaluation/rainflow_levels.h"
+// Rainflow counting of converter levels whose values keep (or reverse, or rank) their order:
+// the turns are found on the levels themselves, chunk by chunk, in stages that run many samples
+// or points at a time, and a long history is counted in several threads. Gives exactly the
+// tables of the plain count of the converted values.
+#include "evaluation/rainflow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "evaluation/rainflow_cycles.h"
 #include "evaluation/rainflow_kernels.h"
 #include "evaluation/rainflow_pair_cells.h"
 #include "platform/worker_threads.h"
@@ -681,9 +684,18 @@ void countLevelsByTurns(std::span<const int16_t> levels, const LevelToPhysicalTa
 
 }  // namespace
 
-void countLevelsInOrder(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
-                        const RainflowParameters& p, const LevelGrid& grid, RainflowTables& t) {
+RainflowTables countRainflowLevels(std::span<const int16_t> levels, const LevelToPhysicalTable& toPhysical,
+                                   const RainflowParameters& p, const LevelGrid& grid) {
   using Order = LevelToPhysicalTable::Order;
+  if (levels.empty() || toPhysical.empty() || toPhysical.order() == Order::none) {
+    // values that order nothing (NaN): the plain count of the values
+    std::vector<double> values(toPhysical.empty() ? 0 : levels.size());
+    std::transform(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(values.size()), values.begin(),
+                   [&toPhysical](int16_t l) { return toPhysical(l); });
+    return countRainflowValues(values, p, grid);
+  }
+  RainflowTables t;
+  if (!t.start(p, grid)) return t;
   switch (toPhysical.order()) {
     case Order::increasing:
       countLevelsByTurns(levels, toPhysical, [](int16_t l) { return int32_t{l}; }, p, grid, t);
@@ -695,6 +707,7 @@ void countLevelsInOrder(std::span<const int16_t> levels, const LevelToPhysicalTa
       countLevelsByTurns(levels, toPhysical, [&toPhysical](int16_t l) { return toPhysical.rank(l); }, p, grid, t);
       break;
   }
+  return t;
 }
 
 }  // namespace merak
