@@ -127,6 +127,25 @@ void RainflowCountWithKernel(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
 
+// The equal-work count in the calling thread alone.
+void RainflowCountInOneThread(benchmark::State& state) {
+  const std::vector<int16_t>& h = history(2);
+  ChannelRecord rec = channel();
+  RainflowParameters p = rainflowParametersOf(rec);
+  p.ignoredRange = 0.0;
+  const RainflowThreads saved = rainflowThreads;
+  rainflowThreads.threads = 1;
+  for (auto _ : state) {
+    LevelToPhysicalTable toPhysical(rec);
+    auto [lo, hi] = extremesOf(h);
+    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
+    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
+    benchmark::DoNotOptimize(t.cyclesCounted);
+  }
+  rainflowThreads = saved;
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
+}
+
 void HistogramCount(benchmark::State& state) {
   const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
   ChannelRecord rec = channel();
@@ -143,6 +162,7 @@ void HistogramCount(benchmark::State& state) {
 BENCHMARK(MinMaxPass)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RainflowCount)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RainflowCountWithKernel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(RainflowCountInOneThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(HistogramCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Collects the times so that the ratios can be printed after the usual table.
