@@ -30,8 +30,10 @@ LevelPairCells::LevelPairCells(const CycleCells& cells, double rangeSlack, int32
 }
 
 int32_t LevelPairCells::classOfSum(int32_t sum) const {
-  const int32_t older = sum >> 1, newer = sum - older;  // a pair with this sum, levels adjacent or equal
-  const double mean = (cells_.physical[newer - kLowestLevel] + cells_.physical[older - kLowestLevel]) / 2;
+  const int32_t older = sum >> 1,
+                newer = sum - older;  // a pair with this sum, levels adjacent or equal
+  const double mean =
+      (cells_.physical[newer - kLowestLevel] + cells_.physical[older - kLowestLevel]) / 2;
   const double x = (mean - cells_.low) * cells_.scale;
   const int m = sureClass(x, meanSlack_ + std::fabs(x) * 0x1p-40, cells_.levels);
   return m < 0 ? kUnsure : m * (cells_.halfLevels + 1);
@@ -41,7 +43,8 @@ int32_t LevelPairCells::classOfDifference(int32_t difference) const {
   if (difference < countedFrom_) return kUnsure;
   const double range = std::fabs(cells_.physical[difference] - cells_.physical[0]);
   const double x = range * cells_.scale * 0.5;
-  const int j = sureClass(x, rangeSlack_ * cells_.scale + std::fabs(x) * 0x1p-40 + 0x1p-40, cells_.halfLevels);
+  const int j = sureClass(x, rangeSlack_ * cells_.scale + std::fabs(x) * 0x1p-40 + 0x1p-40,
+                          cells_.halfLevels);
   return j < 0 ? kUnsure : j;
 }
 
@@ -52,12 +55,19 @@ void LevelPairCells::cover(int32_t lowest, int32_t highest) {
     // Classes the new sums, keeping those classed before; the range grows by half at least, so
     // that a history that spreads slowly is not classed over and over.
     const int32_t margin = static_cast<int32_t>(rowOfSum_.size() / 2);
-    const int32_t from = std::max(-65536, rowOfSum_.empty() ? sumFrom : std::min(sumFrom, sumFrom < sumsFrom_ ? sumsFrom_ - margin : sumsFrom_));
-    const int32_t to = std::min(65534, rowOfSum_.empty() ? sumTo : std::max(sumTo, sumTo > classedTo ? classedTo + margin : classedTo));
+    const int32_t from = std::max(
+        -65536, rowOfSum_.empty()
+                    ? sumFrom
+                    : std::min(sumFrom, sumFrom < sumsFrom_ ? sumsFrom_ - margin : sumsFrom_));
+    const int32_t to =
+        std::min(65534, rowOfSum_.empty()
+                            ? sumTo
+                            : std::max(sumTo, sumTo > classedTo ? classedTo + margin : classedTo));
     std::vector<int32_t> rows(static_cast<std::size_t>(to - from + 1));
     for (int32_t sum = from; sum <= to; ++sum) {
       const bool known = !rowOfSum_.empty() && sum >= sumsFrom_ && sum <= classedTo;
-      rows[static_cast<std::size_t>(sum - from)] = known ? rowOfSum_[static_cast<std::size_t>(sum - sumsFrom_)] : classOfSum(sum);
+      rows[static_cast<std::size_t>(sum - from)] =
+          known ? rowOfSum_[static_cast<std::size_t>(sum - sumsFrom_)] : classOfSum(sum);
     }
     rowOfSum_ = std::move(rows);
     sumsFrom_ = from;
@@ -67,7 +77,8 @@ void LevelPairCells::cover(int32_t lowest, int32_t highest) {
     columnOfDifference_.push_back(classOfDifference(static_cast<int32_t>(d)));
 }
 
-void LevelPairCells::count(const int32_t* sums, const int32_t* differences, std::size_t count, uint32_t* cells) {
+void LevelPairCells::count(const int32_t* sums, const int32_t* differences, std::size_t count,
+                           uint32_t* cells) {
   if (unsure_.size() < count) unsure_.resize(count);
   const int32_t* __restrict rows = rowOfSum_.data() - sumsFrom_;
   const int32_t* __restrict columns = columnOfDifference_.data();

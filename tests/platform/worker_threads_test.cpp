@@ -20,7 +20,8 @@ TEST(WorkerThreads, EveryPartRunsOnceAndTheFirstInTheCaller) {
         ++ran[static_cast<std::size_t>(part)];
         if (part == 0) firstOn = std::this_thread::get_id();
       });
-      for (int p = 0; p < parts; ++p) EXPECT_EQ(ran[static_cast<std::size_t>(p)], 1) << parts << " parts, part " << p;
+      for (int p = 0; p < parts; ++p)
+        EXPECT_EQ(ran[static_cast<std::size_t>(p)], 1) << parts << " parts, part " << p;
       if (parts > 0) {
         EXPECT_EQ(firstOn, std::this_thread::get_id());
       }
