@@ -148,13 +148,12 @@ class TurnCounter {
     candidate_ = data[0];
     candidateKey_ = keyOf_(candidate_);
     lastExtremeKey_ = previousKey_ = candidateKey_;
-    const int threads = threadsFor(count);
     int64_t begin = 1;
     while (begin < count) {
       const int64_t end = std::min(count, begin + kChunk);
       countChunk(data, begin, end);
       begin = end;
-      if (threads > 1 && everyTurnFromHereOn()) break;
+      if (everyTurnFromHereOn()) break;
     }
     if (begin < count) countInThreads(data, begin, count, threadsFor(count - begin));
     addCellCounts();
@@ -443,12 +442,13 @@ class TurnCounter {
     return (valleyOnTop && top_ >= high) || top_ - high > high - low || low - top_ > high - low;
   }
 
-  // ---- The same counting in several threads -------------------------------------------------
+  // ---- Every turn a turning point: stretches, in several threads -----------------------------
   // Once every turn is accepted (no hysteresis to speak of: a difference of one level is beyond
   // the ignored range) the accepted points are the turns themselves, one behind, and their kinds
-  // alternate. Then each thread finds the turns of its own stretch of samples, and after all
-  // have, takes its share of the points: their maxima and minima, and the cycles inside each
-  // chunk of them. The stack then sees only the points left, stretch after stretch, in order.
+  // alternate. Then the rest of the history is cut into stretches, each counted on its own (in
+  // as many threads as threadsFor gives, one included): its turns, their maxima and minima, and
+  // the cycles inside each chunk of them. The stack then sees only the points left, stretch
+  // after stretch, in order.
   bool everyTurnFromHereOn() const {
     return linear_ && levelKeys_ && surelyAcceptedFrom_ <= 1 && incomingSign_ != 0 && slope_ != candidateKind_;
   }
