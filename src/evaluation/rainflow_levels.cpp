@@ -153,9 +153,10 @@ class TurnCounter {
       const int64_t end = std::min(count, begin + kChunk);
       countChunk(data, begin, end);
       begin = end;
-      if (everyTurnFromHereOn()) break;
+      if (everyTurnFromHereOn() || hysteresisInThreads(count - begin)) break;
     }
-    if (begin < count) countInThreads(data, begin, count, threadsFor(count - begin));
+    if (begin < count && everyTurnFromHereOn()) countInThreads(data, begin, count, threadsFor(count - begin));
+    else if (begin < count) countWithHysteresisInThreads(data, begin, count, threadsFor(count - begin));
     addCellCounts();
     closeResidue();
     putExtremesOnTheGrid();
@@ -460,6 +461,12 @@ class TurnCounter {
     int16_t lastPoints[2] = {0, 0};  // the last two of them
     int32_t lastSign = 0;            // and the sign of the last
     std::vector<int32_t> left;       // the points the stack is to see
+    // with a hysteresis: its turns, the points accepted from them, the first one's sign, and
+    // the slope at its end
+    std::vector<int16_t> turns;
+    std::vector<int32_t> points;
+    int32_t firstSign = 0;
+    int endSlope = 1;
   };
 
   // What one thread counts, over all the stretches it takes.
@@ -541,11 +548,7 @@ class TurnCounter {
       s.lastPoints[1] = turns[n - 1];
       s.lastSign = (n & 1) ? sign : -sign;
       s.pointCount += n;
-      int pointCount = n;
-      const int32_t* kept = points;
-      if (n >= 8 && (start.pointAtBottom || gridTopStaysApart(lowest, highest, start.valleyOnTop)))
-        kept = t.chunkCycles->remove(points, pointCount, sign, lowest, highest, t.cells.data());
-      s.left.insert(s.left.end(), kept, kept + pointCount);
+      keepPoints(s, t, points, n, sign, lowest, highest, start);
       if (n & 1) sign = -sign;
     };
     int16_t turns[kChunk + 40];
@@ -559,6 +562,108 @@ class TurnCounter {
     }
     if (offset > 0) take(turns, offset);
     s.slope = slope;
+  }
+
+  // A chunk of a stretch's points (with the room removeInnerCycles needs, `sign` the first's,
+  // levels lowest..highest): the cycles inside it counted, the points left kept for the stack.
+  void keepPoints(Stretch& s, Tally& t, const int32_t* points, int n, int32_t sign, int32_t lowest, int32_t highest,
+                  const StretchStart& start) const {
+    int pointCount = n;
+    const int32_t* kept = points;
+    if (n >= 8 && (start.pointAtBottom || gridTopStaysApart(lowest, highest, start.valleyOnTop)))
+      kept = t.chunkCycles->remove(points, pointCount, sign, lowest, highest, t.cells.data());
+    s.left.insert(s.left.end(), kept, kept + pointCount);
+  }
+
+  // ---- With a hysteresis: turns and cycles in threads, the selector in order ----------------
+  // The selector decides each turn after the one before it, so it runs in this thread over the
+  // turns the threads found, and the maxima and minima with it; the cycles inside each chunk of
+  // the accepted points are then taken out in threads, as above.
+  bool hysteresisInThreads(int64_t rest) const {
+    return linear_ && levelKeys_ && !everyTurnFromHereOn() && threadsFor(rest) > 1;
+  }
+
+  void countWithHysteresisInThreads(const int16_t* data, int64_t from, int64_t count, int threads) {
+    const int stretchCount = 4 * threads;
+    std::vector<Stretch> stretches(static_cast<std::size_t>(stretchCount));
+    const int64_t length = count - from;
+    for (int k = 0; k < stretchCount; ++k) {
+      Stretch& s = stretches[static_cast<std::size_t>(k)];
+      s.begin = from + length * k / stretchCount;
+      s.end = from + length * (k + 1) / stretchCount;
+    }
+    std::atomic<int> next{0};
+    plat::runInParts(threads, [&](int) {
+      for (int k; (k = next.fetch_add(1)) < stretchCount;) {
+        Stretch& s = stretches[static_cast<std::size_t>(k)];
+        s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
+        findStretchTurns(data, s);
+      }
+    });
+    int32_t sign = incomingSign_;  // of the next point accepted
+    for (Stretch& s : stretches) selectStretchPoints(s, sign);
+    const StretchStart start{bottomIsPoint(), valleyOnGridTop(), 0, 0};
+    std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    next = 0;
+    plat::runInParts(threads, [&](int w) {
+      Tally& t = tallies[static_cast<std::size_t>(w)];
+      t.cells.assign(cellCounts_.size(), 0);
+      t.chunkCycles.emplace(cells_, rangeSlack_, surelyAcceptedFrom_);
+      for (int k; (k = next.fetch_add(1)) < stretchCount;) keepStretchPoints(stretches[static_cast<std::size_t>(k)], t, start);
+    });
+    for (Tally& t : tallies) addTally(t);
+    for (Stretch& s : stretches)
+      if (!s.left.empty()) classifyCycles(closeCyclesByLevels(s.left.data(), static_cast<int>(s.left.size())));
+    slope_ = stretches.back().endSlope;
+    previousKey_ = keyOf_(data[count - 1]);
+  }
+
+  // All its turns, and the slope at its end.
+  void findStretchTurns(const int16_t* data, Stretch& s) const {
+    s.turns.resize(static_cast<std::size_t>(s.end - s.begin) + 40);
+    int slope = s.slope, n = 0;
+    for (int64_t b = s.begin; b < s.end; b += kChunk)
+      n += findLevelTurns(data, b, std::min(s.end, b + kChunk), keysFall_, slope, s.turns.data() + n);
+    s.turns.resize(static_cast<std::size_t>(n));
+    s.endSlope = slope;
+  }
+
+  // The selector over its turns, in order: the points it accepts (their maxima and minima
+  // counted), `sign` that of the next one.
+  void selectStretchPoints(Stretch& s, int32_t& sign) {
+    s.firstSign = sign;
+    int turnKind = s.slope;  // the first turn's
+    const int total = static_cast<int>(s.turns.size());
+    for (int i = 0; i < total; i += static_cast<int>(kChunk)) {
+      const int n = std::min(static_cast<int>(kChunk), total - i);
+      std::copy(s.turns.begin() + i, s.turns.begin() + i + n, turns_);
+      const int acceptedCount = acceptTurns(n, turnKind);
+      countExtremes(acceptedCount);
+      s.points.insert(s.points.end(), signedPoints_, signedPoints_ + acceptedCount);
+      if (acceptedCount & 1) sign = -sign;
+      if (n & 1) turnKind = -turnKind;
+    }
+    std::vector<int16_t>().swap(s.turns);
+  }
+
+  // The cycles inside each chunk of its accepted points; the points left kept for the stack.
+  void keepStretchPoints(Stretch& s, Tally& t, const StretchStart& start) const {
+    int32_t store[kRowRoom] = {};
+    int32_t* __restrict points = store + kRowStart;
+    int32_t sign = s.firstSign;
+    const int total = static_cast<int>(s.points.size());
+    for (int i = 0; i < total; i += static_cast<int>(kChunk)) {
+      const int n = std::min(static_cast<int>(kChunk), total - i);
+      int32_t lowest = INT32_MAX, highest = INT32_MIN;
+      for (int k = 0; k < n; ++k) {
+        points[k] = s.points[static_cast<std::size_t>(i + k)];
+        const int32_t level = ((k & 1) ? -sign : sign) * points[k];
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+      }
+      keepPoints(s, t, points, n, sign, lowest, highest, start);
+      if (n & 1) sign = -sign;
+    }
   }
 
   void addTally(Tally& t) {

@@ -185,7 +185,7 @@ TEST(RainflowLevels, SameTablesAsThePlainCountOfTheValues) {
 
 // Long histories counted in several threads, each thread's stretch short enough that chunks,
 // stretches and the parts counted before the threads end anywhere: the same tables as the plain
-// count. Walks of whole levels give every reversal as a point (the case the threads take).
+// count, with every reversal a point or with a hysteresis.
 TEST(RainflowLevels, ThreadsGiveTheTablesOfThePlainCount) {
   KernelGuard guard;
   std::mt19937 gen(4711);
@@ -211,18 +211,24 @@ TEST(RainflowLevels, ThreadsGiveTheTablesOfThePlainCount) {
         std::transform(levels.begin(), levels.end(), values.begin(), [&](int16_t l) { return table(l); });
         const double lo = *std::min_element(values.begin(), values.end());
         const double hi = *std::max_element(values.begin(), values.end());
-        // automatic, a user grid whose top lies inside the data, one far above it
-        RainflowParameters automatic{0.0, 0, -1, 1};
-        RainflowParameters inside{0.0, 64, lo, lo + (hi - lo) / 2};
-        RainflowParameters above{0.0, 40, lo, hi + 10 * (hi - lo)};
-        for (const RainflowParameters& p : {automatic, inside, above}) {
-          LevelGrid grid = rainflowGridFor(p, lo, hi);
-          rainflowThreads = {threadsOf(gen), 3000};
-          RainflowTables threaded = countRainflowLevels(levels, table, p, grid);
-          rainflowThreads = {};
-          expectSameTables(threaded, countRainflowValues(values, p, grid),
-                           kernelName(kernel) + ", " + c.name + ", shape " + std::to_string(shape) + ", " +
-                               std::to_string(levels.size()) + " samples, grid top " + std::to_string(grid.gridHigh));
+        // No hysteresis (every turn a turning point), one of whole level steps (where rounding
+        // decides the ties), one between them, a large one; grids: automatic, a user grid whose
+        // top lies inside the data, one far above it.
+        const double step = std::fabs(table(1) - table(0));
+        for (double r : {0.0, 3 * step, 2.5 * step, (hi - lo) / 50}) {
+          RainflowParameters automatic{r, 0, -1, 1};
+          RainflowParameters inside{r, 64, lo, lo + (hi - lo) / 2};
+          RainflowParameters above{r, 40, lo, hi + 10 * (hi - lo)};
+          for (const RainflowParameters& p : {automatic, inside, above}) {
+            LevelGrid grid = rainflowGridFor(p, lo, hi);
+            rainflowThreads = {threadsOf(gen), 3000};
+            RainflowTables threaded = countRainflowLevels(levels, table, p, grid);
+            rainflowThreads = {};
+            expectSameTables(threaded, countRainflowValues(values, p, grid),
+                             kernelName(kernel) + ", " + c.name + ", shape " + std::to_string(shape) + ", " +
+                                 std::to_string(levels.size()) + " samples, ignored " + std::to_string(r) +
+                                 ", grid top " + std::to_string(grid.gridHigh));
+          }
         }
       }
     }
