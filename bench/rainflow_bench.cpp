@@ -72,6 +72,14 @@ ChannelRecord channel() {
   return rec;
 }
 
+// What a counting run does: the conversion table, the extremes, the grid, the count.
+RainflowTables countAsARunDoes(const std::vector<int16_t>& h, const ChannelRecord& rec, const RainflowParameters& p) {
+  LevelToPhysicalTable toPhysical(rec);
+  auto [lo, hi] = extremesOf(h);
+  LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
+  return countRainflowLevels(h, toPhysical, p, grid);
+}
+
 void MinMaxPass(benchmark::State& state) {
   const std::vector<int16_t>& h = history(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -92,11 +100,7 @@ void RainflowCount(benchmark::State& state) {
   RainflowParameters p = rainflowParametersOf(rec);
   p.ignoredRange = ignoredRangeFor(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    // What a counting run does: the conversion table, the extremes, the grid, the count.
-    LevelToPhysicalTable toPhysical(rec);
-    auto [lo, hi] = extremesOf(h);
-    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
-    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
+    RainflowTables t = countAsARunDoes(h, rec, p);
     benchmark::DoNotOptimize(t.cyclesCounted);
     state.counters["cycles"] = static_cast<double>(t.cyclesCounted);
   }
@@ -116,13 +120,7 @@ void RainflowCountWithKernel(benchmark::State& state) {
   ChannelRecord rec = channel();
   RainflowParameters p = rainflowParametersOf(rec);
   p.ignoredRange = 0.0;
-  for (auto _ : state) {
-    LevelToPhysicalTable toPhysical(rec);
-    auto [lo, hi] = extremesOf(h);
-    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
-    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
-    benchmark::DoNotOptimize(t.cyclesCounted);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(countAsARunDoes(h, rec, p).cyclesCounted);
   setRainflowKernel(saved);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
@@ -135,13 +133,7 @@ void RainflowCountInOneThread(benchmark::State& state) {
   p.ignoredRange = 0.0;
   const RainflowThreads saved = rainflowThreads;
   rainflowThreads.threads = 1;
-  for (auto _ : state) {
-    LevelToPhysicalTable toPhysical(rec);
-    auto [lo, hi] = extremesOf(h);
-    LevelGrid grid = rainflowGridFor(p, toPhysical(lo), toPhysical(hi));
-    RainflowTables t = countRainflowLevels(h, toPhysical, p, grid);
-    benchmark::DoNotOptimize(t.cyclesCounted);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(countAsARunDoes(h, rec, p).cyclesCounted);
   rainflowThreads = saved;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }

@@ -456,17 +456,16 @@ class TurnCounter {
 
   struct Stretch {
     int64_t begin = 0, end = 0;  // samples
-    int slope = 1;               // the direction of the last change before begin, then at end
+    int slope = 1;               // the direction of the last change before begin
+    int endSlope = 1;            // and at its end
     int pointCount = 0;          // with the pending candidate before the first stretch's turns
     int16_t lastPoints[2] = {0, 0};  // the last two of them
     int32_t lastSign = 0;            // and the sign of the last
     std::vector<int32_t> left;       // the points the stack is to see
-    // with a hysteresis: its turns, the points accepted from them, the first one's sign, and
-    // the slope at its end
+    // with a hysteresis: its turns, the points accepted from them, and the first one's sign
     std::vector<int16_t> turns;
     std::vector<int32_t> points;
     int32_t firstSign = 0;
-    int endSlope = 1;
   };
 
   // What one thread counts, over all the stretches it takes.
@@ -484,35 +483,56 @@ class TurnCounter {
     return known;
   }
 
-  // The stretches are several a thread and go to whichever thread is free, so that a thread
-  // the machine keeps waiting holds up little.
   void countInThreads(const int16_t* data, int64_t from, int64_t count, int threads) {
-    const int stretchCount = 4 * threads;
-    std::vector<Stretch> stretches(static_cast<std::size_t>(stretchCount));
-    const int64_t length = count - from;
-    for (int k = 0; k < stretchCount; ++k) {
-      Stretch& s = stretches[static_cast<std::size_t>(k)];
-      s.begin = from + length * k / stretchCount;
-      s.end = from + length * (k + 1) / stretchCount;
-    }
+    std::vector<Stretch> stretches = stretchesOf(from, count, threads);
     const StretchStart start{bottomIsPoint(), valleyOnGridTop(), candidate_, incomingSign_};
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
+    forEachStretch(stretches, threads, [&](Stretch& s, int k, int w) {
+      s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
+      countStretch(data, s, tallyOf(tallies, w), k == 0, start);
+    });
+    addTallies(tallies);
+    keepLastPointPending(stretches);
+    closeStretches(stretches, data, count);
+  }
+
+  // The samples from..count-1 in 4 stretches a thread.
+  static std::vector<Stretch> stretchesOf(int64_t from, int64_t count, int threads) {
+    const int stretchCount = 4 * threads;
+    std::vector<Stretch> stretches(static_cast<std::size_t>(stretchCount));
+    for (int k = 0; k < stretchCount; ++k) {
+      stretches[static_cast<std::size_t>(k)].begin = from + (count - from) * k / stretchCount;
+      stretches[static_cast<std::size_t>(k)].end = from + (count - from) * (k + 1) / stretchCount;
+    }
+    return stretches;
+  }
+
+  // fn(stretch, its index, the thread's number) for every stretch, each on whichever of
+  // `threads` threads is free, so that a thread the machine keeps waiting holds up little.
+  template <class Fn>
+  static void forEachStretch(std::vector<Stretch>& stretches, int threads, const Fn& fn) {
     std::atomic<int> next{0};
+    const int stretchCount = static_cast<int>(stretches.size());
     plat::runInParts(threads, [&](int w) {
-      Tally& t = tallies[static_cast<std::size_t>(w)];
+      for (int k; (k = next.fetch_add(1)) < stretchCount;) fn(stretches[static_cast<std::size_t>(k)], k, w);
+    });
+  }
+
+  // Thread w's tally, made ready at its first use.
+  Tally& tallyOf(std::vector<Tally>& tallies, int w) const {
+    Tally& t = tallies[static_cast<std::size_t>(w)];
+    if (!t.chunkCycles) {
       t.cells.assign(cellCounts_.size(), 0);
       t.chunkCycles.emplace(cells_, rangeSlack_, surelyAcceptedFrom_);
-      for (int k; (k = next.fetch_add(1)) < stretchCount;) {
-        Stretch& s = stretches[static_cast<std::size_t>(k)];
-        s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
-        countStretch(data, s, t, k == 0, start);
-      }
-    });
-    for (Tally& t : tallies) addTally(t);
-    keepLastPointPending(stretches);
-    for (Stretch& s : stretches)
+    }
+    return t;
+  }
+
+  // The stack over the points the stretches left, in order, and the selector's state at the end.
+  void closeStretches(const std::vector<Stretch>& stretches, const int16_t* data, int64_t count) {
+    for (const Stretch& s : stretches)
       if (!s.left.empty()) classifyCycles(closeCyclesByLevels(s.left.data(), static_cast<int>(s.left.size())));
-    slope_ = stretches.back().slope;
+    slope_ = stretches.back().endSlope;
     previousKey_ = keyOf_(data[count - 1]);
   }
 
@@ -561,7 +581,7 @@ class TurnCounter {
       offset = 0;
     }
     if (offset > 0) take(turns, offset);
-    s.slope = slope;
+    s.endSlope = slope;
   }
 
   // A chunk of a stretch's points (with the room removeInnerCycles needs, `sign` the first's,
@@ -584,38 +604,18 @@ class TurnCounter {
   }
 
   void countWithHysteresisInThreads(const int16_t* data, int64_t from, int64_t count, int threads) {
-    const int stretchCount = 4 * threads;
-    std::vector<Stretch> stretches(static_cast<std::size_t>(stretchCount));
-    const int64_t length = count - from;
-    for (int k = 0; k < stretchCount; ++k) {
-      Stretch& s = stretches[static_cast<std::size_t>(k)];
-      s.begin = from + length * k / stretchCount;
-      s.end = from + length * (k + 1) / stretchCount;
-    }
-    std::atomic<int> next{0};
-    plat::runInParts(threads, [&](int) {
-      for (int k; (k = next.fetch_add(1)) < stretchCount;) {
-        Stretch& s = stretches[static_cast<std::size_t>(k)];
-        s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
-        findStretchTurns(data, s);
-      }
+    std::vector<Stretch> stretches = stretchesOf(from, count, threads);
+    forEachStretch(stretches, threads, [&](Stretch& s, int k, int) {
+      s.slope = k == 0 ? slope_ : slopeBefore(data, from, s.begin, slope_);
+      findStretchTurns(data, s);
     });
     int32_t sign = incomingSign_;  // of the next point accepted
     for (Stretch& s : stretches) selectStretchPoints(s, sign);
     const StretchStart start{bottomIsPoint(), valleyOnGridTop(), 0, 0};
     std::vector<Tally> tallies(static_cast<std::size_t>(threads));
-    next = 0;
-    plat::runInParts(threads, [&](int w) {
-      Tally& t = tallies[static_cast<std::size_t>(w)];
-      t.cells.assign(cellCounts_.size(), 0);
-      t.chunkCycles.emplace(cells_, rangeSlack_, surelyAcceptedFrom_);
-      for (int k; (k = next.fetch_add(1)) < stretchCount;) keepStretchPoints(stretches[static_cast<std::size_t>(k)], t, start);
-    });
-    for (Tally& t : tallies) addTally(t);
-    for (Stretch& s : stretches)
-      if (!s.left.empty()) classifyCycles(closeCyclesByLevels(s.left.data(), static_cast<int>(s.left.size())));
-    slope_ = stretches.back().endSlope;
-    previousKey_ = keyOf_(data[count - 1]);
+    forEachStretch(stretches, threads, [&](Stretch& s, int, int w) { keepStretchPoints(s, tallyOf(tallies, w), start); });
+    addTallies(tallies);
+    closeStretches(stretches, data, count);
   }
 
   // All its turns, and the slope at its end.
@@ -666,12 +666,14 @@ class TurnCounter {
     }
   }
 
-  void addTally(Tally& t) {
-    for (std::size_t i = 0; i < t.cells.size(); ++i) cellCounts_[i] += t.cells[i];
-    LevelCounts& e = t.extremes;
-    for (int32_t level = e.from(); level < e.from() + e.size(); ++level) {
-      maximaAt_[level] += e.maxima()[level];
-      minimaAt_[level] += e.minima()[level];
+  void addTallies(std::vector<Tally>& tallies) {
+    for (Tally& t : tallies) {
+      for (std::size_t i = 0; i < t.cells.size(); ++i) cellCounts_[i] += t.cells[i];
+      LevelCounts& e = t.extremes;
+      for (int32_t level = e.from(); level < e.from() + e.size(); ++level) {
+        maximaAt_[level] += e.maxima()[level];
+        minimaAt_[level] += e.minima()[level];
+      }
     }
   }
 
