@@ -25,16 +25,6 @@ void setDetail(std::string* detail, const std::string& text) {
   if (detail) *detail = text;
 }
 
-// The channels an export takes; empty when the request names none that exists.
-std::vector<int> exportChannels(int channel) {
-  std::vector<int> out;
-  if (channel == 0)
-    for (int k = 1; k <= task.adChannelCount; ++k) out.push_back(k);
-  else if (channel >= 1 && channel <= task.adChannelCount)
-    out.push_back(channel);
-  return out;
-}
-
 std::string columnName(int ch) {
   const std::string& name = task.channelTable[ch].name;
   return name.empty() ? "#" + std::to_string(ch) : name;
@@ -70,6 +60,15 @@ std::string exportHeader(const std::vector<int>& channels, int64_t first, int64_
 }
 
 }  // namespace
+
+std::vector<int> exportChannels(int channel) {
+  std::vector<int> out;
+  if (channel == 0)
+    for (int k = 1; k <= task.adChannelCount; ++k) out.push_back(k);
+  else if (channel >= 1 && channel <= task.adChannelCount)
+    out.push_back(channel);
+  return out;
+}
 
 int writeCsvExport(const ExportRequest& request, const std::string& path) {
   const std::vector<int> channels = exportChannels(request.channel);

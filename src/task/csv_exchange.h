@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merak {
 
@@ -17,6 +18,9 @@ struct ExportRequest {
   bool block = false;  // false: samples 0..sampleCount-1; true: blockStart..blockEnd
   int channel = 0;     // 0: every measured channel; 1..adChannelCount: that one only
 };
+
+// The channels a request's `channel` takes; empty when it names none that exists.
+std::vector<int> exportChannels(int channel);
 
 // Writes the samples as physical values. A file that was there is replaced only once the new
 // one is complete. Returns the I/O result (0 success; 2/3/5 and the like from the file layer;

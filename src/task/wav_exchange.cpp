@@ -224,15 +224,6 @@ class CalibrationReader {
   std::size_t i_ = 0;
 };
 
-std::vector<int> exportChannels(int channel) {
-  std::vector<int> out;
-  if (channel == 0)
-    for (int k = 1; k <= task.adChannelCount; ++k) out.push_back(k);
-  else if (channel >= 1 && channel <= task.adChannelCount)
-    out.push_back(channel);
-  return out;
-}
-
 constexpr char kChunkId[] = "mrak";
 
 // The comment of a WAV file is too short for 32 channels: the calibration has a chunk of its own.
