@@ -9,6 +9,7 @@
 #include "evaluation/histogram_screen.h"
 #include "evaluation_run_fixture.h"
 #include "platform/language.h"
+#include "support/merak_run.h"
 #include "support/shown_text.h"
 
 namespace merak::testing {
@@ -70,7 +71,7 @@ TEST_F(HistogramRun, DrawsTheOutlineInTheChannelColourAndEscLeavesToTextMode) {
 }
 
 TEST_F(HistogramRun, StatusLineReadsWholeInBothLanguages) {
-  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const std::string locale = merak_test::builtLocaleDir();
   const struct {
     plat::Language language;
     const char* status;

@@ -61,7 +61,7 @@ class LanguageGraphRun : public GraphViewRun {
 };
 
 TEST_F(LanguageGraphRun, TheGraphEditorsMenuLineIsEnglish) {
-  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const std::string locale = merak_test::builtLocaleDir();
   ASSERT_TRUE(plat::setLanguage(plat::Language::en, locale));
   setChannels(2, 500, [](int ch, int32_t i) { return static_cast<int16_t>(ch * 100 + i % 50); });
   openEditor();

@@ -12,6 +12,7 @@
 #include "processing/spectrum_parameters.h"
 #include "processing/spectrum_screen.h"
 #include "platform/language.h"
+#include "support/merak_run.h"
 #include "support/shown_text.h"
 #include "ui/menu_positions.h"
 
@@ -88,7 +89,7 @@ TEST_F(SpectrumRun, DrawsTheCurveAndTheTonePeakIsPrintedAtItsLine) {
 // The status line's end and the axis labels at the plots' lower left corners stay readable, in
 // both languages: nothing is cut at the screen's edge or overlapped by a neighbouring label.
 TEST_F(SpectrumRun, StatusLineAndCornerLabelsReadWholeInBothLanguages) {
-  const std::string locale = std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  const std::string locale = merak_test::builtLocaleDir();
   const struct {
     plat::Language language;
     const char* status;

@@ -22,13 +22,14 @@
 #include "shell/main_menu.h"
 #include "shell/measure_menu.h"
 #include "shell/system_menu.h"
+#include "support/merak_run.h"
 #include "ui/menu_bar.h"
 
 namespace plat {
 namespace {
 
 std::string catalogueDir() {
-  return std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+  return merak_test::builtLocaleDir();
 }
 
 class LanguageTest : public ::testing::Test {

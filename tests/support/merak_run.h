@@ -14,6 +14,11 @@
 
 namespace merak_test {
 
+// The message catalogues the build compiled, beside the program.
+inline std::string builtLocaleDir() {
+  return std::filesystem::path(MERAK_BINARY).parent_path().string() + "/locale";
+}
+
 // The text screen after `keys`, with `env` (variables) and `options` before the program's own,
 // always in the same empty directory (its name is on the screen). The caller's locale does not
 // count unless env sets it.
